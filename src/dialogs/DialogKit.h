@@ -1,0 +1,74 @@
+#pragma once
+// What every insert dialog shares: the fixed window, captionless group boxes,
+// labelled fields, face-text buttons, the browse behaviour, JoinText and the
+// main-button rule (compose -> insert every text in order -> close unless the
+// dialog stays open). Each dialog only lays out its controls and says what it
+// composes in insertions().
+#include "platform/Platform.h"
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace dialogs {
+
+struct DialogContext {
+    // Inserts the texts one after another at the caret (each one InsertAtCaret), as one undo step.
+    std::function<void(const QStringList &)> insert;
+    Platform *platform = nullptr;
+    FileDialogState *fileDialog = nullptr; // MainWindow's shared FileDialog
+};
+
+// Concatenates the parts in order; an empty part contributes nothing.
+QString JoinText(std::initializer_list<QString> parts);
+
+class InsertDialog : public QDialog {
+    Q_OBJECT
+public:
+    // objectName is the dialog's name (e.g. "LinkDialog"); size is the fixed window size.
+    InsertDialog(const DialogContext &context, const QString &objectName, const QString &caption,
+                 QSize size, QWidget *parent);
+
+    // The texts that the main button inserts, in order (empty: nothing is inserted).
+    virtual QStringList insertions() const = 0;
+    // Whether the dialog stays open after its main button.
+    virtual bool staysOpen() const { return false; }
+
+public slots:
+    // The main button (确 定, Enter): insert insertions(), then close unless staysOpen().
+    void accept() override;
+
+protected:
+    const DialogContext &context() const { return m_context; }
+
+    // Controls placed at fixed pixel rectangles inside container (the dialog or a group box).
+    QGroupBox *addGroup(const QRect &rect);
+    // A label whose buddy is field, so the field's accessible name is the label's text.
+    QLabel *addLabel(QWidget *container, const QString &text, const QRect &rect, QWidget *buddy);
+    QLineEdit *addLineEdit(QWidget *container, const QString &objectName, const QRect &rect,
+                           const QString &text = QString());
+    QComboBox *addCombo(QWidget *container, const QString &objectName, const QRect &rect,
+                        const QStringList &items, bool editable = true);
+    // A face-text button ("确 定", "取 消", "添 加", "删 除", "...").
+    QPushButton *addButton(QWidget *container, const QString &objectName, const QString &face,
+                           const QRect &rect);
+    // The usual pair: 确 定 runs accept(), 取 消 closes (also Escape and the close box).
+    void addOkCancel(const QString &namePrefix, const QRect &okRect, const QRect &cancelRect);
+
+    // Browse: show a file chooser (filter "description|pattern|...", empty for all files) and
+    // put the chosen path into box. A cancelled chooser leaves the box as it was.
+    void browseInto(QLineEdit *box, const QString &filter);
+
+private:
+    DialogContext m_context;
+};
+
+} // namespace dialogs

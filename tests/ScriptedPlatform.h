@@ -1,0 +1,51 @@
+#pragma once
+// A scripted Platform for tests: answers come from queues filled by the test,
+// and every call is recorded.
+#include "platform/Platform.h"
+
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+
+class ScriptedPlatform : public Platform {
+public:
+    QQueue<Answer> answers;        // askYesNoCancel; empty queue answers Cancel
+    QQueue<QString> files;         // chooseOpenFile / chooseSaveFile; empty queue = cancelled ("")
+    QQueue<bool> fontAnswers;      // chooseFont; empty queue = cancelled
+    QFont fontToChoose;            // written back when a font answer is true
+    QStringList calls;             // "ask:<title>:<text>", "open:<filter>:<name>", "save:...", "font", "url:<url>", "error:<title>:<text>"
+    QList<QUrl> openedUrls;
+
+    Answer askYesNoCancel(QWidget *, const QString &title, const QString &text) override
+    {
+        calls << QStringLiteral("ask:%1:%2").arg(title, text);
+        return answers.isEmpty() ? Answer::Cancel : answers.dequeue();
+    }
+    void showError(QWidget *, const QString &title, const QString &text) override
+    {
+        calls << QStringLiteral("error:%1:%2").arg(title, text);
+    }
+    QString chooseOpenFile(QWidget *, const QString &filter, const QString &fileName) override
+    {
+        calls << QStringLiteral("open:%1:%2").arg(filter, fileName);
+        return files.isEmpty() ? QString() : files.dequeue();
+    }
+    QString chooseSaveFile(QWidget *, const QString &filter, const QString &fileName) override
+    {
+        calls << QStringLiteral("save:%1:%2").arg(filter, fileName);
+        return files.isEmpty() ? QString() : files.dequeue();
+    }
+    bool chooseFont(QWidget *, QFont &font, QColor &) override
+    {
+        calls << QStringLiteral("font");
+        const bool ok = !fontAnswers.isEmpty() && fontAnswers.dequeue();
+        if (ok)
+            font = fontToChoose;
+        return ok;
+    }
+    void openUrl(const QUrl &url) override
+    {
+        calls << QStringLiteral("url:") + url.toString();
+        openedUrls << url;
+    }
+};
