@@ -50,25 +50,31 @@ protected:
     const DialogContext &context() const { return m_context; }
 
     // Controls placed at fixed pixel rectangles inside container (the dialog or a group box).
+    // A captionless group box; named "<dialog>Group<n>" (rename it if it has a better name).
     QGroupBox *addGroup(const QRect &rect);
     // A label whose buddy is field, so the field's accessible name is the label's text.
     QLabel *addLabel(QWidget *container, const QString &text, const QRect &rect, QWidget *buddy);
     QLineEdit *addLineEdit(QWidget *container, const QString &objectName, const QRect &rect,
                            const QString &text = QString());
+    // No item is selected, so the combo shows empty text; a dialog that shows an item when
+    // created calls setCurrentIndex(0) itself. Typed text never becomes an item.
     QComboBox *addCombo(QWidget *container, const QString &objectName, const QRect &rect,
                         const QStringList &items, bool editable = true);
-    // A face-text button ("确 定", "取 消", "添 加", "删 除", "...").
+    // A face-text button ("确 定", "取 消", "添 加", "删 除", "..."), its accessible name the face.
+    // It is never an auto-default button: Enter always presses the main button.
     QPushButton *addButton(QWidget *container, const QString &objectName, const QString &face,
                            const QRect &rect);
     // The usual pair: 确 定 runs accept(), 取 消 closes (also Escape and the close box).
     void addOkCancel(const QString &namePrefix, const QRect &okRect, const QRect &cancelRect);
 
     // Browse: show a file chooser (filter "description|pattern|...", empty for all files) and
-    // put the chosen path into box. A cancelled chooser leaves the box as it was.
+    // put the chosen path into box. A cancelled chooser leaves the box as it was. The chooser
+    // starts from the file chosen last in this opening of the dialog (empty at first).
     void browseInto(QLineEdit *box, const QString &filter);
 
 private:
     DialogContext m_context;
+    QString m_chooserFileName; // the dialog's own file chooser's file name
 };
 
 } // namespace dialogs

@@ -1,0 +1,124 @@
+#include "dialogs/DialogKit.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace dialogs {
+
+QString JoinText(std::initializer_list<QString> parts)
+{
+    qsizetype length = 0;
+    for (const QString &part : parts)
+        length += part.size();
+    QString joined;
+    joined.reserve(length);
+    for (const QString &part : parts)
+        joined += part;
+    return joined;
+}
+
+InsertDialog::InsertDialog(const DialogContext &context, const QString &objectName,
+                           const QString &caption, QSize size, QWidget *parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::MSWindowsFixedSizeDialogHint),
+      m_context(context)
+{
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    setFixedSize(size);
+    setSizeGripEnabled(false);
+}
+
+void InsertDialog::accept()
+{
+    const QStringList texts = insertions();
+    if (!texts.isEmpty() && m_context.insert)
+        m_context.insert(texts);
+    if (!staysOpen())
+        QDialog::accept();
+}
+
+QGroupBox *InsertDialog::addGroup(const QRect &rect)
+{
+    auto *group = new QGroupBox(this);
+    group->setObjectName(objectName() + QStringLiteral("Group")
+                         + QString::number(findChildren<QGroupBox *>().size()));
+    group->setGeometry(rect);
+    return group;
+}
+
+QLabel *InsertDialog::addLabel(QWidget *container, const QString &text, const QRect &rect,
+                               QWidget *buddy)
+{
+    auto *label = new QLabel(text, container);
+    label->setGeometry(rect);
+    if (buddy) {
+        label->setObjectName(buddy->objectName() + QStringLiteral("Label"));
+        label->setBuddy(buddy);
+    }
+    return label;
+}
+
+QLineEdit *InsertDialog::addLineEdit(QWidget *container, const QString &objectName,
+                                     const QRect &rect, const QString &text)
+{
+    auto *box = new QLineEdit(text, container);
+    box->setObjectName(objectName);
+    box->setGeometry(rect);
+    return box;
+}
+
+QComboBox *InsertDialog::addCombo(QWidget *container, const QString &objectName, const QRect &rect,
+                                  const QStringList &items, bool editable)
+{
+    auto *combo = new QComboBox(container);
+    combo->setObjectName(objectName);
+    combo->setEditable(editable);
+    // The item list is fixed: a typed text is read as shown, never added as an item.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+    combo->setGeometry(rect);
+    return combo;
+}
+
+QPushButton *InsertDialog::addButton(QWidget *container, const QString &objectName,
+                                     const QString &face, const QRect &rect)
+{
+    auto *button = new QPushButton(face, container);
+    button->setObjectName(objectName);
+    button->setAccessibleName(face);
+    // Enter always means the main button, whichever button has the focus.
+    button->setAutoDefault(false);
+    button->setGeometry(rect);
+    return button;
+}
+
+void InsertDialog::addOkCancel(const QString &namePrefix, const QRect &okRect,
+                               const QRect &cancelRect)
+{
+    QPushButton *ok = addButton(this, namePrefix + QStringLiteral("OkButton"),
+                                QStringLiteral("确 定"), okRect);
+    QPushButton *cancel = addButton(this, namePrefix + QStringLiteral("CancelButton"),
+                                    QStringLiteral("取 消"), cancelRect);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &InsertDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &InsertDialog::reject);
+}
+
+void InsertDialog::browseInto(QLineEdit *box, const QString &filter)
+{
+    if (!box || !m_context.platform)
+        return;
+    const QString chosen = m_context.platform->chooseOpenFile(this, filter, m_chooserFileName);
+    if (chosen.isEmpty())
+        return;
+    m_chooserFileName = chosen;
+    box->setText(chosen);
+}
+
+} // namespace dialogs
