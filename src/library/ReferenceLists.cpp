@@ -1,0 +1,231 @@
+#include "library/ReferenceLists.h"
+
+namespace library {
+
+namespace {
+
+// Placeholder address of the mailto entry of the HTML list, used as address and link text.
+const QString MailLinkAddress = QStringLiteral("webmaster@vendrolux.com");
+
+} // namespace
+
+// ASP delimiters, object members and server-side keywords; two empty entries at the end.
+const QStringList &aspKeywords()
+{
+    static const QStringList entries = {
+        QStringLiteral("\")"), QStringLiteral("<%%>"), QStringLiteral("%>"), QStringLiteral("(\""),
+        QStringLiteral("<%"), QStringLiteral("="), QStringLiteral("Eof"), QStringLiteral("Bof"),
+        QStringLiteral("Loop"), QStringLiteral("abandon"), QStringLiteral("addheader"),
+        QStringLiteral("all_http"), QStringLiteral("all_raw"), QStringLiteral("appendtolog"),
+        QStringLiteral("appl_md_path"), QStringLiteral("appl_physical_path"),
+        QStringLiteral("application"), QStringLiteral("application_onend"),
+        QStringLiteral("application_onstart"), QStringLiteral("auth_password"),
+        QStringLiteral("auth_type"), QStringLiteral("auth_user"), QStringLiteral("binarywrite"),
+        QStringLiteral("browsertype"), QStringLiteral("buffer"), QStringLiteral("cachecontrol"),
+        QStringLiteral("cert_cookie"), QStringLiteral("cert_flags"), QStringLiteral("cert_issuer"),
+        QStringLiteral("cert_keysize"), QStringLiteral("cert_secretkeysize"),
+        QStringLiteral("cert_serialnumber"), QStringLiteral("cert_server_issuer"),
+        QStringLiteral("cert_server_subject"), QStringLiteral("cert_subject"),
+        QStringLiteral("charset"), QStringLiteral("clear"), QStringLiteral("clientcertificate"),
+        QStringLiteral("codepage"), QStringLiteral("collection"), QStringLiteral("content_length"),
+        QStringLiteral("content_typecontents"), QStringLiteral("contents"),
+        QStringLiteral("contenttype"), QStringLiteral("cookies"), QStringLiteral("createobject"),
+        QStringLiteral("domain"), QStringLiteral("dsn"), QStringLiteral("enablesessionstate"),
+        QStringLiteral("end"), QStringLiteral("expires"), QStringLiteral("expiresabsolute"),
+        QStringLiteral("false"), QStringLiteral("flush"), QStringLiteral("function"),
+        QStringLiteral("gateway_interface"), QStringLiteral("haskeys"),
+        QStringLiteral("htmlencode"), QStringLiteral("http_accept"),
+        QStringLiteral("http_accept_language"), QStringLiteral("http_connection"),
+        QStringLiteral("http_cookie"), QStringLiteral("http_host"), QStringLiteral("http_language"),
+        QStringLiteral("http_pragma"), QStringLiteral("http_ua_color"),
+        QStringLiteral("http_ua_cpu"), QStringLiteral("http_ua_os"),
+        QStringLiteral("http_ua_pixels"), QStringLiteral("http_ua_useragent"),
+        QStringLiteral("https"), QStringLiteral("https_keysize"),
+        QStringLiteral("https_secretkeysize"), QStringLiteral("https_server_issuer"),
+        QStringLiteral("https_server_subject"), QStringLiteral("include"),
+        QStringLiteral("instance_id"), QStringLiteral("instance_meta_path"),
+        QStringLiteral("isclientconnected"), QStringLiteral("javascript"),
+        QStringLiteral("jscript"), QStringLiteral("language"), QStringLiteral("lcid"),
+        QStringLiteral("local_addr"), QStringLiteral("lock"), QStringLiteral("logon_user"),
+        QStringLiteral("mappath"), QStringLiteral("mswc"), QStringLiteral("objectcontext"),
+        QStringLiteral("ontransactionabort"), QStringLiteral("ontransactioncommit"),
+        QStringLiteral("path"), QStringLiteral("path_info"), QStringLiteral("path_translated"),
+        QStringLiteral("pics"), QStringLiteral("procedure"), QStringLiteral("pw"),
+        QStringLiteral("query_string"), QStringLiteral("querystring"), QStringLiteral("redirect"),
+        QStringLiteral("rem"), QStringLiteral("remote_addr"), QStringLiteral("remote_host"),
+        QStringLiteral("remote_user"), QStringLiteral("request"), QStringLiteral("request_method"),
+        QStringLiteral("response"), QStringLiteral("runat"), QStringLiteral("script_map"),
+        QStringLiteral("script_name"), QStringLiteral("scripttimeout"), QStringLiteral("secure"),
+        QStringLiteral("server"), QStringLiteral("server_name"), QStringLiteral("server_port"),
+        QStringLiteral("server_port_secure"), QStringLiteral("server_protocol"),
+        QStringLiteral("server_software"), QStringLiteral("servervariables"),
+        QStringLiteral("session"), QStringLiteral("session_onend"),
+        QStringLiteral("session_onstart"), QStringLiteral("sessionid"), QStringLiteral("set"),
+        QStringLiteral("setabort"), QStringLiteral("setcomplete"), QStringLiteral("staticobjects"),
+        QStringLiteral("status"), QStringLiteral("sub"), QStringLiteral("timeout"),
+        QStringLiteral("transaction"), QStringLiteral("true"), QStringLiteral("uid"),
+        QStringLiteral("unlock"), QStringLiteral("url"), QStringLiteral("urlencode"),
+        QStringLiteral("virtual"), QStringLiteral("write"), QStringLiteral(""), QStringLiteral(""),
+    };
+    return entries;
+}
+
+// HTML tag templates.
+const QStringList &htmlTags()
+{
+    static const QStringList entries = {
+        QStringLiteral("<!doctype>"), QStringLiteral("<a href=\"http://\" target=\"_Blank\" ></a>"),
+        QStringLiteral("<abbrev></abbrev>"), QStringLiteral("<acronym></acronym>"),
+        QStringLiteral("<address></address>"), QStringLiteral("<applet></applet>"),
+        QStringLiteral("<area>"), QStringLiteral("<au></au>"), QStringLiteral("<b></b>"),
+        QStringLiteral("<banner></banner>"), QStringLiteral("<base>"), QStringLiteral("<basefont>"),
+        QStringLiteral("<bgsound src=\"\" loop=\"0\">"), QStringLiteral("<big></big>"),
+        QStringLiteral("<blink></blink>"), QStringLiteral("<blockquote></blockquote>"),
+        QStringLiteral("<body></body>"), QStringLiteral("<bq></bq>"), QStringLiteral("<br>"),
+        QStringLiteral("<caption></caption>"), QStringLiteral("<center></center>"),
+        QStringLiteral("<cite></cite>"), QStringLiteral("<code></code>"),
+        QStringLiteral("<col></col>"), QStringLiteral("<colgroup></colgroup>"),
+        QStringLiteral("<comment></comment>"), QStringLiteral("<dd>"),
+        QStringLiteral("<del></del>"), QStringLiteral("<dfn></dfn>"), QStringLiteral("<dir></dir>"),
+        QStringLiteral("<div></div>"), QStringLiteral("<dl></dl>"), QStringLiteral("<dt>"),
+        QStringLiteral("<em></em>"), QStringLiteral("<embed>"), QStringLiteral("<fig></fig>"),
+        QStringLiteral("<fn></fn>"), QStringLiteral("<font face=\"Verdana\"></font>"),
+        QStringLiteral("<form></form>"), QStringLiteral("<frame></frame>"),
+        QStringLiteral("<frameset></frameset>"), QStringLiteral("<h1></h1>"),
+        QStringLiteral("<h2></h2>"), QStringLiteral("<h3></h3>"), QStringLiteral("<h4></h4>"),
+        QStringLiteral("<h5></h5>"), QStringLiteral("<h6></h6>"), QStringLiteral("<head></head>"),
+        QStringLiteral("<hr>"), QStringLiteral("<html></html>"), QStringLiteral("<i></i>"),
+        QStringLiteral("<iframe></iframe>"), QStringLiteral("<img src=\"\" Alt=\"\" border=\"0\">"),
+        QStringLiteral("<input type=></input>"), QStringLiteral("<ins></ins>"),
+        QStringLiteral("<isindex>"), QStringLiteral("<kbd></kbd>"), QStringLiteral("<li>"),
+        QStringLiteral("<link>"), QStringLiteral("<listing></listing>"),
+        QStringLiteral("<a href=\"mailto:") + MailLinkAddress + QStringLiteral("\">") + MailLinkAddress
+            + QStringLiteral("</a>"),
+        QStringLiteral("<map></map>"),
+        QStringLiteral("<marquee  direction=left  behaviour= slide >text</marquee>"),
+        QStringLiteral("<menu></menu>"), QStringLiteral("<multicol></multicol>"),
+        QStringLiteral("<nextid>"), QStringLiteral("<nobr></nobr>"),
+        QStringLiteral("<noframes></noframes>"), QStringLiteral("<noscript></noscript>"),
+        QStringLiteral("<note></note>"), QStringLiteral("<object></object>"),
+        QStringLiteral("<ol></ol>"), QStringLiteral("<option>"), QStringLiteral("<overlay>"),
+        QStringLiteral("<p></p>"), QStringLiteral("<param></param>"),
+        QStringLiteral("<person></person>"), QStringLiteral("<plaintext></plaintext>"),
+        QStringLiteral("<pre></pre>"), QStringLiteral("<range>"), QStringLiteral("<s></s>"),
+        QStringLiteral("<samp></samp>"), QStringLiteral("<script></script>"),
+        QStringLiteral("<select></select>"), QStringLiteral("<small></small>"),
+        QStringLiteral("<spacer>"), QStringLiteral("<span></span>"), QStringLiteral("<spot>"),
+        QStringLiteral("<strike></strike>"), QStringLiteral("<strong></strong>"),
+        QStringLiteral("<style></style>"), QStringLiteral("<sub></sub>"),
+        QStringLiteral("<sup></sup>"), QStringLiteral("<tab>"), QStringLiteral("<tbody></tbody>"),
+        QStringLiteral("<td></td>"), QStringLiteral("<textarea></textarea>"),
+        QStringLiteral("<tfoot></tfoot>"), QStringLiteral("<th></th>"),
+        QStringLiteral("<thead></thead>"), QStringLiteral("<title></title>"),
+        QStringLiteral("<tr></tr>"), QStringLiteral("<tt></tt>"), QStringLiteral("<u></u>"),
+        QStringLiteral("<ul></ul>"), QStringLiteral("<var></var>"), QStringLiteral("<wbr></wbr>"),
+        QStringLiteral("<xmp></xmp>"),
+    };
+    return entries;
+}
+
+// iHTML tag templates; two empty entries at the end.
+const QStringList &ihtmlTags()
+{
+    static const QStringList entries = {
+        QStringLiteral("<!ihtml>"), QStringLiteral("<iabs>"), QStringLiteral("<iaddheader>"),
+        QStringLiteral("<iasc>"), QStringLiteral("<iassign>"),
+        QStringLiteral("<iauthor></iauthor>"), QStringLiteral("<ibanner>"),
+        QStringLiteral("<ibannerlog>"), QStringLiteral("<ibaseconv>"), QStringLiteral("<ibeep>"),
+        QStringLiteral("<ibit>"), QStringLiteral("<ibreak>"), QStringLiteral("<icase></icase>"),
+        QStringLiteral("<iceil>"), QStringLiteral("<icgi>"), QStringLiteral("<ichr>"),
+        QStringLiteral("<iclassc>"), QStringLiteral("<iclean>"), QStringLiteral("<iclear>"),
+        QStringLiteral("<iconfig>"), QStringLiteral("<icontent>"), QStringLiteral("<icookie>"),
+        QStringLiteral("<icopyfile>"), QStringLiteral("<icounter>"), QStringLiteral("<icrdate>"),
+        QStringLiteral("<icrdatetime>"), QStringLiteral("<icrtime>"), QStringLiteral("<idate>"),
+        QStringLiteral("<idatediff>"), QStringLiteral("<idateext>"), QStringLiteral("<idatetime>"),
+        QStringLiteral("<idbcolumn>"), QStringLiteral("<idbloop></idbloop>"),
+        QStringLiteral("<idbquery></idbquery>"), QStringLiteral("<idbresults></idbresults>"),
+        QStringLiteral("<idbtable></idbtable>"), QStringLiteral("<idefault>"),
+        QStringLiteral("<idir>"), QStringLiteral("<idotdot>"), QStringLiteral("<idownload>"),
+        QStringLiteral("<idsn>"), QStringLiteral("<idtstruct>"), QStringLiteral("<ielse>"),
+        QStringLiteral("<ielseif>"), QStringLiteral("<ieq>"), QStringLiteral("<ierror></ierror>"),
+        QStringLiteral("<ierrorpage>"), QStringLiteral("<ieval>"), QStringLiteral("<ifax></ifax>"),
+        QStringLiteral("<ifile>"), QStringLiteral("<ifileinfo>"), QStringLiteral("<ifinger>"),
+        QStringLiteral("<ifloor>"), QStringLiteral("<iftp>"), QStringLiteral("<iftp></iftp>"),
+        QStringLiteral("<iftpaction>"), QStringLiteral("<ifunccall>"),
+        QStringLiteral("<ifunction></ifunction>"), QStringLiteral("<igetmimefile>"),
+        QStringLiteral("<igetmimename>"), QStringLiteral("<igmtime>"),
+        QStringLiteral("<iheapdump>"), QStringLiteral("<ihtml>"), QStringLiteral("<ihtmldecode>"),
+        QStringLiteral("<ihttp>"), QStringLiteral("<ihtx>"), QStringLiteral("<iif></iif>"),
+        QStringLiteral("<iimagearc>"), QStringLiteral("<iimageclearcolor>"),
+        QStringLiteral("<iimagecopy>"), QStringLiteral("<iimagecreate>"),
+        QStringLiteral("<iimagedestroy>"), QStringLiteral("<iimagefill>"),
+        QStringLiteral("<iimagefromfile>"), QStringLiteral("<iimagegetcolor>"),
+        QStringLiteral("<iimagegetcomponent>"), QStringLiteral("<iimagegetinfo>"),
+        QStringLiteral("<iimagegetpixel>"), QStringLiteral("<iimageline>"),
+        QStringLiteral("<iimagerect>"), QStringLiteral("<iimagesetbrush>"),
+        QStringLiteral("<iimagesetinterlace>"), QStringLiteral("<iimagesetpixel>"),
+        QStringLiteral("<iimagesetstyle>"), QStringLiteral("<iimagesettransparent>"),
+        QStringLiteral("<iimagestretch>"), QStringLiteral("<iimagetext>"),
+        QStringLiteral("<iimagewithin>"), QStringLiteral("<iimagewrite>"),
+        QStringLiteral("<iinclude>"), QStringLiteral("<iip>"), QStringLiteral("<iisalpha>"),
+        QStringLiteral("<iisdate>"), QStringLiteral("<iisdef>"), QStringLiteral("<iisdigit>"),
+        QStringLiteral("<iisformat>"), QStringLiteral("<iisleap>"), QStringLiteral("<iistime>"),
+        QStringLiteral("<iistrue>"), QStringLiteral("<ilink>"), QStringLiteral("<ilistcreate>"),
+        QStringLiteral("<ilistget>"), QStringLiteral("<ilistinsert>"),
+        QStringLiteral("<iloop></iloop>"), QStringLiteral("<imail></imail>"),
+        QStringLiteral("<imath>"), QStringLiteral("<imax>"), QStringLiteral("<imin>"),
+        QStringLiteral("<imultipartt>"), QStringLiteral("<inap>"), QStringLiteral("<inumtext>"),
+        QStringLiteral("<ipager>"), QStringLiteral("<ipay>"), QStringLiteral("<ipeek>"),
+        QStringLiteral("<iping>"), QStringLiteral("<ipop></ipop>"), QStringLiteral("<ipopfetch>"),
+        QStringLiteral("<ipopheader>"), QStringLiteral("<iport></iport>"),
+        QStringLiteral("<iportaction>"), QStringLiteral("<iprintf>"), QStringLiteral("<ipush>"),
+        QStringLiteral("<irandom>"), QStringLiteral("<iredir>"), QStringLiteral("<irefresh>"),
+        QStringLiteral("<iregexfind>"), QStringLiteral("<iregexlist>"),
+        QStringLiteral("<iregexreplace>"), QStringLiteral("<iregkey>"), QStringLiteral("<iregval>"),
+        QStringLiteral("<irem>"), QStringLiteral("<iremblock></iremblock>"),
+        QStringLiteral("<ireplace><irndnum>"), QStringLiteral("<ischedule>"),
+        QStringLiteral("<iset></isql>"), QStringLiteral("<ishift>"), QStringLiteral("<isql>"),
+        QStringLiteral("<isqlcolumns>"), QStringLiteral("<isqlfetch>"),
+        QStringLiteral("<isqlmore>"), QStringLiteral("<isqlnextset>"),
+        QStringLiteral("<isqlproccolumns>"), QStringLiteral("<isqlprocs>"),
+        QStringLiteral("<isqltables>"), QStringLiteral("<isqltrans></islqtrans>"),
+        QStringLiteral("<istop>"), QStringLiteral("<istrcat>"), QStringLiteral("<istrcmp>"),
+        QStringLiteral("<istrcspan>"), QStringLiteral("<istricmp>"), QStringLiteral("<istrin>"),
+        QStringLiteral("<istripchr>"), QStringLiteral("<istrjust>"), QStringLiteral("<istrkeep>"),
+        QStringLiteral("<istrleft>"), QStringLiteral("<istrlen>"), QStringLiteral("<istrlpad>"),
+        QStringLiteral("<istrlwdt>"), QStringLiteral("<istrlwr>"), QStringLiteral("<istrncmp>"),
+        QStringLiteral("<istrnicmp>"), QStringLiteral("<istrrem>"), QStringLiteral("<istrrev>"),
+        QStringLiteral("<istrright>"), QStringLiteral("<istrrpad>"), QStringLiteral("<istrspan>"),
+        QStringLiteral("<istrtrim>"), QStringLiteral("<istrupr>"), QStringLiteral("<istrwith>"),
+        QStringLiteral("<isvc>"), QStringLiteral("<iswitch></iswitch>"),
+        QStringLiteral("<itelget>"), QStringLiteral("<itelnet></itelnet>"),
+        QStringLiteral("<itelset>"), QStringLiteral("<itempname>"), QStringLiteral("<ithreads>"),
+        QStringLiteral("<itime>"), QStringLiteral("<itimediff>"), QStringLiteral("<itimeslot>"),
+        QStringLiteral("<iundefine>"), QStringLiteral("<iundefineset>"),
+        QStringLiteral("<iurlencode>"), QStringLiteral("<ival>"), QStringLiteral("<ividcap>"),
+        QStringLiteral("<iviewfile>"), QStringLiteral("<iwhile></iwhile>"), QStringLiteral(""),
+        QStringLiteral(""),
+    };
+    return entries;
+}
+
+// Server variable names; three empty entries at the end.
+const QStringList &serverVariables()
+{
+    static const QStringList entries = {
+        QStringLiteral("HTTP_REFERER"), QStringLiteral("ALL_HTTP"), QStringLiteral("AUTH_PASS"),
+        QStringLiteral("AUTH_TYPE"), QStringLiteral("CONTENT_LENGTH"),
+        QStringLiteral("CONTENT_TYPE"), QStringLiteral("GATEWAY_INTERFACE"),
+        QStringLiteral("PATH_INFO"), QStringLiteral("PATH_TRANSLATED"),
+        QStringLiteral("QUERY_STRING"), QStringLiteral("REMOTE_ADDR"),
+        QStringLiteral("REMOTE_HOST"), QStringLiteral("REMOTE_IDENT"),
+        QStringLiteral("REMOTE_USER"), QStringLiteral("REQUEST_BODY"),
+        QStringLiteral("REQUEST_METHOD"), QStringLiteral("SCRIPT_NAME"),
+        QStringLiteral("SERVER_NAME"), QStringLiteral("SERVER_PORT"),
+        QStringLiteral("SERVER_PROTOCOL"), QStringLiteral("SERVER_SOFTWARE"), QStringLiteral(""),
+        QStringLiteral(""), QStringLiteral(""),
+    };
+    return entries;
+}
+
+} // namespace library
