@@ -1,0 +1,154 @@
+#include "dialogs/SelectDialogs.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace dialogs {
+
+namespace {
+
+QListWidget *addList(QWidget *container, const QString &objectName, const QRect &rect)
+{
+    auto *list = new QListWidget(container);
+    list->setObjectName(objectName);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setGeometry(rect);
+    return list;
+}
+
+// Deletes the selected row of list, if any; afterwards no row is selected.
+void deleteSelectedRow(QListWidget *list)
+{
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    delete list->takeItem(list->row(selected.first()));
+    list->clearSelection();
+}
+
+} // namespace
+
+OptionDialog::OptionDialog(const DialogContext &context, QListWidget *texts, QListWidget *values,
+                           QWidget *parent)
+    : InsertDialog(context, QStringLiteral("OptionDialog"), QStringLiteral("下拉菜单"), {309, 166},
+                   parent),
+      m_texts(texts),
+      m_values(values)
+{
+    QGroupBox *group = addGroup({10, 0, 283, 92});
+    m_text = addLineEdit(group, QStringLiteral("OptionTextBox"), {66, 22, 196, 20});
+    addLabel(group, QStringLiteral("选项："), {23, 17, 43, 30}, m_text);
+    m_value = addLineEdit(group, QStringLiteral("OptionValueBox"), {65, 55, 197, 20});
+    addLabel(group, QStringLiteral("指定值："), {12, 55, 53, 20}, m_value);
+
+    QPushButton *add = addButton(this, QStringLiteral("OptionAddButton"), QStringLiteral("添 加"),
+                                 {148, 104, 50, 25});
+    QPushButton *cancel = addButton(this, QStringLiteral("OptionCancelButton"),
+                                    QStringLiteral("取 消"), {238, 104, 50, 25});
+    add->setDefault(true);
+    connect(add, &QPushButton::clicked, this, &OptionDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &OptionDialog::reject);
+}
+
+void OptionDialog::accept()
+{
+    if (!m_texts || !m_values)
+        return;
+    m_texts->addItem(m_text->text());
+    const int textRow = m_texts->count() - 1;
+    m_values->addItem(m_value->text());
+    const int valueRow = m_values->count() - 1;
+    m_values->setCurrentRow(valueRow);
+    m_texts->setCurrentRow(textRow);
+    m_value->clear();
+    m_text->clear();
+    m_text->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SelectDialog::SelectDialog(const DialogContext &context, QWidget *parent)
+    : InsertDialog(context, QStringLiteral("SelectDialog"), QStringLiteral("下拉框"), {380, 326},
+                   parent)
+{
+    QGroupBox *group = addGroup({10, 0, 354, 255});
+    m_name = addLineEdit(group, QStringLiteral("SelectNameBox"), {66, 21, 260, 20},
+                         QStringLiteral("Combo1"));
+    addLabel(group, QStringLiteral("名称："), {23, 21, 43, 20}, m_name);
+
+    m_texts = addList(group, QStringLiteral("SelectTextList"), {23, 74, 144, 126});
+    addLabel(group, QStringLiteral("下拉框选项："), {23, 50, 144, 20}, m_texts);
+    m_values = addList(group, QStringLiteral("SelectValueList"), {183, 74, 144, 126});
+    addLabel(group, QStringLiteral("指定值："), {183, 50, 144, 20}, m_values);
+
+    QPushButton *add = addButton(group, QStringLiteral("SelectAddButton"), QStringLiteral("添 加"),
+                                 {67, 215, 50, 25});
+    QPushButton *remove = addButton(group, QStringLiteral("SelectDeleteButton"),
+                                    QStringLiteral("删 除"), {220, 215, 50, 25});
+    connect(add, &QPushButton::clicked, this, &SelectDialog::showOptionDialog);
+    connect(remove, &QPushButton::clicked, this, &SelectDialog::deleteSelectedRows);
+
+    m_multiple = new QCheckBox(QStringLiteral("是否多选项"), this);
+    m_multiple->setObjectName(QStringLiteral("MultipleCheck"));
+    m_multiple->setGeometry(16, 268, 80, 24);
+
+    addOkCancel(QStringLiteral("Select"), {215, 264, 50, 25}, {307, 264, 50, 25});
+}
+
+QStringList SelectDialog::insertions() const
+{
+    QStringList texts;
+    if (m_multiple->isChecked())
+        texts << JoinText({QStringLiteral("<select size=\"8\" name=\""), m_name->text(),
+                           QStringLiteral("\" multiple>\r\n")});
+    else
+        texts << JoinText({QStringLiteral("<select size=\"1\" name=\""), m_name->text(),
+                           QStringLiteral("\">\r\n")});
+    // One option per row of the text list; a value list that has drifted shorter gives
+    // empty values.
+    for (int row = 0; row < m_texts->count(); ++row) {
+        const QListWidgetItem *value = m_values->item(row);
+        texts << JoinText({QStringLiteral("<option value=\""),
+                           value ? value->text() : QString(), QStringLiteral("\">"),
+                           m_texts->item(row)->text(), QStringLiteral("</option>\r\n")});
+    }
+    texts << QStringLiteral("</select>");
+    return texts;
+}
+
+bool SelectDialog::staysOpen() const
+{
+    return m_multiple->isChecked();
+}
+
+void SelectDialog::done(int result)
+{
+    if (m_optionDialog)
+        m_optionDialog->close();
+    InsertDialog::done(result);
+}
+
+void SelectDialog::showOptionDialog()
+{
+    if (m_optionDialog && m_optionDialog->isVisible()) {
+        m_optionDialog->raise();
+        m_optionDialog->activateWindow();
+        return;
+    }
+    delete m_optionDialog;
+    m_optionDialog = new OptionDialog(context(), m_texts, m_values, this);
+    m_optionDialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_optionDialog->move(frameGeometry().right() + 8, frameGeometry().top());
+    m_optionDialog->show();
+}
+
+void SelectDialog::deleteSelectedRows()
+{
+    deleteSelectedRow(m_texts);
+    deleteSelectedRow(m_values);
+}
+
+} // namespace dialogs
