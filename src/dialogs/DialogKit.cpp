@@ -1,12 +1,40 @@
 #include "dialogs/DialogKit.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace dialogs {
+
+namespace {
+
+// The layouts are fixed in pixels; a font wider than the one they were drawn for would cut a
+// label's text off, so such a label gets a slightly smaller font.
+void fitText(QLabel *label)
+{
+    QFont font = label->font();
+    const int room = label->contentsRect().width();
+    bool changed = false;
+    while (QFontMetrics(font).horizontalAdvance(label->text()) > room) {
+        if (font.pointSizeF() > 0) {
+            if (font.pointSizeF() <= 6)
+                break;
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        } else {
+            if (font.pixelSize() <= 8)
+                break;
+            font.setPixelSize(font.pixelSize() - 1);
+        }
+        changed = true;
+    }
+    if (changed)
+        label->setFont(font);
+}
+
+} // namespace
 
 QString JoinText(std::initializer_list<QString> parts)
 {
@@ -56,6 +84,7 @@ QLabel *InsertDialog::addLabel(QWidget *container, const QString &text, const QR
 {
     auto *label = new QLabel(text, container);
     label->setGeometry(rect);
+    fitText(label);
     if (buddy) {
         label->setObjectName(buddy->objectName() + QStringLiteral("Label"));
         label->setBuddy(buddy);
@@ -92,8 +121,6 @@ QPushButton *InsertDialog::addButton(QWidget *container, const QString &objectNa
     auto *button = new QPushButton(face, container);
     button->setObjectName(objectName);
     button->setAccessibleName(face);
-    // Enter always means the main button, whichever button has the focus.
-    button->setAutoDefault(false);
     button->setGeometry(rect);
     return button;
 }

@@ -52,7 +52,8 @@ protected:
     // Controls placed at fixed pixel rectangles inside container (the dialog or a group box).
     // A captionless group box; named "<dialog>Group<n>" (rename it if it has a better name).
     QGroupBox *addGroup(const QRect &rect);
-    // A label whose buddy is field, so the field's accessible name is the label's text.
+    // A label whose buddy is field, so the field's accessible name is the label's text. Its font
+    // is made a little smaller if the text would not fit the rectangle.
     QLabel *addLabel(QWidget *container, const QString &text, const QRect &rect, QWidget *buddy);
     QLineEdit *addLineEdit(QWidget *container, const QString &objectName, const QRect &rect,
                            const QString &text = QString());
@@ -61,7 +62,7 @@ protected:
     QComboBox *addCombo(QWidget *container, const QString &objectName, const QRect &rect,
                         const QStringList &items, bool editable = true);
     // A face-text button ("确 定", "取 消", "添 加", "删 除", "..."), its accessible name the face.
-    // It is never an auto-default button: Enter always presses the main button.
+    // Enter presses the main button unless another button has the focus (then that one).
     QPushButton *addButton(QWidget *container, const QString &objectName, const QString &face,
                            const QRect &rect);
     // The usual pair: 确 定 runs accept(), 取 消 closes (also Escape and the close box).
