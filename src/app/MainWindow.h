@@ -1,0 +1,74 @@
+#pragma once
+// The program's only top-level window: it lays out the controls, binds every menu
+// item, toolbar button and list to its command (Commands.cpp), and runs start-up
+// and shutdown.
+#include "platform/Command.h"
+#include "platform/Platform.h"
+
+#include <QList>
+#include <QMainWindow>
+
+class QLabel;
+class QListWidget;
+class QMenu;
+class QTabWidget;
+class QWebEngineView;
+class SourceEditor;
+namespace editor { class ChangeHandler; class Documents; class Preview; }
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(Platform *platform, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up sequence: show the window, insert the start-up document, fill the
+    // effect lists. The preview view is created once the window is on screen.
+    void startUp();
+
+    SourceEditor *sourceEditor() const { return m_editor; }
+    FileDialogState &fileDialog() { return m_fileDialog; }
+
+    // Applies the resize rule for the current size.
+    void applyLayout();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildControls();
+    void buildStatusBar();
+    QList<Command> commandTable();
+    void bindCommands();
+    void showEditorContextMenu(const QPoint &globalPos);
+    void showReferencePage(int index);
+    void fillReferenceLists();
+    void fillEffectLists();
+    void insertListEntry(QListWidget *list);
+    void insertEffect(QListWidget *list);
+    void openSupportPage();
+    template <class Dialog> void openDialog();
+
+    Platform *m_platform;
+    FileDialogState m_fileDialog;
+
+    QTabWidget *m_toolbarTabs = nullptr;
+    QTabWidget *m_referenceTabs = nullptr;
+    QTabWidget *m_effectCategoryTabs = nullptr;
+    QTabWidget *m_editPreviewTabs = nullptr;
+    QWidget *m_previewPage = nullptr;
+    QListWidget *m_aspKeywordList = nullptr;
+    QListWidget *m_htmlTagList = nullptr;
+    QListWidget *m_ihtmlTagList = nullptr;
+    QListWidget *m_serverVariableList = nullptr;
+    QList<QListWidget *> m_effectLists; // page order
+    QList<QLabel *> m_panels;
+    QMenu *m_editorContextMenu = nullptr;
+
+    SourceEditor *m_editor = nullptr;
+    editor::ChangeHandler *m_changeHandler = nullptr;
+    editor::Documents *m_documents = nullptr;
+    editor::Preview *m_preview = nullptr;
+};

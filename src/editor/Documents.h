@@ -1,0 +1,41 @@
+#pragma once
+// New, open and save, the templates, and the question before discarding a modified
+// document. There is no current file: saving always asks for a name.
+#include "platform/Platform.h"
+
+#include <QObject>
+#include <QStringList>
+
+class QWidget;
+class SourceEditor;
+
+namespace editor {
+
+// Each piece is one InsertAtCaret; line ends are part of the pieces.
+extern const QStringList StartupTemplate; // 227 bytes
+extern const QStringList HtmlTemplate;    // 245 bytes
+extern const QStringList AspTemplate;     // 8 bytes
+extern const QStringList CssTemplate;     // 33 bytes
+
+class Documents : public QObject {
+    Q_OBJECT
+public:
+    Documents(SourceEditor *editor, Platform *platform, FileDialogState *fileDialog, QWidget *window);
+
+    // Asks "文件已经被修改，是否保存？" when the document was modified. Returns true to go on:
+    // after No, or after Yes once the document has been saved; false after Cancel or when
+    // the save after Yes was cancelled or failed.
+    bool ConfirmDiscard();
+    void NewDocument(const QStringList &templatePieces);
+    void OpenDocument();
+    // Shows the save dialog and writes the document; true when the file was written.
+    bool SaveDocument();
+
+private:
+    SourceEditor *m_editor;
+    Platform *m_platform;
+    FileDialogState *m_fileDialog;
+    QWidget *m_window;
+};
+
+} // namespace editor

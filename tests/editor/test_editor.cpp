@@ -1,0 +1,147 @@
+// The editor core: InsertAtCaret, the change handling and its status panels, the
+// editing commands that keep the clipboard.
+#include "editor/ChangeHandling.h"
+#include "editor/CodePage.h"
+#include "editor/SourceEditor.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestEditor : public QObject {
+    Q_OBJECT
+
+    struct Fixture {
+        SourceEditor editor;
+        QList<QLabel *> panels;
+        editor::ChangeHandler *handler;
+        int refreshes = 0;
+        Fixture()
+        {
+            for (int i = 0; i < 9; ++i)
+                panels << new QLabel(&editor);
+            handler = new editor::ChangeHandler(&editor, panels, &editor);
+            handler->setRefreshPreview([this] { ++refreshes; });
+        }
+    };
+
+private slots:
+    void kilobytes_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        const QList<std::pair<qint64, const char *>> cases = {
+            {0, "0k"},      {5, "0k"},     {128, "0.13k"}, {512, "0.5k"},  {1000, "0.98k"},
+            {1023, "1k"},   {1024, "1k"},  {1536, "1.5k"}, {10240, "10k"}, {227, "0.22k"},
+            {245, "0.24k"}, {8, "0.01k"},  {33, "0.03k"},  {1034, "1.01k"}, {10 * 1024 * 1024, "10240k"},
+        };
+        for (const auto &[bytes, text] : cases)
+            QTest::newRow(text) << bytes << QString::fromLatin1(text);
+    }
+    void kilobytes()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(editor::formatKilobytes(bytes), text);
+    }
+
+    void insertAtCaretReplacesSelectionAndRefreshesOnce()
+    {
+        Fixture f;
+        QSignalSpy changes(&f.editor, &SourceEditor::documentChanged);
+        f.editor.insertAtCaret(QStringLiteral("<p>中文</p>"));
+        QCOMPARE(changes.count(), 1);
+        f.editor.SendScintilla(QsciScintilla::SCI_SETSEL, 3L, 9L); // "中文" (UTF-8 positions)
+        QCOMPARE(f.editor.selectionLength(), 2);
+        changes.clear();
+        f.editor.insertAtCaret(QStringLiteral("x"));
+        QCOMPARE(changes.count(), 1); // replacing a selection is one change, not a delete and an insert
+        f.editor.insertAtCaret(QStringLiteral("y"));
+        QCOMPARE(f.editor.documentBytes(), QByteArray("<p>xy</p>"));
+        QCOMPARE(f.editor.selectionLength(), 0);
+        QCOMPARE(f.refreshes, 3);
+        QCOMPARE(editor::DocumentModified, 1);
+        QCOMPARE(f.panels[7]->text(), QStringLiteral("0.01k"));
+    }
+
+    void documentBytesAreGb18030()
+    {
+        Fixture f;
+        f.editor.insertAtCaret(QStringLiteral("中文\r\n"));
+        QCOMPARE(f.editor.documentBytes(), QByteArray("\xd6\xd0\xce\xc4\r\n"));
+        QCOMPARE(f.editor.documentLength(), 6);
+        // Stray bytes and zero bytes survive the editor unchanged.
+        const QByteArray odd("a\x80\x00\xff\xd6", 5);
+        f.editor.setDocumentBytes(odd);
+        QCOMPARE(f.editor.documentBytes(), odd);
+    }
+
+    void linePanelsFollowTextAndCaret()
+    {
+        Fixture f;
+        f.editor.insertAtCaret(QStringLiteral("<html>\r\n"));
+        f.editor.insertAtCaret(QStringLiteral("<body>中文"));
+        // Lines as the margin numbers them; the caret's line and column, both from 1.
+        QCOMPARE(f.panels[1]->text(), QStringLiteral("2"));
+        QCOMPARE(f.panels[3]->text(), QStringLiteral("2"));
+        QCOMPARE(f.panels[5]->text(), QStringLiteral("9"));
+        f.editor.insertAtCaret(QStringLiteral("\r\n"));
+        QCOMPARE(f.panels[1]->text(), QStringLiteral("3"));
+        QCOMPARE(f.panels[3]->text(), QStringLiteral("3"));
+        QCOMPARE(f.panels[5]->text(), QStringLiteral("1"));
+        // A caret move without a text change moves the caret panels only.
+        const int refreshes = f.refreshes;
+        f.editor.setCursorPosition(0, 3);
+        QCOMPARE(f.panels[3]->text(), QStringLiteral("1"));
+        QCOMPARE(f.panels[5]->text(), QStringLiteral("4"));
+        QCOMPARE(f.panels[1]->text(), QStringLiteral("3"));
+        QCOMPARE(f.refreshes, refreshes);
+    }
+
+    void deleteKeepsClipboardCutDoesNot()
+    {
+        Fixture f;
+        QClipboard *clipboard = QApplication::clipboard();
+        f.editor.insertAtCaret(QStringLiteral("hello world"));
+        clipboard->setText(QStringLiteral("abc"));
+        f.editor.SendScintilla(QsciScintilla::SCI_SETSEL, 0L, 6L);
+        f.editor.deleteSelection();
+        QCOMPARE(f.editor.documentBytes(), QByteArray("world"));
+        QCOMPARE(clipboard->text(), QStringLiteral("abc"));
+        f.editor.SendScintilla(QsciScintilla::SCI_SETSEL, 0L, 3L);
+        f.editor.cut();
+        QCOMPARE(f.editor.documentBytes(), QByteArray("ld"));
+        QCOMPARE(clipboard->text(), QStringLiteral("wor"));
+        f.editor.paste();
+        QCOMPARE(f.editor.documentBytes(), QByteArray("world"));
+        // Nothing selected: delete removes nothing and still leaves the clipboard's text.
+        f.editor.deleteSelection();
+        QCOMPARE(f.editor.documentBytes(), QByteArray("world"));
+        QCOMPARE(clipboard->text(), QStringLiteral("wor"));
+    }
+
+    void piecesUndoAsOneStep()
+    {
+        Fixture f;
+        f.editor.insertAtCaret(QStringLiteral("A"));
+        QSignalSpy changes(&f.editor, &SourceEditor::documentChanged);
+        f.editor.insertPieces({QStringLiteral("<b>\r\n"), QStringLiteral("x\r\n"), QStringLiteral("</b>")});
+        QCOMPARE(changes.count(), 3);
+        QCOMPARE(f.editor.documentBytes(), QByteArray("A<b>\r\nx\r\n</b>"));
+        f.editor.undo();
+        QCOMPARE(f.editor.documentBytes(), QByteArray("A"));
+    }
+
+    void selectRangeSelectsAll()
+    {
+        Fixture f;
+        f.editor.insertAtCaret(QStringLiteral("中文 text"));
+        f.editor.selectRange(0, -1);
+        QCOMPARE(f.editor.selectionLength(), 7);
+    }
+};
+
+QTEST_MAIN(TestEditor)
+#include "test_editor.moc"

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Set-up for a fresh Debian 12 machine, run as root from the repository.
+#   tools/setup.sh run   install what is needed, build in Release and start the editor
+#   tools/setup.sh test  install, build with ASan + UBSan and run every test headless
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  build-essential cmake pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libqscintilla2-qt6-dev qt6-webengine-dev qt6-svg-dev
+  qt6-translations-l10n fonts-noto-cjk fonts-arphic-ukai
+  xvfb xdotool x11-utils python3 python3-xlib
+)
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+jobs=$(nproc)
+case "${1:-}" in
+run)
+  install_packages
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+  cmake --build build -j"$jobs"
+  if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+    echo "No display found: starting the editor on a virtual X display (Xvfb :99)."
+    Xvfb :99 -screen 0 1280x1024x24 >/dev/null 2>&1 &
+    export DISPLAY=:99
+    sleep 1
+  fi
+  exec ./build/src/app/quillora
+  ;;
+test)
+  install_packages
+  cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_SANITIZE=ON
+  cmake --build build-test -j"$jobs"
+  ctest --test-dir build-test --output-on-failure
+  ;;
+*)
+  echo "usage: $0 run|test" >&2
+  exit 2
+  ;;
+esac
