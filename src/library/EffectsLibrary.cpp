@@ -1,0 +1,121 @@
+#include "library/EffectsLibrary.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QStringEncoder>
+
+namespace library {
+
+namespace {
+
+// Longest entry text an EffectList shows, in GB18030 bytes.
+constexpr int kMaxEntryBytes = 100;
+
+// Dynamic property that binds a filled EffectList to its category folder.
+constexpr const char *kFolderProperty = "effectFolder";
+
+}  // namespace
+
+const QList<EffectCategory> &effectCategories()
+{
+    static const QList<EffectCategory> categories = {
+        {QStringLiteral("文字类"), QStringLiteral("文字类特效")},
+        {QStringLiteral("窗口类"), QStringLiteral("窗口类特效")},
+        {QStringLiteral("连接类"), QStringLiteral("链接类特效")},
+        {QStringLiteral("时间类"), QStringLiteral("时间类特效")},
+        {QStringLiteral("鼠标类"), QStringLiteral("鼠标类特效")},
+        {QStringLiteral("图片类"), QStringLiteral("图片类特效")},
+        {QStringLiteral("网页类"), QStringLiteral("网页类特效")},
+        {QStringLiteral("游戏类"), QStringLiteral("游戏类特效")},
+        {QStringLiteral("专家类"), QStringLiteral("专家类特效")},
+    };
+    return categories;
+}
+
+const QStringList &effectPageCaptions()
+{
+    static const QStringList pages = {
+        QStringLiteral("窗口类"), QStringLiteral("连接类"), QStringLiteral("鼠标类"),
+        QStringLiteral("时间类"), QStringLiteral("图片类"), QStringLiteral("网页类"),
+        QStringLiteral("文字类"), QStringLiteral("游戏类"), QStringLiteral("专家类"),
+    };
+    return pages;
+}
+
+QString effectsRoot()
+{
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    const QString dir = exe.canonicalPath();
+    return QDir(dir.isEmpty() ? exe.absolutePath() : dir).filePath(QStringLiteral("dat"));
+}
+
+QString cutToGbBytes(const QString &name, int maxBytes)
+{
+    QStringEncoder toGb("GB18030");
+    int bytes = 0;
+    qsizetype end = 0;
+    while (end < name.size()) {
+        // One code point: a surrogate pair stays together.
+        qsizetype next = end + 1;
+        if (name.at(end).isHighSurrogate() && next < name.size() && name.at(next).isLowSurrogate())
+            ++next;
+        const QStringView ch = QStringView(name).sliced(end, next - end);
+        // Without a GB18030 converter, count the longest form a character can take.
+        const qsizetype size = toGb.isValid() ? QByteArray(toGb.encode(ch)).size() : (ch.at(0).unicode() < 0x80 ? 1 : 4);
+        if (bytes + size > maxBytes)
+            break;
+        bytes += int(size);
+        end = next;
+    }
+    return name.left(end);
+}
+
+void fillEffectLists(const QString &root, const QList<QListWidget *> &listsInPageOrder)
+{
+    const QStringList &pages = effectPageCaptions();
+    for (const EffectCategory &category : effectCategories()) {
+        const qsizetype page = pages.indexOf(category.page);
+        QListWidget *list = listsInPageOrder.value(page, nullptr);
+        if (!list)
+            continue;
+        list->setProperty(kFolderProperty, category.folder);
+
+        // The folder's own files in directory order; a missing folder yields nothing.
+        QDirIterator files(QDir(root).filePath(category.folder), QDir::Files | QDir::Hidden);
+        while (files.hasNext()) {
+            const QString fileName = files.nextFileInfo().fileName();
+            auto *item = new QListWidgetItem(cutToGbBytes(fileName, kMaxEntryBytes));
+            item->setData(Qt::UserRole, fileName);
+            list->addItem(item);
+        }
+    }
+}
+
+QByteArray effectInsertion(const QString &root, const QListWidget *list, const QListWidgetItem *item)
+{
+    const QByteArray lineEnd("\r\n");
+    if (!list || !item)
+        return lineEnd;
+    const QString folder = list->property(kFolderProperty).toString();
+    QString fileName = item->data(Qt::UserRole).toString();
+    if (fileName.isEmpty())
+        fileName = item->text();
+    if (folder.isEmpty() || fileName.isEmpty())
+        return lineEnd;
+
+    // Only a regular file is read: a directory or a pipe put in its place
+    // since the fill would give nothing or never end.
+    const QFileInfo info(QDir(QDir(root).filePath(folder)).filePath(fileName));
+    if (!info.isFile())
+        return lineEnd;
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return lineEnd;
+    return file.readAll() + lineEnd;
+}
+
+}  // namespace library
