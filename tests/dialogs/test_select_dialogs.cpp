@@ -1,0 +1,236 @@
+// The select list dialog and the option sub-dialog that fills its two parallel lists.
+#include "DialogDriver.h"
+#include "dialogs/SelectDialogs.h"
+
+using namespace dialogs;
+
+namespace {
+
+const QString kSingleOpening = QStringLiteral("<select size=\"1\" name=\"Combo1\">\r\n");
+const QString kMultipleOpening = QStringLiteral("<select size=\"8\" name=\"Combo1\" multiple>\r\n");
+
+// Steps that add one option pair through the open (or newly opened) OptionDialog.
+QStringList addPair(const QString &text, const QString &value)
+{
+    return {QStringLiteral("!SelectAddButton"), QStringLiteral("OptionTextBox=") + text,
+            QStringLiteral("OptionValueBox=") + value, QStringLiteral("!OptionAddButton")};
+}
+
+QString option(const QString &value, const QString &text)
+{
+    return QStringLiteral("<option value=\"%1\">%2</option>\r\n").arg(value, text);
+}
+
+OptionDialog *optionDialog(QWidget *opener)
+{
+    OptionDialog *visible = nullptr;
+    for (OptionDialog *d : opener->findChildren<OptionDialog *>()) {
+        if (d->isVisible()) {
+            if (visible)
+                qFatal("more than one OptionDialog is open");
+            visible = d;
+        }
+    }
+    return visible;
+}
+
+} // namespace
+
+class TestSelectDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void conventions()
+    {
+        InsertRecorder recorder;
+        SelectDialog d(recorder.context());
+        d.show();
+        checkDialogConventions(&d, QStringLiteral("SelectDialog"), QStringLiteral("下拉框"),
+                               {380, 326}, QStringLiteral("SelectOkButton"));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(child<QLineEdit>(&d, QStringLiteral("SelectNameBox"))->text(), QStringLiteral("Combo1"));
+        QCOMPARE(rowsOf(&d, QStringLiteral("SelectTextList")), QStringList());
+        QCOMPARE(rowsOf(&d, QStringLiteral("SelectValueList")), QStringList());
+        QVERIFY(!child<QCheckBox>(&d, QStringLiteral("MultipleCheck"))->isChecked());
+
+        clickButton(&d, QStringLiteral("SelectAddButton"));
+        OptionDialog *options = optionDialog(&d);
+        QVERIFY(options);
+        checkDialogConventions(options, QStringLiteral("OptionDialog"), QStringLiteral("下拉菜单"),
+                               {309, 166}, QStringLiteral("OptionAddButton"));
+    }
+
+    // The steps end with the 确 定 presses; open says whether the dialog is still shown.
+    void compositions_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<QStringList>>("expected");
+        QTest::addColumn<bool>("open");
+
+        QTest::newRow("defaults") << QStringList{"!SelectOkButton"}
+                                  << QList<QStringList>{{kSingleOpening, "</select>"}} << false;
+        QTest::newRow("typed name") << QStringList{"SelectNameBox=city", "!SelectOkButton"}
+                                    << QList<QStringList>{{"<select size=\"1\" name=\"city\">\r\n",
+                                                           "</select>"}}
+                                    << false;
+        QTest::newRow("empty name") << QStringList{"SelectNameBox=", "!SelectOkButton"}
+                                    << QList<QStringList>{{"<select size=\"1\" name=\"\">\r\n",
+                                                           "</select>"}}
+                                    << false;
+        QTest::newRow("one pair A, 1")
+            << addPair("A", "1") + QStringList{"!SelectOkButton"}
+            << QList<QStringList>{{kSingleOpening, option("1", "A"), "</select>"}} << false;
+        QTest::newRow("empty pair and Chinese pair")
+            << addPair("", "") + addPair("北京", "bj") + QStringList{"!SelectOkButton"}
+            << QList<QStringList>{{kSingleOpening, option("", ""), option("bj", "北京"),
+                                   "</select>"}}
+            << false;
+        QTest::newRow("multiple: stays open, inserts again")
+            << QStringList{"!MultipleCheck"} + addPair("x", "9")
+                   + QStringList{"!SelectOkButton", "!SelectOkButton"}
+            << QList<QStringList>{{kMultipleOpening, option("9", "x"), "</select>"},
+                                  {kMultipleOpening, option("9", "x"), "</select>"}}
+            << true;
+        QTest::newRow("multiple with a typed name")
+            << QStringList{"SelectNameBox=m", "!MultipleCheck", "!SelectOkButton"}
+            << QList<QStringList>{{"<select size=\"8\" name=\"m\" multiple>\r\n", "</select>"}}
+            << true;
+        QTest::newRow("multiple ticked and cleared: closes")
+            << QStringList{"!MultipleCheck", "!MultipleCheck", "!SelectOkButton"}
+            << QList<QStringList>{{kSingleOpening, "</select>"}} << false;
+        // Row 1 on the left is chosen while the right list keeps its last added row 3.
+        QTest::newRow("drift: rows 1 and 3 deleted")
+            << addPair("a", "1") + addPair("b", "2") + addPair("c", "3") + addPair("d", "4")
+                   + QStringList{"SelectTextList=1", "!SelectDeleteButton", "!SelectOkButton"}
+            << QList<QStringList>{{kSingleOpening, option("1", "a"), option("2", "c"),
+                                   option("3", "d"), "</select>"}}
+            << false;
+        QTest::newRow("drift: value list shorter, missing value empty")
+            << addPair("a", "1") + addPair("b", "2")
+                   + QStringList{"!SelectDeleteButton", "SelectValueList=0", "!SelectDeleteButton",
+                                 "!SelectOkButton"}
+            << QList<QStringList>{{kSingleOpening, option("", "a"), "</select>"}} << false;
+        QTest::newRow("drift: text list shorter, extra values unused")
+            << addPair("a", "1") + addPair("b", "2")
+                   + QStringList{"SelectTextList=0", "!SelectDeleteButton", "!SelectOkButton"}
+            << QList<QStringList>{{kSingleOpening, option("1", "b"), "</select>"}} << false;
+    }
+    void compositions()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<QStringList>, expected);
+        QFETCH(bool, open);
+        InsertRecorder recorder;
+        SelectDialog d(recorder.context());
+        d.show();
+        drive(&d, steps);
+        QCOMPARE(recorder.inserted, expected);
+        QCOMPARE(d.isVisible(), open);
+    }
+
+    // 添 加 appends both rows, selects them, empties the boxes and stays open; 删 除 right
+    // after removes exactly that pair; with nothing selected 删 除 changes nothing.
+    void optionAddAndDelete()
+    {
+        InsertRecorder recorder;
+        SelectDialog d(recorder.context());
+        d.show();
+        drive(&d, addPair("one", "1"));
+        OptionDialog *options = optionDialog(&d);
+        QVERIFY(options);
+        QVERIFY(!options->isModal());
+        drive(&d, {"OptionTextBox=two", "OptionValueBox=2"});
+        QTest::keyClick(child<QWidget>(&d, QStringLiteral("OptionValueBox")), Qt::Key_Return);
+
+        QCOMPARE(rowsOf(&d, QStringLiteral("SelectTextList")), (QStringList{"one", "two"}));
+        QCOMPARE(rowsOf(&d, QStringLiteral("SelectValueList")), (QStringList{"1", "2"}));
+        QCOMPARE(selectedRowOf(&d, QStringLiteral("SelectTextList")), 1);
+        QCOMPARE(selectedRowOf(&d, QStringLiteral("SelectValueList")), 1);
+        QCOMPARE(child<QLineEdit>(options, QStringLiteral("OptionTextBox"))->text(), QString());
+        QCOMPARE(child<QLineEdit>(options, QStringLiteral("OptionValueBox"))->text(), QString());
+        QVERIFY(options->isVisible());
+
+        clickButton(&d, QStringLiteral("SelectDeleteButton"));
+        QCOMPARE(rowsOf(&d, QStringLiteral("SelectTextList")), QStringList{"one"});
+        QCOMPARE(rowsOf(&d, QStringLiteral("SelectValueList")), QStringList{"1"});
+        QCOMPARE(selectedRowOf(&d, QStringLiteral("SelectTextList")), -1);
+        QCOMPARE(selectedRowOf(&d, QStringLiteral("SelectValueList")), -1);
+        clickButton(&d, QStringLiteral("SelectDeleteButton"));
+        QCOMPARE(rowsOf(&d, QStringLiteral("SelectTextList")), QStringList{"one"});
+        QCOMPARE(rowsOf(&d, QStringLiteral("SelectValueList")), QStringList{"1"});
+
+        // Choosing a row in one list leaves the other list's selection alone.
+        drive(&d, {"SelectValueList=0"});
+        QCOMPARE(selectedRowOf(&d, QStringLiteral("SelectTextList")), -1);
+        QVERIFY(recorder.inserted.isEmpty());
+
+        QTest::keyClick(child<QWidget>(options, QStringLiteral("OptionTextBox")), Qt::Key_Escape);
+        QVERIFY(!optionDialog(&d));
+        QVERIFY(d.isVisible());
+    }
+
+    // The option dialog exists once: a second 添 加 brings the open one forward; after its
+    // 取 消 a new 添 加 opens a fresh one; it closes with its opener.
+    void optionDialogOnceAndClosedWithOpener_data()
+    {
+        QTest::addColumn<QStringList>("closing");
+        QTest::newRow("取 消") << QStringList{"!SelectCancelButton"};
+        QTest::newRow("确 定") << QStringList{"!SelectOkButton"};
+        QTest::newRow("close box") << QStringList();
+    }
+    void optionDialogOnceAndClosedWithOpener()
+    {
+        QFETCH(QStringList, closing);
+        InsertRecorder recorder;
+        SelectDialog d(recorder.context());
+        d.show();
+        drive(&d, {"!SelectAddButton", "OptionTextBox=typed"});
+        QPointer<OptionDialog> first = optionDialog(&d);
+        QVERIFY(first);
+        clickButton(&d, QStringLiteral("SelectAddButton"));
+        QCOMPARE(optionDialog(&d), first.data());
+        QCOMPARE(child<QLineEdit>(first, QStringLiteral("OptionTextBox"))->text(),
+                 QStringLiteral("typed"));
+
+        clickButton(first, QStringLiteral("OptionCancelButton"));
+        QVERIFY(!optionDialog(&d));
+        QVERIFY(d.isVisible());
+        clickButton(&d, QStringLiteral("SelectAddButton"));
+        OptionDialog *second = optionDialog(&d);
+        QVERIFY(second);
+        QCOMPARE(child<QLineEdit>(second, QStringLiteral("OptionTextBox"))->text(), QString());
+
+        if (closing.isEmpty())
+            d.close();
+        else
+            drive(&d, closing);
+        QVERIFY(!d.isVisible());
+        QVERIFY(!optionDialog(&d));
+    }
+
+    void cancelAndReopen()
+    {
+        InsertRecorder recorder;
+        for (bool escape : {true, false}) {
+            SelectDialog d(recorder.context());
+            d.show();
+            drive(&d, QStringList{"SelectNameBox=n", "!MultipleCheck"} + addPair("a", "1"));
+            if (escape)
+                QTest::keyClick(child<QWidget>(&d, QStringLiteral("SelectNameBox")), Qt::Key_Escape);
+            else
+                clickButton(&d, QStringLiteral("SelectCancelButton"));
+            QVERIFY(!d.isVisible());
+        }
+        QVERIFY(recorder.inserted.isEmpty());
+
+        SelectDialog d(recorder.context());
+        d.show();
+        QTest::keyClick(child<QWidget>(&d, QStringLiteral("SelectNameBox")), Qt::Key_Return);
+        QCOMPARE(recorder.inserted, (QList<QStringList>{{kSingleOpening, "</select>"}}));
+        QVERIFY(!d.isVisible());
+    }
+};
+
+QTEST_MAIN(TestSelectDialogs)
+#include "test_select_dialogs.moc"
