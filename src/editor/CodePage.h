@@ -1,0 +1,38 @@
+#pragma once
+// The document code page: GB18030 (GB2312 and GBK are subsets of it).
+//
+// The editor holds the document as UTF-8; the document itself is GB18030 bytes. These functions
+// convert between the two, byte-exactly in the GB18030 -> editor -> GB18030 direction for every
+// byte string: a byte that does not start a valid GB18030 character (a "stray" byte such as 0x80,
+// 0xFF, a lead byte followed by ASCII or at the end, the lead of an unassigned four-byte sequence)
+// is copied through unchanged as one raw byte, and converting back copies it out again.
+//
+// The mapping is GB18030-2022 (see CodePage.cpp for where it differs from older tables). The
+// tables are built once, on first use, and are read-only afterwards: all functions are thread-safe.
+#include <QByteArray>
+#include <QString>
+
+namespace codepage {
+
+// GB18030 bytes -> the editor's UTF-8 bytes. Valid characters become UTF-8; stray bytes are
+// copied through raw (never combining with their neighbours into valid UTF-8).
+QByteArray toEditor(const char *gb, qsizetype n);
+inline QByteArray toEditor(const QByteArray &gb) { return toEditor(gb.constData(), gb.size()); }
+
+// The editor's UTF-8 bytes -> GB18030. Valid UTF-8 sequences become their GB18030 bytes; bytes
+// that are not part of valid UTF-8 (stray bytes, lone surrogates, overlong forms) are copied
+// through unchanged.
+QByteArray toGb(const char *utf8, qsizetype n);
+inline QByteArray toGb(const QByteArray &u) { return toGb(u.constData(), u.size()); }
+
+// A text fragment -> GB18030. A lone surrogate becomes the GB18030 form of U+FFFD.
+QByteArray toGb(const QString &text);
+
+// GB18030 -> QString for display (file names and the like); each stray byte becomes U+FFFD.
+QString decodeForDisplay(const QByteArray &gb);
+
+// Byte length of toGb(utf8, n), computed without building it.
+qsizetype gbLength(const char *utf8, qsizetype n);
+inline qsizetype gbLength(const QByteArray &u) { return gbLength(u.constData(), u.size()); }
+
+} // namespace codepage
