@@ -14,7 +14,7 @@ QString qtNameFilter(const QString &pipeFilter)
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         const QString &label = parts[i];
-        const QString &pattern = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        const QString pattern = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
         filters << (label == pattern ? label : label + QStringLiteral(" (") + pattern + QLatin1Char(')'));
     }
     return filters.join(QStringLiteral(";;"));

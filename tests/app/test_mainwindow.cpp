@@ -214,15 +214,15 @@ private slots:
         ScriptedPlatform platform;
         MainWindow w(&platform);
         w.startUp();
-        platform.answers = {Platform::Answer::Cancel};
+        platform.answers.enqueue(Platform::Answer::Cancel);
         QVERIFY(!w.close());
         QVERIFY(w.isVisible());
         QCOMPARE(platform.calls.last(), QStringLiteral("ask:询问:文件已经被修改，是否保存？"));
         // 退出 goes through the same question.
-        platform.answers = {Platform::Answer::Cancel};
+        platform.answers.enqueue(Platform::Answer::Cancel);
         action(w, "文件 > 退出")->trigger();
         QVERIFY(w.isVisible());
-        platform.answers = {Platform::Answer::No};
+        platform.answers.enqueue(Platform::Answer::No);
         action(w, "文件 > 退出")->trigger();
         QVERIFY(!w.isVisible());
         QVERIFY(!platform.calls.join(QLatin1Char('\n')).contains(QStringLiteral("save:")));

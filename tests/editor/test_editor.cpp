@@ -91,10 +91,12 @@ private slots:
         QCOMPARE(f.panels[1]->text(), QStringLiteral("3"));
         QCOMPARE(f.panels[3]->text(), QStringLiteral("3"));
         QCOMPARE(f.panels[5]->text(), QStringLiteral("1"));
-        // A caret move without a text change moves the caret panels only.
+        // A caret move without a text change moves the caret panels only (the editor
+        // reports it once it has updated its view).
+        f.editor.show();
         const int refreshes = f.refreshes;
         f.editor.setCursorPosition(0, 3);
-        QCOMPARE(f.panels[3]->text(), QStringLiteral("1"));
+        QTRY_COMPARE(f.panels[3]->text(), QStringLiteral("1"));
         QCOMPARE(f.panels[5]->text(), QStringLiteral("4"));
         QCOMPARE(f.panels[1]->text(), QStringLiteral("3"));
         QCOMPARE(f.refreshes, refreshes);
