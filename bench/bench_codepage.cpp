@@ -99,6 +99,6 @@ int main()
     codepage::toGb(QByteArray("\xE4\xB8\xAD")); // build the tables before timing
     measure("markup + Chinese (30% Chinese runs)", page(size, 30));
     measure("Chinese-heavy (80% Chinese runs)", page(size, 80));
-    measure("ASCII only", page(size, 0));
+    measure("markup only (almost all ASCII)", page(size, 0));
     return 0;
 }

@@ -39,7 +39,6 @@ namespace codepage {
 namespace {
 
 constexpr int kLeadCount = 0xFE - 0x81 + 1;        // 126
-constexpr int kTrailColumns = 0xFE - 0x40 + 1;     // 191 (the 0x7F column stays empty)
 constexpr int kTwoByteCodes = kLeadCount * 190;    // 23940
 constexpr uint32_t kFourByteBmp = 39420;           // linear 0 .. 39419
 constexpr uint32_t kSupplementaryBase = 189000;    // linear number of 0x90308130 (U+10000)
@@ -51,11 +50,13 @@ constexpr uint32_t kSupplementaryBase = 189000;    // linear number of 0x9030813
 //    (U+9FB4-9FBB) moved from their four-byte codes to the two-byte codes that held PUA code
 //    points; the four-byte codes take those PUA code points in exchange.
 //  - 0xFE51, 0xFE52, 0xFE53, 0xFE6C, 0xFE76, 0xFE91 stay on their PUA code points; the matching
-//    supplementary ideographs keep their own four-byte codes. (glibc up to 2.37 maps these six
-//    two-byte codes to the supplementary ideographs, which leaves the ideographs' own four-byte
-//    codes undecodable back to themselves and the PUA code points unencodable.)
-// Python's "gb18030" codec follows GB18030-2000 and so differs on the first two groups (38 code
-// points); the tests state those exceptions.
+//    supplementary ideographs keep their own four-byte codes.
+// glibc before 2.38 maps those six two-byte codes to the supplementary ideographs (so the
+// ideographs' own four-byte codes would not decode back to themselves, and the PUA code points
+// would not encode), and the Debian 12 build has the 2022 two-byte changes without the
+// exchanged four-byte codes; the table below settles all of these.
+// Python's "gb18030" codec follows GB18030-2000 and so differs on the first two groups (19
+// pairs, 38 code points); the tests state those exceptions and otherwise require agreement.
 struct Pair {
     uint32_t gb;
     char16_t cp;
@@ -79,14 +80,21 @@ constexpr Pair kMapping2022[] = {
     {0xFE76, 0xE83B},     {0xFE91, 0xE855},
 };
 
+// About 660 KB, built once.
 struct Tables {
     bool ok = false;
     // BMP code point -> GB18030 bytes packed big-endian (0x8140 is "81 40"), 0 = none.
     uint32_t enc[0x10000];
-    // Bit set: the code point's GB18030 form is four bytes long (else two, or one for ASCII).
-    uint8_t four[0x10000 / 8];
-    // Two-byte code -> code point, indexed (lead - 0x81) * 191 + (trail - 0x40); 0 = none.
-    uint16_t dec2[kLeadCount * kTrailColumns];
+    // BMP code point -> its two-byte code as stored in memory (lead first); 0 when the code
+    // point has a four-byte code.
+    uint16_t enc2[0x10000];
+    // BMP code point -> length of its GB18030 form.
+    uint8_t length[0x10000];
+    // Two-byte code -> code point, indexed by (lead & 0x7F) << 8 | trail; 0 = not a character
+    // (this includes rows 0x80 and 0xFF and every trail byte outside 0x40-0x7E, 0x80-0xFE).
+    uint16_t dec2[0x8000];
+    // Same index -> the character's UTF-8 bytes in memory order, their count in byte 3.
+    uint32_t dec2Utf8[0x8000];
     // Four-byte BMP code (linear number) -> code point; 0 = none.
     uint16_t dec4[kFourByteBmp];
 };
@@ -105,6 +113,26 @@ constexpr uint32_t fourBytePacked(uint32_t linear)
     const uint32_t b2 = 0x30 + linear % 10;
     const uint32_t b1 = 0x81 + linear / 10;
     return b1 << 24 | b2 << 16 | b3 << 8 | b4;
+}
+
+inline uint8_t *putUtf8(uint8_t *o, uint32_t cp)
+{
+    if (cp < 0x80) {
+        *o++ = uint8_t(cp);
+    } else if (cp < 0x800) {
+        *o++ = uint8_t(0xC0 | cp >> 6);
+        *o++ = uint8_t(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *o++ = uint8_t(0xE0 | cp >> 12);
+        *o++ = uint8_t(0x80 | (cp >> 6 & 0x3F));
+        *o++ = uint8_t(0x80 | (cp & 0x3F));
+    } else {
+        *o++ = uint8_t(0xF0 | cp >> 18);
+        *o++ = uint8_t(0x80 | (cp >> 12 & 0x3F));
+        *o++ = uint8_t(0x80 | (cp >> 6 & 0x3F));
+        *o++ = uint8_t(0x80 | (cp & 0x3F));
+    }
+    return o;
 }
 
 bool isTwoByteCode(uint32_t gb)
@@ -200,13 +228,19 @@ void buildTables(Tables &t)
         if (gb == 0)
             continue;
         if (gb <= 0xFFFF) {
-            uint16_t &slot = t.dec2[((gb >> 8) - 0x81) * kTrailColumns + (gb & 0xFF) - 0x40];
-            if (slot == 0) {
-                slot = static_cast<uint16_t>(cp);
+            t.length[cp] = 2;
+            const uint8_t code[2] = {uint8_t(gb >> 8), uint8_t(gb)};
+            std::memcpy(&t.enc2[cp], code, 2);
+            const uint32_t index = (gb >> 8 & 0x7F) << 8 | (gb & 0xFF);
+            if (t.dec2[index] == 0) {
+                t.dec2[index] = static_cast<uint16_t>(cp);
+                uint8_t u[4] = {};
+                u[3] = uint8_t(putUtf8(u, cp) - u);
+                std::memcpy(&t.dec2Utf8[index], u, 4);
                 ++twoByte;
             }
         } else {
-            t.four[cp >> 3] |= uint8_t(1u << (cp & 7));
+            t.length[cp] = 4;
             uint16_t &slot = t.dec4[fourByteLinear(gb >> 24, gb >> 16 & 0xFF, gb >> 8 & 0xFF, gb & 0xFF)];
             if (slot == 0) {
                 slot = static_cast<uint16_t>(cp);
@@ -253,6 +287,23 @@ constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
 inline bool isContinuation(uint32_t b) { return (b & 0xC0) == 0x80; }
 
+// A valid three-byte UTF-8 sequence at p (which has 4 readable bytes): its code point in cp.
+inline bool threeByteSequence(const uint8_t *p, uint32_t &cp)
+{
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    if constexpr (std::endian::native == std::endian::little) {
+        if ((w & 0xC0C0F0u) != 0x8080E0u)
+            return false;
+        cp = (w & 0x0F) << 12 | (w & 0x3F00) >> 2 | (w >> 16 & 0x3F);
+    } else {
+        if ((w & 0xF0C0C000u) != 0xE0808000u)
+            return false;
+        cp = (w >> 12 & 0xF000) | (w >> 10 & 0xFC0) | (w >> 8 & 0x3F);
+    }
+    return cp >= 0x800 && (cp & 0xF800) != 0xD800; // not overlong, not a surrogate
+}
+
 // Walks UTF-8 bytes; valid sequences go to out.bmp()/out.supplementary(), every other byte to
 // out.raw(). out.ascii8(p) takes 8 ASCII bytes; out.ascii(p, k) takes k < 8 of them and may read
 // all 8.
@@ -277,10 +328,19 @@ inline void walkUtf8(const uint8_t *p, const uint8_t *const end, Out &out)
             ++p;
             continue;
         }
+        // A run of three-byte sequences: Chinese text.
+        const uint8_t *const runStart = p;
+        uint32_t cp;
+        while (end - p >= 4 && threeByteSequence(p, cp)) {
+            out.bmp(cp);
+            p += 3;
+        }
+        if (p != runStart)
+            continue;
         const qsizetype left = end - p;
-        if (c >= 0xE0 && c <= 0xEF) {
+        if (c >= 0xE0 && c <= 0xEF) { // only the data's last three bytes get here valid
             if (left >= 3 && isContinuation(p[1]) && isContinuation(p[2])) {
-                const uint32_t cp = (c & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+                cp = (c & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
                 if (cp >= 0x800 && (cp & 0xF800) != 0xD800) {
                     out.bmp(cp);
                     p += 3;
@@ -295,8 +355,7 @@ inline void walkUtf8(const uint8_t *p, const uint8_t *const end, Out &out)
             }
         } else if (c >= 0xF0 && c <= 0xF4) {
             if (left >= 4 && isContinuation(p[1]) && isContinuation(p[2]) && isContinuation(p[3])) {
-                const uint32_t cp = (c & 0x07) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6
-                    | (p[3] & 0x3Fu);
+                cp = (c & 0x07) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
                 if (cp >= 0x10000 && cp <= 0x10FFFF) {
                     out.supplementary(cp);
                     p += 4;
@@ -309,8 +368,9 @@ inline void walkUtf8(const uint8_t *p, const uint8_t *const end, Out &out)
     }
 }
 
-// Walks GB18030 bytes; characters go to out.character(), stray bytes to out.stray(). The ASCII
-// callbacks are as for walkUtf8.
+// Walks GB18030 bytes; two-byte characters go to out.twoByte(index) (which declines a code
+// that is not a character), four-byte ones to out.character(), stray bytes to out.stray(). The
+// ASCII callbacks are as for walkUtf8.
 template <class Out>
 inline void walkGb(const Tables &t, const uint8_t *p, const uint8_t *const end, Out &out)
 {
@@ -332,58 +392,29 @@ inline void walkGb(const Tables &t, const uint8_t *p, const uint8_t *const end, 
             ++p;
             continue;
         }
-        const qsizetype left = end - p;
-        if (c != 0x80 && c != 0xFF && left >= 2) {
-            const uint32_t c2 = p[1];
-            if (c2 >= 0x40) {
-                if (c2 != 0x7F && c2 != 0xFF) {
-                    const uint32_t cp = t.dec2[(c - 0x81) * kTrailColumns + c2 - 0x40];
-                    if (cp != 0) {
-                        out.character(cp);
-                        p += 2;
-                        continue;
-                    }
-                }
-            } else if (c2 >= 0x30 && c2 <= 0x39 && left >= 4) {
-                const uint32_t c3 = p[2], c4 = p[3];
-                if (c3 >= 0x81 && c3 <= 0xFE && c4 >= 0x30 && c4 <= 0x39) {
-                    const uint32_t linear = fourByteLinear(c, c2, c3, c4);
-                    uint32_t cp = 0;
-                    if (linear < kFourByteBmp)
-                        cp = t.dec4[linear];
-                    else if (linear - kSupplementaryBase < 0x100000) // unsigned: also rejects below
-                        cp = 0x10000 + (linear - kSupplementaryBase);
-                    if (cp != 0) {
-                        out.character(cp);
-                        p += 4;
-                        continue;
-                    }
-                }
+        // A run of two-byte characters: Chinese text.
+        const uint8_t *const runStart = p;
+        while (end - p >= 2 && p[0] >= 0x80 && out.twoByte((p[0] & 0x7Fu) << 8 | p[1]))
+            p += 2;
+        if (p != runStart)
+            continue;
+        if (end - p >= 4 && c != 0x80 && c != 0xFF && p[1] >= 0x30 && p[1] <= 0x39 && p[2] >= 0x81
+            && p[2] <= 0xFE && p[3] >= 0x30 && p[3] <= 0x39) {
+            const uint32_t linear = fourByteLinear(c, p[1], p[2], p[3]);
+            uint32_t cp = 0;
+            if (linear < kFourByteBmp)
+                cp = t.dec4[linear];
+            else if (linear - kSupplementaryBase < 0x100000) // unsigned: also rejects below
+                cp = 0x10000 + (linear - kSupplementaryBase);
+            if (cp != 0) {
+                out.character(cp);
+                p += 4;
+                continue;
             }
         }
         out.stray(c);
         ++p;
     }
-}
-
-inline uint8_t *putUtf8(uint8_t *o, uint32_t cp)
-{
-    if (cp < 0x80) {
-        *o++ = uint8_t(cp);
-    } else if (cp < 0x800) {
-        *o++ = uint8_t(0xC0 | cp >> 6);
-        *o++ = uint8_t(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        *o++ = uint8_t(0xE0 | cp >> 12);
-        *o++ = uint8_t(0x80 | (cp >> 6 & 0x3F));
-        *o++ = uint8_t(0x80 | (cp & 0x3F));
-    } else {
-        *o++ = uint8_t(0xF0 | cp >> 18);
-        *o++ = uint8_t(0x80 | (cp >> 12 & 0x3F));
-        *o++ = uint8_t(0x80 | (cp >> 6 & 0x3F));
-        *o++ = uint8_t(0x80 | (cp & 0x3F));
-    }
-    return o;
 }
 
 inline uint8_t *putPacked(uint8_t *o, uint32_t gb)
@@ -405,15 +436,23 @@ inline uint32_t supplementaryPacked(uint32_t cp)
     return fourBytePacked(kSupplementaryBase + (cp - 0x10000));
 }
 
-// Output sinks. Byte writers may store up to 8 bytes past what they keep (ascii()); callers
-// allocate with that slack.
+// Output sinks. Byte writers may store up to 8 bytes past what they keep; callers allocate
+// with that slack.
 struct GbWriter {
     const Tables &t;
     uint8_t *o;
     void ascii8(const uint8_t *p) { std::memcpy(o, p, 8), o += 8; }
     void ascii(const uint8_t *p, int k) { std::memcpy(o, p, 8), o += k; }
     void raw(uint32_t b) { *o++ = uint8_t(b); }
-    void bmp(uint32_t cp) { o = putPacked(o, t.enc[cp]); }
+    void bmp(uint32_t cp)
+    {
+        if (const uint16_t two = t.enc2[cp]) {
+            std::memcpy(o, &two, 2);
+            o += 2;
+        } else {
+            o = putPacked(o, t.enc[cp]);
+        }
+    }
     void supplementary(uint32_t cp) { o = putPacked(o, supplementaryPacked(cp)); }
 };
 
@@ -423,20 +462,34 @@ struct GbCounter {
     void ascii8(const uint8_t *) { n += 8; }
     void ascii(const uint8_t *, int k) { n += k; }
     void raw(uint32_t) { ++n; }
-    void bmp(uint32_t cp) { n += 2 + ((t.four[cp >> 3] >> (cp & 7) & 1) << 1); }
+    void bmp(uint32_t cp) { n += t.length[cp]; }
     void supplementary(uint32_t) { n += 4; }
 };
 
 struct Utf8Writer {
+    const Tables &t;
     uint8_t *o;
     void ascii8(const uint8_t *p) { std::memcpy(o, p, 8), o += 8; }
     void ascii(const uint8_t *p, int k) { std::memcpy(o, p, 8), o += k; }
     void ascii1(uint32_t b) { *o++ = uint8_t(b); }
+    bool twoByte(uint32_t index)
+    {
+        const uint32_t u = t.dec2Utf8[index];
+        if (u == 0)
+            return false;
+        std::memcpy(o, &u, 4);
+        if constexpr (std::endian::native == std::endian::little)
+            o += u >> 24;
+        else
+            o += u & 0xFF;
+        return true;
+    }
     void character(uint32_t cp) { o = putUtf8(o, cp); }
     void stray(uint32_t b) { *o++ = uint8_t(b); }
 };
 
 struct Utf16Writer {
+    const Tables &t;
     char16_t *o;
     void ascii8(const uint8_t *p) { ascii(p, 8); }
     void ascii(const uint8_t *p, int k)
@@ -445,6 +498,14 @@ struct Utf16Writer {
             *o++ = p[i];
     }
     void ascii1(uint32_t b) { *o++ = char16_t(b); }
+    bool twoByte(uint32_t index)
+    {
+        const uint16_t cp = t.dec2[index];
+        if (cp == 0)
+            return false;
+        *o++ = cp;
+        return true;
+    }
     void character(uint32_t cp)
     {
         if (cp < 0x10000) {
@@ -469,7 +530,7 @@ QByteArray toEditor(const char *gb, qsizetype n)
     // A two-byte character becomes at most three UTF-8 bytes, a four-byte one at most four.
     QByteArray out(n + (n + 1) / 2 + 8, Qt::Uninitialized);
     auto *base = reinterpret_cast<uint8_t *>(out.data());
-    Utf8Writer w{base};
+    Utf8Writer w{t, base};
     walkGb(t, bytes(gb), bytes(gb) + n, w);
     out.truncate(w.o - base);
     return out;
@@ -533,7 +594,7 @@ QString decodeForDisplay(const QByteArray &gb)
     // Each input byte gives at most one UTF-16 unit (a four-byte character gives two).
     QString out(n, Qt::Uninitialized);
     auto *base = reinterpret_cast<char16_t *>(out.data());
-    Utf16Writer w{base};
+    Utf16Writer w{t, base};
     if (t.ok) {
         walkGb(t, bytes(gb.constData()), bytes(gb.constData()) + n, w);
     } else {
