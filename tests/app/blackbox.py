@@ -16,7 +16,9 @@ def find_windows(d, title):
             net = w.get_full_property(d.intern_atom('_NET_WM_NAME'), d.intern_atom('UTF8_STRING'))
             if net is not None:
                 name = net.value.decode('utf-8', 'replace')
-            if name == title:
+            # Qt may append the application name to a window's title ("询问 — Quillora").
+            if isinstance(name, str) and (name == title or name.startswith(title + ' \u2014 ')) \
+                    and w.get_attributes().map_state == X.IsViewable:
                 found.append(w)
             for c in w.query_tree().children:
                 walk(c)
