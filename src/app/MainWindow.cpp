@@ -123,7 +123,12 @@ void MainWindow::buildControls()
     m_referenceTabs = newTabs(client, "ReferenceTabs",
                               {QStringLiteral("vb"), QStringLiteral("html"), QStringLiteral("ihtml"),
                                QStringLiteral("asp"), QStringLiteral("网页特效")});
-    m_referenceTabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 2px; }"));
+    // Five captions in 160 pixels: tabs as narrow as their text.
+    m_referenceTabs->tabBar()->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { padding: 3px 0px; margin: 0px; min-width: 0px; border: 1px solid #a8a8a8;"
+        " border-left: none; border-bottom: none; background: #e4e4e4; }"
+        "QTabBar::tab:first { border-left: 1px solid #a8a8a8; }"
+        "QTabBar::tab:selected { background: #ffffff; }"));
     m_referenceTabs->setGeometry(1, 64, 160, 416);
     m_aspKeywordList = newList(m_referenceTabs->widget(0), QStringLiteral("AspKeywordList"), QStringLiteral("vb"));
     m_htmlTagList = newList(m_referenceTabs->widget(1), QStringLiteral("HtmlTagList"), QStringLiteral("html"));
