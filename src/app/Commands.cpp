@@ -115,7 +115,7 @@ void MainWindow::fillReferenceLists()
 
 void MainWindow::fillEffectLists()
 {
-    library::fillEffectLists(library::effectsRoot(), m_effectLists);
+    library::fillEffectLists(m_effectsRoot, m_effectLists);
 }
 
 void MainWindow::insertListEntry(QListWidget *list)
@@ -126,5 +126,5 @@ void MainWindow::insertListEntry(QListWidget *list)
 
 void MainWindow::insertEffect(QListWidget *list)
 {
-    m_editor->insertAtCaretBytes(library::effectInsertion(library::effectsRoot(), list, list->currentItem()));
+    m_editor->insertAtCaretBytes(library::effectInsertion(m_effectsRoot, list, list->currentItem()));
 }

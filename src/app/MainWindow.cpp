@@ -7,6 +7,7 @@
 #include "editor/Documents.h"
 #include "editor/Preview.h"
 #include "editor/SourceEditor.h"
+#include "library/EffectsLibrary.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -65,7 +66,7 @@ QListWidget *newList(QWidget *page, const QString &name, const QString &accessib
 } // namespace
 
 MainWindow::MainWindow(Platform *platform, QWidget *parent)
-    : QMainWindow(parent), m_platform(platform)
+    : QMainWindow(parent), m_platform(platform), m_effectsRoot(library::effectsRoot())
 {
     Q_INIT_RESOURCE(quillora);
     // The faces the window is designed with, and what draws them here.

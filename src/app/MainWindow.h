@@ -27,6 +27,10 @@ public:
     void startUp();
 
     SourceEditor *sourceEditor() const { return m_editor; }
+    // The effects library folder ("dat" beside the program unless set otherwise).
+    void setEffectsRoot(const QString &root) { m_effectsRoot = root; }
+    const QString &effectsRoot() const { return m_effectsRoot; }
+    void fillEffectLists();
     FileDialogState &fileDialog() { return m_fileDialog; }
 
     // Applies the resize rule for the current size.
@@ -45,13 +49,13 @@ private:
     void showEditorContextMenu(const QPoint &globalPos);
     void showReferencePage(int index);
     void fillReferenceLists();
-    void fillEffectLists();
     void insertListEntry(QListWidget *list);
     void insertEffect(QListWidget *list);
     void openSupportPage();
     template <class Dialog> void openDialog();
 
     Platform *m_platform;
+    QString m_effectsRoot;
     FileDialogState m_fileDialog;
 
     QTabWidget *m_toolbarTabs = nullptr;
