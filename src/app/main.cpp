@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -16,6 +17,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillora"));
     QApplication::setDesktopFileName(QStringLiteral("quillora"));
+    // A sans-serif face that has the Chinese characters, for menus, dialogs and lists.
+    QFont uiFont = QApplication::font();
+    uiFont.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"), uiFont.family()});
+    QApplication::setFont(uiFont);
 
     // Qt's own buttons and dialogs in Chinese, like the rest of the window.
     QTranslator qtTranslator;
