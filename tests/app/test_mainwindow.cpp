@@ -112,8 +112,12 @@ private slots:
         int buttons = 0;
         auto *toolbar = w.findChild<QTabWidget *>(QStringLiteral("ToolbarTabs"));
         for (QAbstractButton *b : toolbar->findChildren<QAbstractButton *>())
-            if (b->objectName().startsWith(QStringLiteral("toolbar ")))
+            if (b->objectName().startsWith(QStringLiteral("toolbar "))) {
                 ++buttons;
+                // Screen readers name every button by its hint (or its character).
+                QVERIFY(!b->accessibleName().isEmpty());
+                QVERIFY(b->objectName().endsWith(b->accessibleName()));
+            }
         QCOMPARE(buttons, 45);
         auto *bold = w.findChild<QAbstractButton *>(QStringLiteral("toolbar 文本 / 粗体"));
         QCOMPARE(bold->text(), QStringLiteral("B"));

@@ -1,0 +1,288 @@
+// Every command that opens an insert dialog, driven through its real menu item or toolbar
+// button: the right dialog, modal over MainWindow, in its designed start state. Then one
+// dialog through the whole program: its insertions replace a selection, leave the caret
+// behind the last, undo as one step, and a cancel inserts nothing.
+#include "ScriptedPlatform.h"
+#include "app/MainWindow.h"
+#include "dialogs/DialogDriver.h"
+#include "editor/ChangeHandling.h"
+#include "editor/CodePage.h"
+#include "editor/SourceEditor.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The editor holds Before + Selected + After, with Selected (spanning a line end) selected.
+const QString Before = QStringLiteral("头部\r\nxx ");
+const QString Selected = QStringLiteral("abc yy\r\nline");
+const QString After = QStringLiteral(" two\r\n尾");
+
+} // namespace
+
+class TestDialogCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void commandOpensItsDialog_data();
+    void commandOpensItsDialog();
+    void okInsertsWholeCompositionAsOneStep();
+    void cancelInsertsNothingAndNextOpeningStartsAfresh();
+
+private:
+    // Runs the command through its toolbar button or menu item. While its dialog is open,
+    // inside() gets QApplication::activeModalWidget() (null when no modal dialog is up);
+    // the dialog is then closed with its close box unless inside() closed it. Returns
+    // whether inside() ran while the command was still running.
+    bool runWithDialog(const QString &label, const std::function<void(QDialog *)> &inside);
+    void selectMiddle();
+
+    QTemporaryDir m_dir; // the preview file is written into the current directory
+    QString m_oldDir;
+    ScriptedPlatform m_platform;
+    std::unique_ptr<MainWindow> m_window;
+    SourceEditor *m_editor = nullptr;
+};
+
+void TestDialogCommands::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_oldDir = QDir::currentPath();
+    QDir::setCurrent(m_dir.path());
+    m_window = std::make_unique<MainWindow>(&m_platform);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_editor = m_window->sourceEditor();
+}
+
+void TestDialogCommands::cleanupTestCase()
+{
+    m_window.reset();
+    QDir::setCurrent(m_oldDir);
+}
+
+void TestDialogCommands::init()
+{
+    m_editor->setDocumentBytes(codepage::toGb(Before + Selected + After));
+    selectMiddle();
+}
+
+void TestDialogCommands::selectMiddle()
+{
+    m_editor->setSelection(1, 3, 2, 4);
+    QCOMPARE(m_editor->selectedText(), Selected);
+}
+
+bool TestDialogCommands::runWithDialog(const QString &label, const std::function<void(QDialog *)> &inside)
+{
+    bool ran = false;
+    bool commandRunning = true;
+    bool ranDuringCommand = false;
+    // The guard cancels the callback if the command returned without opening anything.
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] {
+        ran = true;
+        ranDuringCommand = commandRunning;
+        QPointer<QDialog> dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        inside(dialog);
+        if (dialog && dialog->isVisible())
+            dialog->close();
+    });
+    if (label.startsWith(QStringLiteral("toolbar "))) {
+        auto *button = m_window->findChild<QAbstractButton *>(label);
+        if (!button)
+            qFatal("no toolbar button %s", qPrintable(label));
+        button->click();
+    } else {
+        auto *action = m_window->findChild<QAction *>(label);
+        if (!action)
+            qFatal("no menu item %s", qPrintable(label));
+        action->trigger();
+    }
+    commandRunning = false;
+    return ran && ranDuringCommand;
+}
+
+void TestDialogCommands::commandOpensItsDialog_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("dialog");
+    // A combo box of the dialog and the text it shows on opening (designed defaults).
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<QString>("shows");
+
+    const struct {
+        const char *label, *dialog, *combo, *shows;
+    } rows[] = {
+        {"插入 > 超级链接", "LinkDialog", "LinkTargetCombo", "_top"},
+        {"toolbar 常用 / 超连接", "LinkDialog", "LinkTargetCombo", "_top"},
+        {"toolbar 常用 / E-mail", "MailLinkDialog", "", ""},
+        {"toolbar 常用 / 命名标记", "AnchorDialog", "", ""},
+        {"插入 > 图片", "ImageDialog", "ImageAlignCombo", ""},
+        {"toolbar 常用 / 图片", "ImageDialog", "ImageAlignCombo", ""},
+        {"插入 > 多媒体 > 媒体文件", "MediaFileDialog", "", ""},
+        {"toolbar 媒体 / mp", "MediaFileDialog", "", ""},
+        {"插入 > 多媒体 > 背景音乐", "BackgroundSoundDialog", "", ""},
+        {"toolbar 媒体 / 背景音乐", "BackgroundSoundDialog", "", ""},
+        {"插入 > 多媒体 > flash", "FlashDialog", "", ""},
+        {"toolbar 常用 / flash元素", "FlashDialog", "", ""},
+        {"toolbar 媒体 / flash", "FlashDialog", "", ""},
+        {"插入 > 表单 > 表单", "FormDialog", "FormMethodCombo", "POST"},
+        {"toolbar 表单 / 表域", "FormDialog", "FormMethodCombo", "POST"},
+        {"插入 > 表单 > 文本框", "TextFieldDialog", "", ""},
+        {"toolbar 表单 / 文本框", "TextFieldDialog", "", ""},
+        {"插入 > 表单 > 按键", "ButtonDialog", "ButtonTypeCombo", "button"},
+        {"toolbar 表单 / 按钮", "ButtonDialog", "ButtonTypeCombo", "button"},
+        {"插入 > 表单 > 下拉式列表", "SelectDialog", "", ""},
+        {"toolbar 表单 / 下拉框", "SelectDialog", "", ""},
+        {"插入 > 表单 > 分组框", "LabelDialog", "", ""},
+        {"toolbar 表单 / 分组框", "LabelDialog", "", ""},
+        {"插入 > 表格 > 标题", "CaptionDialog", "", ""},
+        {"插入 > 脚本对象 > 插入脚本", "ScriptDialog", "ScriptLanguageCombo", "JavaScript"},
+        {"插入 > 脚本对象 > 插入JavaScript", "ScriptDialog", "ScriptLanguageCombo", "JavaScript"},
+        {"插入 > 脚本对象 > 插入VBScript", "ScriptDialog", "ScriptLanguageCombo", "JavaScript"},
+        {"toolbar 常用 / 脚本", "ScriptDialog", "ScriptLanguageCombo", "JavaScript"},
+        {"插入 > 日期标签", "DateStampDialog", "WeekdayCombo", "星期二"},
+        {"toolbar 常用 / 日期", "DateStampDialog", "WeekdayCombo", "星期二"},
+        {"插入 > 插入样式表", "StyleSheetDialog", "", ""},
+    };
+    for (const auto &r : rows)
+        QTest::newRow(r.label) << QString::fromUtf8(r.label) << QString::fromUtf8(r.dialog)
+                               << QString::fromUtf8(r.combo) << QString::fromUtf8(r.shows);
+}
+
+// The command does not return while its dialog is open; the dialog is a window of its own
+// over MainWindow that blocks it; closing it with the close box changes nothing, and the
+// dialog is gone once the command has returned.
+void TestDialogCommands::commandOpensItsDialog()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, dialog);
+    QFETCH(QString, combo);
+    QFETCH(QString, shows);
+
+    QString name;
+    QWidget *parent = nullptr;
+    bool modal = false, window = false, visible = false;
+    QString shown;
+    QPointer<QDialog> opened;
+    QSignalSpy changes(m_editor, &SourceEditor::documentChanged);
+    const bool ran = runWithDialog(label, [&](QDialog *d) {
+        if (!d)
+            return;
+        opened = d;
+        name = d->objectName();
+        parent = d->parentWidget();
+        modal = d->isModal() && d->windowModality() != Qt::NonModal;
+        window = d->isWindow();
+        visible = d->isVisible();
+        if (!combo.isEmpty())
+            shown = child<QComboBox>(d, combo)->currentText();
+    });
+    QVERIFY2(ran, "the command returned before a dialog was shown");
+    QCOMPARE(name, dialog);
+    QCOMPARE(parent, m_window.get());
+    QVERIFY(modal);
+    QVERIFY(window && visible);
+    if (!combo.isEmpty())
+        QCOMPARE(shown, shows);
+    QVERIFY2(!opened, "the dialog outlives its command");
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(m_editor->documentBytes(), codepage::toGb(Before + Selected + After));
+    QCOMPARE(m_editor->selectedText(), Selected);
+}
+
+// The image dialog's four texts replace the selection one after another: four changes,
+// the caret behind "</map>", nothing selected; one 撤消 takes all four away again.
+void TestDialogCommands::okInsertsWholeCompositionAsOneStep()
+{
+    const QString inserted = QStringLiteral(
+        "<img src=\"图片/猫.gif\" width=\"120\" height=\"80\" align=\"middle\" border=\"0\" "
+        "alt=\"小猫\" usemap=#m1>\r\n"
+        "<map name=m1>\r\n"
+        "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n"
+        "</map>");
+    editor::DocumentModified = 0;
+    QList<QByteArray> seen;
+    auto connection = connect(m_editor, &SourceEditor::documentChanged, this,
+                              [&] { seen << m_editor->documentBytes(); });
+    const bool ran = runWithDialog(QStringLiteral("插入 > 图片"), [](QDialog *d) {
+        QVERIFY(d);
+        drive(d, {QStringLiteral("ImageSourceBox=图片/猫.gif"), QStringLiteral("ImageWidthBox=120"),
+                  QStringLiteral("ImageHeightBox=80"), QStringLiteral("ImageAlignCombo=#1"),
+                  QStringLiteral("ImageBorderBox=0"), QStringLiteral("ImageAltBox=小猫"),
+                  QStringLiteral("ImageMapBox=m1"), QStringLiteral("!ImageOkButton")});
+        QVERIFY2(!d->isVisible(), "确 定 did not close the dialog");
+    });
+    disconnect(connection);
+    QVERIFY(ran);
+    QVERIFY(!QTest::currentTestFailed());
+
+    const QByteArray expected = codepage::toGb(Before + inserted + After);
+    QCOMPARE(m_editor->documentBytes(), expected);
+    QVERIFY(!m_editor->hasSelectedText());
+    const long caret = m_editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    QCOMPARE(caret, long((Before + inserted).toUtf8().size()));
+    // One change per text, the first replacing the selection.
+    QCOMPARE(seen.size(), 4);
+    QCOMPARE(seen.first(), codepage::toGb(Before + inserted.section(QStringLiteral("\r\n"), 0, 0)
+                                          + QStringLiteral("\r\n") + After));
+    QCOMPARE(seen.last(), expected);
+    QCOMPARE(editor::DocumentModified, 1);
+    QFile preview(QStringLiteral("browse.htm"));
+    QVERIFY(preview.open(QIODevice::ReadOnly));
+    QCOMPARE(preview.readAll(), expected);
+
+    auto *undo = m_window->findChild<QAction *>(QStringLiteral("编辑 > 撤消"));
+    QVERIFY(undo);
+    undo->trigger();
+    QCOMPARE(m_editor->documentBytes(), codepage::toGb(Before + Selected + After));
+}
+
+// 取 消 after typing leaves document and selection alone; the next opening shows the
+// designed defaults, not what was typed.
+void TestDialogCommands::cancelInsertsNothingAndNextOpeningStartsAfresh()
+{
+    QSignalSpy changes(m_editor, &SourceEditor::documentChanged);
+    QVERIFY(runWithDialog(QStringLiteral("toolbar 常用 / 超连接"), [](QDialog *d) {
+        QVERIFY(d);
+        drive(d, {QStringLiteral("LinkUrlBox=http://example.org/"), QStringLiteral("LinkTargetCombo=#2"),
+                  QStringLiteral("!LinkCancelButton")});
+        QVERIFY2(!d->isVisible(), "取 消 did not close the dialog");
+    }));
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(m_editor->documentBytes(), codepage::toGb(Before + Selected + After));
+    QCOMPARE(m_editor->selectedText(), Selected);
+
+    QString url = QStringLiteral("unread"), target;
+    QVERIFY(runWithDialog(QStringLiteral("插入 > 超级链接"), [&](QDialog *d) {
+        QVERIFY(d);
+        url = child<QLineEdit>(d, QStringLiteral("LinkUrlBox"))->text();
+        target = child<QComboBox>(d, QStringLiteral("LinkTargetCombo"))->currentText();
+    }));
+    QCOMPARE(url, QString());
+    QCOMPARE(target, QStringLiteral("_top"));
+    QCOMPARE(changes.count(), 0);
+}
+
+QTEST_MAIN(TestDialogCommands)
+#include "test_dialog_commands.moc"
