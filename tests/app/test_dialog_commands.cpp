@@ -198,13 +198,13 @@ void TestDialogCommands::commandOpensItsDialog()
     });
     QVERIFY2(ran, "the command returned before a dialog was shown");
     QCOMPARE(name, dialog);
-    QCOMPARE(parent, m_window.get());
+    QCOMPARE(parent, static_cast<QWidget *>(m_window.get()));
     QVERIFY(modal);
     QVERIFY(window && visible);
     if (!combo.isEmpty())
         QCOMPARE(shown, shows);
     QVERIFY2(!opened, "the dialog outlives its command");
-    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(changes.count(), 0);
     QCOMPARE(m_editor->documentBytes(), codepage::toGb(Before + Selected + After));
     QCOMPARE(m_editor->selectedText(), Selected);
@@ -214,16 +214,16 @@ void TestDialogCommands::commandOpensItsDialog()
 // the caret behind "</map>", nothing selected; one 撤消 takes all four away again.
 void TestDialogCommands::okInsertsWholeCompositionAsOneStep()
 {
-    const QString inserted = QStringLiteral(
-        "<img src=\"图片/猫.gif\" width=\"120\" height=\"80\" align=\"middle\" border=\"0\" "
-        "alt=\"小猫\" usemap=#m1>\r\n"
-        "<map name=m1>\r\n"
-        "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n"
-        "</map>");
+    const QString inserted =
+        QStringLiteral("<img src=\"图片/猫.gif\" width=\"120\" height=\"80\" align=\"middle\" border=\"0\" "
+                       "alt=\"小猫\" usemap=#m1>\r\n"
+                       "<map name=m1>\r\n"
+                       "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n"
+                       "</map>");
     editor::DocumentModified = 0;
     QList<QByteArray> seen;
-    auto connection = connect(m_editor, &SourceEditor::documentChanged, this,
-                              [&] { seen << m_editor->documentBytes(); });
+    auto connection =
+        connect(m_editor, &SourceEditor::documentChanged, this, [&] { seen << m_editor->documentBytes(); });
     const bool ran = runWithDialog(QStringLiteral("插入 > 图片"), [](QDialog *d) {
         QVERIFY(d);
         drive(d, {QStringLiteral("ImageSourceBox=图片/猫.gif"), QStringLiteral("ImageWidthBox=120"),
@@ -243,8 +243,8 @@ void TestDialogCommands::okInsertsWholeCompositionAsOneStep()
     QCOMPARE(caret, long((Before + inserted).toUtf8().size()));
     // One change per text, the first replacing the selection.
     QCOMPARE(seen.size(), 4);
-    QCOMPARE(seen.first(), codepage::toGb(Before + inserted.section(QStringLiteral("\r\n"), 0, 0)
-                                          + QStringLiteral("\r\n") + After));
+    QCOMPARE(seen.first(),
+             codepage::toGb(Before + inserted.section(QStringLiteral("\r\n"), 0, 0) + QStringLiteral("\r\n") + After));
     QCOMPARE(seen.last(), expected);
     QCOMPARE(editor::DocumentModified, 1);
     QFile preview(QStringLiteral("browse.htm"));

@@ -147,10 +147,14 @@ void TestSideLists::referenceListsFilledAtStart_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("last");
-    QTest::newRow("vb") << "AspKeywordList" << 0 << 140 << "\")" << "";
-    QTest::newRow("html") << "HtmlTagList" << 1 << 108 << "<!doctype>" << "<xmp></xmp>";
-    QTest::newRow("ihtml") << "IhtmlTagList" << 2 << 188 << "<!ihtml>" << "";
-    QTest::newRow("asp") << "ServerVariableList" << 3 << 24 << "HTTP_REFERER" << "";
+    QTest::newRow("vb") << "AspKeywordList" << 0 << 140 << "\")"
+                        << "";
+    QTest::newRow("html") << "HtmlTagList" << 1 << 108 << "<!doctype>"
+                          << "<xmp></xmp>";
+    QTest::newRow("ihtml") << "IhtmlTagList" << 2 << 188 << "<!ihtml>"
+                           << "";
+    QTest::newRow("asp") << "ServerVariableList" << 3 << 24 << "HTTP_REFERER"
+                         << "";
 }
 
 // Each list on its own page, in its design order, nothing selected.
@@ -180,8 +184,9 @@ void TestSideLists::effectListsFilledFromTheirFolders_data()
     QTest::newRow("图片类: no folder") << 4 << QStringList();
     QTest::newRow("文字类") << 6 << QStringList{QStringLiteral("滚动字幕.htm")};
     QTest::newRow("专家类: any extension, long name cut")
-        << 8 << QStringList{QStringLiteral("README"), QStringLiteral("a") + QString(49, QChar(0x5B57)),
-                            QStringLiteral("样式.css")};
+        << 8
+        << QStringList{QStringLiteral("README"), QStringLiteral("a") + QString(49, QChar(0x5B57)),
+                       QStringLiteral("样式.css")};
 }
 
 void TestSideLists::effectListsFilledFromTheirFolders()
@@ -210,8 +215,8 @@ void TestSideLists::doubleClickInsertsEntry_data()
         QTest::newRow(tag) << QString::fromUtf8(name) << entry << inserted << sel;
     };
     row("<br> splits the line", "HtmlTagList", QStringLiteral("<br>"), "<br>\r\n", false);
-    row("server variable replaces selection", "ServerVariableList", QStringLiteral("HTTP_REFERER"),
-        "HTTP_REFERER\r\n", true);
+    row("server variable replaces selection", "ServerVariableList", QStringLiteral("HTTP_REFERER"), "HTTP_REFERER\r\n",
+        true);
     row("inner blanks kept", "HtmlTagList",
         QStringLiteral("<marquee  direction=left  behaviour= slide >text</marquee>"),
         "<marquee  direction=left  behaviour= slide >text</marquee>\r\n", true);
