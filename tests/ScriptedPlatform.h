@@ -13,6 +13,9 @@ public:
     QQueue<QString> files;         // chooseOpenFile / chooseSaveFile; empty queue = cancelled ("")
     QQueue<bool> fontAnswers;      // chooseFont; empty queue = cancelled
     QFont fontToChoose;            // written back when a font answer is true
+    QColor colorToChoose;          // written back with it when valid
+    QFont presetFont;              // what the last chooseFont call was preset with
+    QColor presetColor;
     QStringList calls;             // "ask:<title>:<text>", "open:<filter>:<name>", "save:...", "font", "url:<url>", "error:<title>:<text>"
     QList<QUrl> openedUrls;
 
@@ -35,12 +38,17 @@ public:
         calls << QStringLiteral("save:%1:%2").arg(filter, fileName);
         return files.isEmpty() ? QString() : files.dequeue();
     }
-    bool chooseFont(QWidget *, QFont &font, QColor &) override
+    bool chooseFont(QWidget *, QFont &font, QColor &color) override
     {
         calls << QStringLiteral("font");
+        presetFont = font;
+        presetColor = color;
         const bool ok = !fontAnswers.isEmpty() && fontAnswers.dequeue();
-        if (ok)
+        if (ok) {
             font = fontToChoose;
+            if (colorToChoose.isValid())
+                color = colorToChoose;
+        }
         return ok;
     }
     void openUrl(const QUrl &url) override

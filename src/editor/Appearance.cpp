@@ -31,8 +31,10 @@ void ChooseEditorFont(SourceEditor *editor, Platform *platform, FileDialogState 
     // unless another text colour was chosen.
     lexer->setDefaultFont(font);
     lexer->setFont(font, -1);
-    if (color.isValid() && color != lexer->QsciLexer::defaultColor())
+    if (color.isValid() && color != lexer->QsciLexer::defaultColor()) {
+        lexer->setDefaultColor(color); // the next preset is the text's colour now
         lexer->setColor(color, -1);
+    }
     editor->setMarginWidth(0, QStringLiteral("000000"));
     editor->recolor();
 }
@@ -70,11 +72,17 @@ BackgroundColorDialog::BackgroundColorDialog(SourceEditor *editor, QWidget *pare
     for (const auto &[color, name] : colors)
         m_picker->addItem(swatch(color), QString::fromUtf8(name), color);
     m_picker->addItem(QStringLiteral("其他..."));
+    // "其他..." is not a colour: the picker goes back to the colour shown before it, or to
+    // the one chosen in the colour dialog.
+    connect(m_picker, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && index != m_picker->count() - 1)
+            m_lastIndex = index;
+    });
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
         if (index != m_picker->count() - 1)
             return;
         const QColor chosen = QColorDialog::getColor(m_editor->backgroundColor(), this);
-        m_picker->setCurrentIndex(0);
+        m_picker->setCurrentIndex(m_lastIndex);
         if (chosen.isValid())
             setPickedColor(chosen);
     });

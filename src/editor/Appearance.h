@@ -25,6 +25,7 @@ public:
 private:
     SourceEditor *m_editor;
     QComboBox *m_picker;
+    int m_lastIndex = 0; // the colour entry shown last
 };
 
 } // namespace editor
