@@ -170,6 +170,9 @@ private slots:
             QVERIFY2(s.italic == italic, where);
             QVERIFY2(s.underline == underline, where);
         }
+        const QFont tagFont = ed->htmlLexer()->font(QsciLexerHTML::Tag);
+        QCOMPARE(tagFont.family(), QStringLiteral("DejaVu Sans Mono"));
+        QCOMPARE(QList<bool>({tagFont.bold(), tagFont.italic(), tagFont.underline()}), QList<bool>({bold, italic, underline}));
         QVERIFY(wholeTextSelected(ed));
         QCOMPARE(ed->documentBytes(), text);
         QCOMPARE(changed.count(), 0);

@@ -425,6 +425,21 @@ private slots:
         QCOMPARE(editor::DocumentModified, 1);
     }
 
+    void saveThroughLinkWritesLinkedFile()
+    {
+        ScriptedPlatform platform;
+        MainWindow w(&platform);
+        const QString target = path(QStringLiteral("real.html")), link = path(QStringLiteral("link.html"));
+        writeFile(target, "old");
+        QFile::remove(link);
+        QVERIFY(QFile::link(target, link));
+        w.sourceEditor()->insertAtCaret(QStringLiteral("new"));
+        platform.files.enqueue(link);
+        trigger(w, "文件 > 保存");
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readFile(target), QByteArray("new"));
+    }
+
     void saveReplacesExistingFileWhole()
     {
         ScriptedPlatform platform;

@@ -175,15 +175,18 @@ private slots:
             SourceEditor *ed = w.sourceEditor();
             QTRY_COMPARE_WITH_TIMEOUT(view->url(), QUrl::fromLocalFile(file), 20000);
             QSignalSpy started(view, &QWebEngineView::loadStarted);
+            // A load started while another is still going on reports no start of its own:
+            // each step below begins with the view at rest.
+            auto settle = [view] { return !view->page()->isLoading(); };
 
             ed->selectAll();
             ed->setFocus();
             QTest::keyClicks(ed, QStringLiteral("one"));
             QCOMPARE(readFile(file), QByteArray("one"));
             QTRY_COMPARE_WITH_TIMEOUT(pageText(view), QStringLiteral("one"), 20000);
-            QVERIFY(started.count() >= 1);
 
             // The same address again: the view must not show the old file from its cache.
+            QTRY_VERIFY_WITH_TIMEOUT(settle(), 20000);
             started.clear();
             QTest::keyClicks(ed, QStringLiteral(" two"));
             QTRY_VERIFY_WITH_TIMEOUT(started.count() >= 1, 20000);
@@ -191,6 +194,7 @@ private slots:
             QCOMPARE(view->url(), QUrl::fromLocalFile(file));
 
             // Switching to 预览 rewrites the file and reloads, even with nothing changed.
+            QTRY_VERIFY_WITH_TIMEOUT(settle(), 20000);
             writeFile(file, "stale");
             started.clear();
             tabs->setCurrentIndex(1);
@@ -226,6 +230,7 @@ private slots:
         ed->selectAll();
         ed->insertAtCaret(QStringLiteral("shown"));
         QTRY_COMPARE_WITH_TIMEOUT(pageText(view), QStringLiteral("shown"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->page()->isLoading(), 20000);
         const QUrl shownUrl = view->url();
         QSignalSpy started(view, &QWebEngineView::loadStarted);
         QSignalSpy urlChanged(view, &QWebEngineView::urlChanged);
