@@ -70,8 +70,14 @@ try:
     main = wait_for(lambda: find_windows(d, 'Quillora'), 60, 'the Quillora window')[0]
     preview = os.path.join(work, 'browse.htm')
     wait_for(lambda: os.path.exists(preview) and os.path.getsize(preview) == 227, 30, 'browse.htm of 227 bytes')
-    send_delete(d, main)
-    box = wait_for(lambda: find_windows(d, '询问'), 30, 'the question box')[0]
+    # The top-level X window is recreated once the web view joins it: ask the current one
+    # to close until the question shows.
+    def ask_close():
+        for w in find_windows(d, 'Quillora'):
+            send_delete(d, w)
+        time.sleep(1)
+        return find_windows(d, '询问')
+    box = wait_for(ask_close, 60, 'the question box')[0]
     box.set_input_focus(X.RevertToParent, X.CurrentTime)
     d.sync()
     time.sleep(0.5)
