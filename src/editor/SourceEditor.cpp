@@ -1,6 +1,7 @@
 #include "editor/SourceEditor.h"
 
 #include "editor/CodePage.h"
+#include "editor/EditorAccessible.h"
 
 #include <Qsci/qscilexerhtml.h>
 
@@ -11,10 +12,12 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <utility>
+
 const QColor SourceEditor::DefaultBackground(235, 236, 250);
 
 SourceEditor::SourceEditor(QWidget *parent)
-    : QsciScintilla(parent)
+    : QsciScintilla(parent), m_accessibleChanges(std::make_unique<editor::AccessibleChanges>())
 {
     setObjectName(QStringLiteral("SourceEditor"));
     setAccessibleName(QStringLiteral("编辑"));
@@ -42,12 +45,136 @@ SourceEditor::SourceEditor(QWidget *parent)
     setBackgroundColor(DefaultBackground);
 
     viewport()->installEventFilter(this);
+    editor::installEditorAccessibility(this);
 
-    connect(this, &QsciScintilla::textChanged, this, [this] {
-        if (m_quiet == 0)
-            emit documentChanged();
-    });
+    // How changes are reported. Scintilla tells its container of a change through a
+    // notification that also makes QScintilla's accessibility layer count the characters from
+    // the start of the document to the change, on every insert and delete whether or not a
+    // screen reader listens: tens of milliseconds per keystroke near the end of a 10 MB page.
+    // So the editor asks only for the notices that come just before a change, notes the
+    // change, and reports it (documentChanged() and the accessibility events, converted line
+    // by line) once the operation that made it has returned: every event handler and every
+    // editing operation ends with reportChanges(). A change made any other way is reported
+    // from the event loop.
+    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
+                noteChange(type, position, length);
+            });
     connect(this, &QsciScintilla::cursorPositionChanged, this, [this] { emit caretMoved(); });
+}
+
+SourceEditor::~SourceEditor() = default;
+
+void SourceEditor::noteChange(int modificationType, long position, long length)
+{
+    const bool insert = modificationType & SC_MOD_BEFOREINSERT;
+    if (!insert && !(modificationType & SC_MOD_BEFOREDELETE))
+        return;
+    m_changePending = true;
+    m_accessibleChanges->before(this, insert, position, length);
+    if (!m_reportQueued) {
+        m_reportQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_reportQueued = false;
+            reportChanges();
+        }, Qt::QueuedConnection);
+    }
+}
+
+void SourceEditor::reportChanges()
+{
+    reportChanges(false);
+}
+
+void SourceEditor::reportChanges(bool always)
+{
+    if (m_quiet > 0)
+        return;
+    const bool changed = std::exchange(m_changePending, false);
+    m_accessibleChanges->report(this);
+    if (changed || always)
+        emit documentChanged();
+}
+
+bool SourceEditor::event(QEvent *event)
+{
+    const bool handled = QsciScintilla::event(event);
+    reportChanges();
+    return handled;
+}
+
+bool SourceEditor::viewportEvent(QEvent *event)
+{
+    const bool handled = QsciScintilla::viewportEvent(event);
+    reportChanges();
+    return handled;
+}
+
+void SourceEditor::append(const QString &text)
+{
+    QsciScintilla::append(text);
+    reportChanges();
+}
+
+void SourceEditor::clear()
+{
+    QsciScintilla::clear();
+    reportChanges();
+}
+
+void SourceEditor::cut()
+{
+    QsciScintilla::cut();
+    reportChanges();
+}
+
+void SourceEditor::insert(const QString &text)
+{
+    QsciScintilla::insert(text);
+    reportChanges();
+}
+
+void SourceEditor::insertAt(const QString &text, int line, int index)
+{
+    QsciScintilla::insertAt(text, line, index);
+    reportChanges();
+}
+
+void SourceEditor::paste()
+{
+    QsciScintilla::paste();
+    reportChanges();
+}
+
+void SourceEditor::redo()
+{
+    QsciScintilla::redo();
+    reportChanges();
+}
+
+void SourceEditor::removeSelectedText()
+{
+    QsciScintilla::removeSelectedText();
+    reportChanges();
+}
+
+void SourceEditor::replaceSelectedText(const QString &text)
+{
+    QsciScintilla::replaceSelectedText(text);
+    reportChanges();
+}
+
+void SourceEditor::setText(const QString &text)
+{
+    QsciScintilla::setText(text);
+    reportChanges();
+}
+
+void SourceEditor::undo()
+{
+    QsciScintilla::undo();
+    reportChanges();
 }
 
 const char *SourceEditor::rawText() const
@@ -71,8 +198,7 @@ void SourceEditor::replaceSelectionRaw(const QByteArray &utf8)
     SendScintilla(SCI_SETSEL, end, end);
     SendScintilla(SCI_SCROLLCARET);
     --m_quiet;
-    if (m_quiet == 0)
-        emit documentChanged();
+    reportChanges(true);
 }
 
 void SourceEditor::insertAtCaret(const QString &text)
@@ -113,8 +239,7 @@ void SourceEditor::setDocumentBytes(const QByteArray &gb18030)
     SendScintilla(SCI_ENDUNDOACTION);
     SendScintilla(SCI_GOTOPOS, 0L);
     --m_quiet;
-    if (m_quiet == 0)
-        emit documentChanged();
+    reportChanges(true);
 }
 
 int SourceEditor::selectionLength() const

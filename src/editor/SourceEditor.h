@@ -9,7 +9,10 @@
 #include <QColor>
 #include <QStringList>
 
+#include <memory>
+
 class QsciLexerHTML;
+namespace editor { class AccessibleChanges; }
 
 class SourceEditor : public QsciScintilla {
     Q_OBJECT
@@ -17,6 +20,7 @@ public:
     static const QColor DefaultBackground; // RGB(235, 236, 250)
 
     explicit SourceEditor(QWidget *parent = nullptr);
+    ~SourceEditor() override;
 
     // InsertAtCaret: replace the selection (or insert at the caret) with text; the caret
     // ends directly after it with nothing selected. One documentChanged() per call.
@@ -46,6 +50,23 @@ public:
     QColor backgroundColor() const { return m_background; }
     QsciLexerHTML *htmlLexer() const { return m_lexer; }
 
+    // Announces the changes made since the last call: documentChanged() once, and the
+    // accessibility events. Every operation that changes the text ends with it (see the .cpp).
+    void reportChanges();
+
+    // The editing operations of QsciScintilla, each followed by reportChanges().
+    void append(const QString &text) override;
+    void clear() override;
+    void cut() override;
+    void insert(const QString &text) override;
+    void insertAt(const QString &text, int line, int index) override;
+    void paste() override;
+    void redo() override;
+    void removeSelectedText() override;
+    void replaceSelectedText(const QString &text) override;
+    void setText(const QString &text) override;
+    void undo() override;
+
 signals:
     void documentChanged();
     void caretMoved();
@@ -54,13 +75,20 @@ signals:
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     const char *rawText() const;
     qsizetype rawLength() const;
     void replaceSelectionRaw(const QByteArray &utf8);
+    void noteChange(int modificationType, long position, long length);
+    void reportChanges(bool always);
 
     QsciLexerHTML *m_lexer = nullptr;
     QColor m_background;
     int m_quiet = 0; // >0 while a compound change is under way; it reports itself once
+    bool m_changePending = false; // the text has changed since the last report
+    bool m_reportQueued = false;
+    std::unique_ptr<editor::AccessibleChanges> m_accessibleChanges;
 };

@@ -1,0 +1,95 @@
+#pragma once
+// Small helpers shared by the benchmarks: the environment a headless run needs, percentiles,
+// and the memory of this process and of its web engine helpers.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include <unistd.h>
+
+namespace bench {
+
+// Headless unless a display is asked for; the web engine refuses to run as root with its sandbox.
+inline void prepareEnvironment(bool headless)
+{
+    if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+}
+
+using Clock = std::chrono::steady_clock;
+
+inline double msSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Nearest-rank percentile (p in 0..100) of a sample; sorts it.
+inline double percentile(std::vector<double> &ms, double p)
+{
+    if (ms.empty())
+        return 0;
+    std::sort(ms.begin(), ms.end());
+    const auto rank = static_cast<size_t>(std::ceil(p / 100.0 * double(ms.size())));
+    return ms[std::clamp<size_t>(rank, 1, ms.size()) - 1];
+}
+
+// A field of /proc/<pid>/status in kilobytes ("VmRSS", "VmHWM"), 0 if unreadable.
+inline qint64 statusKb(const QString &pid, const char *field)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Resident memory of every process descended from this one (the web engine's helpers).
+inline qint64 descendantsRssKb(int *count = nullptr)
+{
+    // Parent of every process, then a walk down from ours.
+    QList<QPair<qint64, qint64>> parentOf; // (pid, ppid)
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (fields.size() > 1)
+            parentOf.append({pid, fields[1].toLongLong()});
+    }
+    QList<qint64> frontier{qint64(getpid())};
+    qint64 total = 0;
+    int n = 0;
+    while (!frontier.isEmpty()) {
+        const qint64 parent = frontier.takeLast();
+        for (const auto &[pid, ppid] : parentOf)
+            if (ppid == parent) {
+                frontier.append(pid);
+                total += statusKb(QString::number(pid), "VmRSS");
+                ++n;
+            }
+    }
+    if (count)
+        *count = n;
+    return total;
+}
+
+} // namespace bench
