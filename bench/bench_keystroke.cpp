@@ -192,7 +192,16 @@ int main(int argc, char **argv)
         printRow("  read + encode (documentBytes)", timeRuns(n, [&] { sink = sink + editor->documentBytes().size(); }, 0));
         printRow("  count (documentLength)", timeRuns(n, [&] { sink = sink + editor->documentLength(); }, 0));
         const QByteArray bytes = editor->documentBytes();
+        // The floor writes the file as the preview does (in place, then cut to length); the
+        // plain truncate-and-write is shown beside it.
         printRow("floor: copy + file write", timeRuns(n, [&] {
+                     QByteArray copy(bytes.size(), Qt::Uninitialized);
+                     std::memcpy(copy.data(), bytes.constData(), size_t(bytes.size()));
+                     QFile f(QStringLiteral("floor.htm"));
+                     if (f.open(QIODevice::ReadWrite) && f.write(copy) == copy.size())
+                         f.resize(copy.size());
+                 }, 0));
+        printRow("  the same, truncating first", timeRuns(n, [&] {
                      QByteArray copy(bytes.size(), Qt::Uninitialized);
                      std::memcpy(copy.data(), bytes.constData(), size_t(bytes.size()));
                      QFile f(QStringLiteral("floor.htm"));
