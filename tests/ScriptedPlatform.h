@@ -51,6 +51,12 @@ public:
         }
         return ok;
     }
+    QQueue<QColor> colors;         // chooseColor; empty queue = cancelled
+    QColor chooseColor(QWidget *, const QColor &) override
+    {
+        calls << QStringLiteral("color");
+        return colors.isEmpty() ? QColor() : colors.dequeue();
+    }
     void openUrl(const QUrl &url) override
     {
         calls << QStringLiteral("url:") + url.toString();

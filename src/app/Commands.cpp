@@ -65,7 +65,7 @@ QList<Command> MainWindow::commandTable()
         {QStringLiteral("工具 > 网页特效"), [this] { showReferencePage(4); }},
 
         {QStringLiteral("选项 > 字体设置"), [this] { editor::ChooseEditorFont(m_editor, m_platform, &m_fileDialog, this); }},
-        {QStringLiteral("选项 > 背景颜色"), [this] { editor::BackgroundColorDialog(m_editor, this).exec(); }},
+        {QStringLiteral("选项 > 背景颜色"), [this] { editor::BackgroundColorDialog(m_editor, m_platform, this).exec(); }},
         {QStringLiteral("帮助 > 即时帮助"), [this] { openSupportPage(); }},
 
         {QStringLiteral("插入 > 超级链接"), [this] { openDialog<LinkDialog>(); }},

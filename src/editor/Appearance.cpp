@@ -4,7 +4,6 @@
 
 #include <Qsci/qscilexerhtml.h>
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -47,8 +46,8 @@ static QIcon swatch(const QColor &color)
     return QIcon(pixmap);
 }
 
-BackgroundColorDialog::BackgroundColorDialog(SourceEditor *editor, QWidget *parent)
-    : QDialog(parent), m_editor(editor)
+BackgroundColorDialog::BackgroundColorDialog(SourceEditor *editor, Platform *platform, QWidget *parent)
+    : QDialog(parent), m_editor(editor), m_platform(platform)
 {
     setObjectName(QStringLiteral("BackgroundColorDialog"));
     setWindowTitle(QStringLiteral("背景设置"));
@@ -81,7 +80,7 @@ BackgroundColorDialog::BackgroundColorDialog(SourceEditor *editor, QWidget *pare
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
         if (index != m_picker->count() - 1)
             return;
-        const QColor chosen = QColorDialog::getColor(m_editor->backgroundColor(), this);
+        const QColor chosen = m_platform->chooseColor(this, m_editor->backgroundColor());
         m_picker->setCurrentIndex(m_lastIndex);
         if (chosen.isValid())
             setPickedColor(chosen);

@@ -17,13 +17,14 @@ void ChooseEditorFont(SourceEditor *editor, Platform *platform, FileDialogState 
 class BackgroundColorDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit BackgroundColorDialog(SourceEditor *editor, QWidget *parent = nullptr);
+    BackgroundColorDialog(SourceEditor *editor, Platform *platform, QWidget *parent = nullptr);
     QColor pickedColor() const;
     void setPickedColor(const QColor &color);
     void ApplyBackgroundColor();
 
 private:
     SourceEditor *m_editor;
+    Platform *m_platform;
     QComboBox *m_picker;
     int m_lastIndex = 0; // the colour entry shown last
 };

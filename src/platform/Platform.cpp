@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -53,6 +54,11 @@ bool QtPlatform::chooseFont(QWidget *parent, QFont &font, QColor &)
     if (ok)
         font = chosen;
     return ok;
+}
+
+QColor QtPlatform::chooseColor(QWidget *parent, const QColor &initial)
+{
+    return QColorDialog::getColor(initial, parent);
 }
 
 void QtPlatform::openUrl(const QUrl &url)

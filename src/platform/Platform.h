@@ -36,6 +36,8 @@ public:
     virtual QString chooseSaveFile(QWidget *parent, const QString &filter, const QString &fileName) = 0;
     // Font dialog preset with font and color; on OK writes the choice back and returns true.
     virtual bool chooseFont(QWidget *parent, QFont &font, QColor &color) = 0;
+    // Colour dialog preset with initial; returns an invalid colour when cancelled.
+    virtual QColor chooseColor(QWidget *parent, const QColor &initial) = 0;
     // Opens a web address in the user's browser; the result is not looked at.
     virtual void openUrl(const QUrl &url) = 0;
 };
@@ -50,5 +52,6 @@ public:
     QString chooseOpenFile(QWidget *parent, const QString &filter, const QString &fileName) override;
     QString chooseSaveFile(QWidget *parent, const QString &filter, const QString &fileName) override;
     bool chooseFont(QWidget *parent, QFont &font, QColor &color) override;
+    QColor chooseColor(QWidget *parent, const QColor &initial) override;
     void openUrl(const QUrl &url) override;
 };

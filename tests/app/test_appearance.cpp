@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -327,22 +326,10 @@ private slots:
         ScriptedPlatform platform;
         MainWindow w(&platform);
         SourceEditor *ed = w.sourceEditor();
-        editor::BackgroundColorDialog d(ed, &w);
+        editor::BackgroundColorDialog d(ed, &platform, &w);
         d.show();
         auto *picker = d.findChild<QComboBox *>(QStringLiteral("BackgroundColorPicker"));
-        auto answerColourDialog = [&](const QColor &c) {
-            QTimer::singleShot(0, &w, [c] {
-                auto *cd = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
-                if (!cd)
-                    return;
-                if (c.isValid()) {
-                    cd->setCurrentColor(c);
-                    cd->accept();
-                } else {
-                    cd->reject();
-                }
-            });
-        };
+        auto answerColourDialog = [&](const QColor &c) { platform.colors.enqueue(c); };
         answerColourDialog(QColor(12, 34, 56));
         picker->setFocus();
         QTest::keyClick(picker, Qt::Key_End); // the last entry
