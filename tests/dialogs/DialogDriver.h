@@ -3,6 +3,12 @@
 // buttons and list rows clicked; records what the dialog hands to the editor.
 #include "ScriptedPlatform.h"
 #include "dialogs/DialogKit.h"
+#include "dialogs/FormDialogs.h"
+#include "dialogs/ImageDialog.h"
+#include "dialogs/LinkDialogs.h"
+#include "dialogs/MediaDialogs.h"
+#include "dialogs/ScriptDialogs.h"
+#include "dialogs/SelectDialogs.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -18,17 +24,79 @@
 #include <QTabWidget>
 #include <QTest>
 #include <algorithm>
+#include <memory>
 
-// The insert calls a dialog made, each call's texts in order.
+// The insert calls a dialog made, each call's texts in order, and the services it was given.
 struct InsertRecorder {
     QList<QStringList> inserted;
     ScriptedPlatform platform;
+    FileDialogState fileDialog; // the shared FileDialog
 
-    dialogs::DialogContext context()
+    dialogs::DialogContext context(bool withFileDialog = true)
     {
-        return {[this](const QStringList &texts) { inserted << texts; }, &platform, nullptr};
+        return {[this](const QStringList &texts) { inserted << texts; }, &platform,
+                withFileDialog ? &fileDialog : nullptr};
+    }
+    // Forgets the calls; platform and FileDialog start afresh.
+    void reset()
+    {
+        inserted.clear();
+        platform = ScriptedPlatform();
+        fileDialog = FileDialogState();
     }
 };
+
+// The dialogs a test builds by name, with the prefix of their button names.
+struct NamedDialog {
+    const char *name;
+    const char *buttonPrefix;
+    std::unique_ptr<dialogs::InsertDialog> (*make)(const dialogs::DialogContext &);
+};
+
+template <class T> std::unique_ptr<dialogs::InsertDialog> buildDialog(const dialogs::DialogContext &c)
+{
+    return std::make_unique<T>(c);
+}
+
+inline const NamedDialog &namedDialog(const QString &name)
+{
+    using namespace dialogs;
+    static const NamedDialog dialogs[] = {
+        {"LinkDialog", "Link", buildDialog<LinkDialog>},
+        {"MailLinkDialog", "Mail", buildDialog<MailLinkDialog>},
+        {"AnchorDialog", "Anchor", buildDialog<AnchorDialog>},
+        {"ImageDialog", "Image", buildDialog<ImageDialog>},
+        {"MediaFileDialog", "Media", buildDialog<MediaFileDialog>},
+        {"BackgroundSoundDialog", "Sound", buildDialog<BackgroundSoundDialog>},
+        {"FlashDialog", "Flash", buildDialog<FlashDialog>},
+        {"FormDialog", "Form", buildDialog<FormDialog>},
+        {"ButtonDialog", "Button", buildDialog<ButtonDialog>},
+        {"LabelDialog", "Label", buildDialog<LabelDialog>},
+        {"CaptionDialog", "Caption", buildDialog<CaptionDialog>},
+        {"ScriptDialog", "Script", buildDialog<ScriptDialog>},
+        {"DateStampDialog", "DateStamp", buildDialog<DateStampDialog>},
+        {"StyleSheetDialog", "StyleSheet", buildDialog<StyleSheetDialog>},
+        {"SelectDialog", "Select", buildDialog<SelectDialog>},
+    };
+    for (const NamedDialog &dialog : dialogs) {
+        if (name == QLatin1String(dialog.name))
+            return dialog;
+    }
+    qFatal("unknown dialog %s", qPrintable(name));
+}
+
+inline std::unique_ptr<dialogs::InsertDialog> makeDialog(const QString &name,
+                                                         const dialogs::DialogContext &context)
+{
+    return namedDialog(name).make(context);
+}
+
+// The objectName of a dialog's button: buttonOf("MailLinkDialog", "Ok") is "MailOkButton".
+inline QString buttonOf(const QString &dialog, const char *role)
+{
+    return QLatin1String(namedDialog(dialog).buttonPrefix) + QLatin1String(role)
+        + QStringLiteral("Button");
+}
 
 template <class T> T *child(QWidget *dialog, const QString &name)
 {
@@ -108,6 +176,14 @@ inline QStringList rowsOf(QWidget *dialog, const QString &listName)
     return rows;
 }
 
+inline QStringList itemsOf(const QComboBox *combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
 inline int selectedRowOf(QWidget *dialog, const QString &listName)
 {
     auto *list = child<QListWidget>(dialog, listName);
@@ -175,18 +251,60 @@ inline void checkDialogConventions(QDialog *d, const QString &name, const QStrin
             }
         }
     }
-    // Buttons outside the group boxes lie inside the window and clear of their neighbours.
-    for (QAbstractButton *b : d->findChildren<QAbstractButton *>()) {
-        QWidget *parent = b->parentWidget();
-        if (qobject_cast<QGroupBox *>(parent) || qobject_cast<QTabBar *>(parent) || !b->isVisible())
+    // Outside the group boxes, the controls on the dialog and the buttons (those on tab pages
+    // too) lie inside the window and clear of their neighbours. A group box that holds no
+    // controls is a bare frame: controls on the dialog may lie whole inside it. Group boxes and
+    // tab controls themselves may run past the window's edge, as they are drawn.
+    auto isContainer = [](QWidget *w) {
+        return qobject_cast<QGroupBox *>(w) || qobject_cast<QTabWidget *>(w);
+    };
+    auto isFrame = [](QWidget *w) {
+        return qobject_cast<QGroupBox *>(w)
+            && w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty();
+    };
+    for (QWidget *w : d->findChildren<QWidget *>()) {
+        QWidget *parent = w->parentWidget();
+        const bool looseButton = qobject_cast<QAbstractButton *>(w)
+            && !qobject_cast<QGroupBox *>(parent) && !qobject_cast<QTabBar *>(parent);
+        if (!w->isVisible() || w->window() != d || isContainer(w) || (parent != d && !looseButton))
             continue;
-        QVERIFY2(d->rect().contains(QRect(b->mapTo(d, QPoint()), b->size())),
-                 qPrintable(b->objectName()));
+        QVERIFY2(d->rect().contains(QRect(w->mapTo(d, QPoint()), w->size())),
+                 qPrintable(w->objectName()));
         for (QWidget *other : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            QVERIFY2(other == b || !other->isVisible() || other->isWindow()
-                         || !b->geometry().intersects(other->geometry()),
-                     qPrintable(b->objectName() + QStringLiteral(" overlaps ")
+            if (other == w || !other->isVisible() || other->isWindow()
+                || (isFrame(other) && other->geometry().contains(w->geometry())))
+                continue;
+            QVERIFY2(!w->geometry().intersects(other->geometry()),
+                     qPrintable(w->objectName() + QStringLiteral(" overlaps ")
                                 + other->objectName()));
         }
     }
+}
+
+// Builds the dialog by name, runs the steps and presses its 确 定: it must insert expected
+// and close.
+inline void confirm(const QString &dialog, const QStringList &steps,
+                    const QList<QStringList> &expected)
+{
+    InsertRecorder recorder;
+    std::unique_ptr<dialogs::InsertDialog> d = makeDialog(dialog, recorder.context());
+    d->show();
+    drive(d.get(), steps);
+    clickButton(d.get(), buttonOf(dialog, "Ok"));
+    QCOMPARE(recorder.inserted, expected);
+    QVERIFY(!d->isVisible());
+}
+
+// The sub-dialog of type T (OptionDialog, TextInsertDialog) that opener shows now, or null.
+template <class T> T *openSubDialog(QWidget *opener)
+{
+    T *visible = nullptr;
+    for (T *d : opener->findChildren<T *>()) {
+        if (d->isVisible()) {
+            if (visible)
+                qFatal("more than one %s is open", T::staticMetaObject.className());
+            visible = d;
+        }
+    }
+    return visible;
 }

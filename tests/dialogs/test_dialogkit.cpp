@@ -1,19 +1,8 @@
 // The shared dialog kit: JoinText, the fixed window, the main-button rule, keys, browse, labelled
 // fields; and the window conventions checked over every dialog built on it.
-#include "ScriptedPlatform.h"
-#include "dialogs/DialogKit.h"
-#include "dialogs/ImageDialog.h"
-#include "dialogs/LinkDialogs.h"
-#include "dialogs/MediaDialogs.h"
+#include "DialogDriver.h"
 
 #include <QAccessible>
-#include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
-#include <memory>
 
 using dialogs::DialogContext;
 using dialogs::InsertDialog;
@@ -52,55 +41,14 @@ public:
     QPushButton *browse;
 };
 
-template <class T> T *child(QWidget *dialog, const char *name)
-{
-    T *widget = dialog->findChild<T *>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no control %s", name);
-    return widget;
-}
-
-std::unique_ptr<InsertDialog> makeDialog(const QString &name, const DialogContext &context)
-{
-    using namespace dialogs;
-    if (name == u"LinkDialog")
-        return std::make_unique<LinkDialog>(context);
-    if (name == u"MailLinkDialog")
-        return std::make_unique<MailLinkDialog>(context);
-    if (name == u"AnchorDialog")
-        return std::make_unique<AnchorDialog>(context);
-    if (name == u"ImageDialog")
-        return std::make_unique<ImageDialog>(context);
-    if (name == u"MediaFileDialog")
-        return std::make_unique<MediaFileDialog>(context);
-    if (name == u"BackgroundSoundDialog")
-        return std::make_unique<BackgroundSoundDialog>(context);
-    if (name == u"FlashDialog")
-        return std::make_unique<FlashDialog>(context);
-    return nullptr;
-}
-
 } // namespace
 
-class TestDialogKit : public QObject {
+// The recorder starts afresh before every test.
+class TestDialogKit : public QObject, InsertRecorder {
     Q_OBJECT
 
-    QList<QStringList> inserted;
-    ScriptedPlatform platform;
-    FileDialogState fileDialog;
-
-    DialogContext context()
-    {
-        return {[this](const QStringList &texts) { inserted << texts; }, &platform, &fileDialog};
-    }
-
 private slots:
-    void init()
-    {
-        inserted.clear();
-        platform = ScriptedPlatform();
-        fileDialog = FileDialogState();
-    }
+    void init() { reset(); }
 
     void joinText_data()
     {
@@ -305,65 +253,14 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QString, okButton);
         std::unique_ptr<InsertDialog> d = makeDialog(name, context());
-        QVERIFY(d);
         d->show();
-        QCOMPARE(d->objectName(), name);
-        QCOMPARE(d->windowTitle(), caption);
-        QCOMPARE(d->size(), size);
-        QCOMPARE(d->minimumSize(), size);
-        QCOMPARE(d->maximumSize(), size);
-        const Qt::WindowFlags flags = d->windowFlags();
-        QVERIFY(flags & Qt::WindowCloseButtonHint);
-        QVERIFY(flags & Qt::WindowTitleHint);
-        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-
-        auto *ok = d->findChild<QPushButton *>(okButton);
-        QVERIFY(ok);
-        QVERIFY(ok->isDefault());
-        QCOMPARE(ok->text(), QStringLiteral("确 定"));
-
-        QList<QLabel *> buddiedLabels;
-        for (QLabel *label : d->findChildren<QLabel *>()) {
-            const QFontMetrics metrics(label->font());
-            QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->contentsRect().width(),
-                     qPrintable(label->text() + QStringLiteral(" is cut off")));
-            QVERIFY2(metrics.height() <= label->height(), qPrintable(label->text()));
-            if (label->buddy())
-                buddiedLabels << label;
-        }
-        for (QWidget *field : d->findChildren<QWidget *>()) {
-            if (!qobject_cast<QLineEdit *>(field) && !qobject_cast<QComboBox *>(field))
-                continue;
-            if (qobject_cast<QComboBox *>(field->parentWidget()))
-                continue; // the combo's own line edit
-            QVERIFY2(std::any_of(buddiedLabels.cbegin(), buddiedLabels.cend(),
-                                 [field](QLabel *l) { return l->buddy() == field; }),
-                     qPrintable(field->objectName() + QStringLiteral(" has no label")));
-            QVERIFY2(!field->objectName().isEmpty(), "unnamed field");
-        }
-        for (QPushButton *button : d->findChildren<QPushButton *>()) {
-            QCOMPARE(button->accessibleName(), button->text());
-            QVERIFY(!button->objectName().isEmpty());
-            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) < button->width(),
-                     qPrintable(button->objectName()));
-        }
-        // Whole inside its container, and clear of its siblings (a group box frames them).
-        for (QWidget *w : d->findChildren<QWidget *>()) {
-            if (!w->isVisible() || w->parentWidget() == nullptr
-                || (w->parentWidget() != d.get() && !qobject_cast<QGroupBox *>(w->parentWidget())))
-                continue;
-            QVERIFY2(w->parentWidget()->rect().contains(w->geometry()), qPrintable(w->objectName()));
-            if (qobject_cast<QGroupBox *>(w))
-                continue;
-            for (QObject *o : w->parentWidget()->children()) {
-                auto *other = qobject_cast<QWidget *>(o);
-                if (!other || other == w || qobject_cast<QGroupBox *>(other) || !other->isVisible())
-                    continue;
-                QVERIFY2(!w->geometry().intersects(other->geometry()),
-                         qPrintable(w->objectName() + QStringLiteral(" overlaps ")
-                                    + other->objectName()));
-            }
-        }
+        checkDialogConventions(d.get(), name, caption, size, okButton);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(child<QPushButton>(d.get(), okButton)->text(), QStringLiteral("确 定"));
+        // These dialogs draw their group boxes whole inside the window.
+        for (QGroupBox *group : d->findChildren<QGroupBox *>())
+            QVERIFY2(d->rect().contains(group->geometry()), qPrintable(group->objectName()));
     }
 };
 

@@ -2,42 +2,10 @@
 #include "DialogDriver.h"
 #include "dialogs/FormDialogs.h"
 
-#include <memory>
-
 using namespace dialogs;
-
-namespace {
-
-std::unique_ptr<InsertDialog> makeDialog(const QString &name, const DialogContext &context)
-{
-    if (name == u"FormDialog")
-        return std::make_unique<FormDialog>(context);
-    if (name == u"ButtonDialog")
-        return std::make_unique<ButtonDialog>(context);
-    if (name == u"LabelDialog")
-        return std::make_unique<LabelDialog>(context);
-    if (name == u"CaptionDialog")
-        return std::make_unique<CaptionDialog>(context);
-    qFatal("unknown dialog %s", qPrintable(name));
-}
-
-} // namespace
 
 class TestFormDialogs : public QObject {
     Q_OBJECT
-
-    // Builds the dialog, runs the steps and presses 确 定; the dialog must close.
-    void confirm(const QString &dialog, const QStringList &steps, const QString &okButton,
-                 const QList<QStringList> &expected)
-    {
-        InsertRecorder recorder;
-        std::unique_ptr<InsertDialog> d = makeDialog(dialog, recorder.context());
-        d->show();
-        drive(d.get(), steps);
-        clickButton(d.get(), okButton);
-        QCOMPARE(recorder.inserted, expected);
-        QVERIFY(!d->isVisible());
-    }
 
 private slots:
     void conventions_data()
@@ -106,7 +74,7 @@ private slots:
     {
         QFETCH(QStringList, steps);
         QFETCH(QList<QStringList>, expected);
-        confirm(QStringLiteral("FormDialog"), steps, QStringLiteral("FormOkButton"), expected);
+        confirm(QStringLiteral("FormDialog"), steps, expected);
     }
 
     void button_data()
@@ -128,7 +96,7 @@ private slots:
     {
         QFETCH(QStringList, steps);
         QFETCH(QList<QStringList>, expected);
-        confirm(QStringLiteral("ButtonDialog"), steps, QStringLiteral("ButtonOkButton"), expected);
+        confirm(QStringLiteral("ButtonDialog"), steps, expected);
     }
 
     void labelAndCaption_data()
@@ -150,8 +118,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         const QString prefix = dialog.chopped(int(qstrlen("Dialog")));
-        confirm(dialog, {prefix + QStringLiteral("TextBox=") + text}, prefix + QStringLiteral("OkButton"),
-                {{expected}});
+        confirm(dialog, {prefix + QStringLiteral("TextBox=") + text}, {{expected}});
     }
 
     // Enter in a field is 确 定; Escape and 取 消 insert nothing; a new opening is fresh.
@@ -168,7 +135,6 @@ private slots:
     {
         QFETCH(QString, dialog);
         QFETCH(QString, field);
-        const QString prefix = dialog.chopped(int(qstrlen("Dialog")));
         InsertRecorder recorder;
 
         std::unique_ptr<InsertDialog> fresh = makeDialog(dialog, recorder.context());
@@ -181,7 +147,7 @@ private slots:
             if (how == u"escape")
                 QTest::keyClick(child<QWidget>(d.get(), field), Qt::Key_Escape);
             else
-                clickButton(d.get(), prefix + QStringLiteral("CancelButton"));
+                clickButton(d.get(), buttonOf(dialog, "Cancel"));
             QVERIFY(!d->isVisible());
             QCOMPARE(d->result(), int(QDialog::Rejected));
         }

@@ -1,73 +1,18 @@
 // ImageDialog: the four texts of 确 定, browsing with the shared file dialog, cancel and reopening.
-#include "ScriptedPlatform.h"
-#include "dialogs/ImageDialog.h"
+#include "DialogDriver.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
-
-using dialogs::DialogContext;
 using dialogs::ImageDialog;
 
-namespace {
-
-// fields: control name, value, ... Boxes are typed into (text that is not ASCII is inserted as
-// typed text); a combo gets the item of that text picked, or the text typed when it is no item.
-void fill(QWidget *dialog, const QStringList &fields)
-{
-    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
-        QWidget *control = dialog->findChild<QWidget *>(fields[i]);
-        QVERIFY2(control, qPrintable(fields[i]));
-        const QString &value = fields[i + 1];
-        if (auto *box = qobject_cast<QLineEdit *>(control)) {
-            box->clear();
-            if (std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() < 128; }))
-                QTest::keyClicks(box, value);
-            else
-                box->insert(value);
-        } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
-            const int index = combo->findText(value);
-            if (index >= 0)
-                combo->setCurrentIndex(index);
-            else
-                combo->setEditText(value);
-        }
-    }
-}
-
-void click(QWidget *dialog, const char *name)
-{
-    auto *button = dialog->findChild<QPushButton *>(QString::fromLatin1(name));
-    QVERIFY2(button, name);
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-} // namespace
-
-class TestImageDialog : public QObject {
+// The recorder starts afresh before every test.
+class TestImageDialog : public QObject, InsertRecorder {
     Q_OBJECT
 
-    QList<QStringList> inserted;
-    ScriptedPlatform platform;
-    FileDialogState fileDialog;
-
-    DialogContext context()
-    {
-        return {[this](const QStringList &texts) { inserted << texts; }, &platform, &fileDialog};
-    }
-
 private slots:
-    void init()
-    {
-        inserted.clear();
-        platform = ScriptedPlatform();
-        fileDialog = FileDialogState();
-    }
+    void init() { reset(); }
 
     void composition_data()
     {
-        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("defaults")
             << QStringList()
@@ -76,21 +21,21 @@ private slots:
                            "<map name=>\r\n",
                            "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n", "</map>"};
         QTest::newRow("all fields")
-            << QStringList{"ImageSourceBox", "images/标志.gif", "ImageWidthBox", "120",
-                           "ImageHeightBox", "60", "ImageAlignCombo", "middle", "ImageBorderBox",
-                           "0", "ImageAltBox", "公司 logo", "ImageMapBox", "nav"}
+            << QStringList{"ImageSourceBox=images/标志.gif", "ImageWidthBox=120",
+                           "ImageHeightBox=60", "ImageAlignCombo=#1", "ImageBorderBox=0",
+                           "ImageAltBox=公司 logo", "ImageMapBox=nav"}
             << QStringList{"<img src=\"images/标志.gif\" width=\"120\" height=\"60\" "
                            "align=\"middle\" border=\"0\" alt=\"公司 logo\" usemap=#nav>\r\n",
                            "<map name=nav>\r\n",
                            "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n", "</map>"};
         QTest::newRow("map name twice, unquoted; other align items")
-            << QStringList{"ImageMapBox", "my map", "ImageAlignCombo", "bottom"}
+            << QStringList{"ImageMapBox=my map", "ImageAlignCombo=#2"}
             << QStringList{"<img src=\"\" width=\"\" height=\"\" align=\"bottom\" border=\"\" "
                            "alt=\"\" usemap=#my map>\r\n",
                            "<map name=my map>\r\n",
                            "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n", "</map>"};
         QTest::newRow("typed align, quotes unescaped")
-            << QStringList{"ImageAlignCombo", "left", "ImageAltBox", "a \"b\" <c>"}
+            << QStringList{"ImageAlignCombo=left", "ImageAltBox=a \"b\" <c>"}
             << QStringList{"<img src=\"\" width=\"\" height=\"\" align=\"left\" border=\"\" "
                            "alt=\"a \"b\" <c>\" usemap=#>\r\n",
                            "<map name=>\r\n",
@@ -98,26 +43,17 @@ private slots:
     }
     void composition()
     {
-        QFETCH(QStringList, fields);
+        QFETCH(QStringList, steps);
         QFETCH(QStringList, expected);
-        ImageDialog d(context());
-        d.show();
-        fill(&d, fields);
-        click(&d, "ImageOkButton");
-        QCOMPARE(inserted, QList<QStringList>{expected});
-        QVERIFY(!d.isVisible());
+        confirm(QStringLiteral("ImageDialog"), steps, {expected});
     }
 
     void alignComboStartsEmpty()
     {
         ImageDialog d(context());
-        auto *align = d.findChild<QComboBox *>(QStringLiteral("ImageAlignCombo"));
-        QVERIFY(align);
+        auto *align = child<QComboBox>(&d, QStringLiteral("ImageAlignCombo"));
         QCOMPARE(align->currentText(), QString());
-        QStringList items;
-        for (int i = 0; i < align->count(); ++i)
-            items << align->itemText(i);
-        QCOMPARE(items, (QStringList{"top", "middle", "bottom"}));
+        QCOMPARE(itemsOf(align), (QStringList{"top", "middle", "bottom"}));
     }
 
     // The shared file dialog is shown as it stands, whatever it was last used as; a confirmed
@@ -137,14 +73,14 @@ private slots:
         fileDialog.fileName = QStringLiteral("/docs/上次.html");
         ImageDialog d(context());
         d.show();
-        auto *source = d.findChild<QLineEdit *>(QStringLiteral("ImageSourceBox"));
-        fill(&d, {"ImageSourceBox", "typed.png"});
+        auto *source = child<QLineEdit>(&d, QStringLiteral("ImageSourceBox"));
+        drive(&d, {"ImageSourceBox=typed.png"});
 
         platform.files << QString() << QStringLiteral("/pics/图 1.png");
-        click(&d, "ImageBrowseButton"); // cancelled
+        clickButton(&d, QStringLiteral("ImageBrowseButton")); // cancelled
         QCOMPARE(source->text(), QStringLiteral("typed.png"));
         QCOMPARE(fileDialog.fileName, QStringLiteral("/docs/上次.html"));
-        click(&d, "ImageBrowseButton"); // confirmed
+        clickButton(&d, QStringLiteral("ImageBrowseButton")); // confirmed
         QCOMPARE(source->text(), QStringLiteral("/pics/图 1.png"));
         QCOMPARE(fileDialog.fileName, QStringLiteral("/pics/图 1.png"));
 
@@ -157,12 +93,11 @@ private slots:
 
     void browseWithoutSharedFileDialog()
     {
-        ImageDialog d(DialogContext{[this](const QStringList &t) { inserted << t; }, &platform,
-                                    nullptr});
+        ImageDialog d(context(false));
         d.show();
         platform.files << QStringLiteral("/a.png");
-        click(&d, "ImageBrowseButton");
-        QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("ImageSourceBox"))->text(),
+        clickButton(&d, QStringLiteral("ImageBrowseButton"));
+        QCOMPARE(child<QLineEdit>(&d, QStringLiteral("ImageSourceBox"))->text(),
                  QStringLiteral("/a.png"));
     }
 
@@ -171,7 +106,7 @@ private slots:
         {
             ImageDialog first(context());
             first.show();
-            fill(&first, {"ImageSourceBox", "a.gif", "ImageAlignCombo", "top", "ImageMapBox", "m"});
+            drive(&first, {"ImageSourceBox=a.gif", "ImageAlignCombo=#0", "ImageMapBox=m"});
             QTest::keyClick(&first, Qt::Key_Escape);
             QVERIFY(!first.isVisible());
         }

@@ -1,51 +1,12 @@
 // MediaFileDialog, BackgroundSoundDialog and FlashDialog: what 确 定 inserts, browse with each
 // dialog's own chooser, cancel and fresh openings.
-#include "ScriptedPlatform.h"
-#include "dialogs/MediaDialogs.h"
+#include "DialogDriver.h"
 
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpression>
-#include <QTest>
-#include <memory>
 
-using dialogs::DialogContext;
 using dialogs::InsertDialog;
 
 namespace {
-
-std::unique_ptr<InsertDialog> makeDialog(const QString &name, const DialogContext &context)
-{
-    if (name == u"MediaFileDialog")
-        return std::make_unique<dialogs::MediaFileDialog>(context);
-    if (name == u"BackgroundSoundDialog")
-        return std::make_unique<dialogs::BackgroundSoundDialog>(context);
-    if (name == u"FlashDialog")
-        return std::make_unique<dialogs::FlashDialog>(context);
-    qFatal("unknown dialog");
-}
-
-// fields: box name, value, ... Typed (text that is not ASCII is inserted as typed text).
-void fill(QWidget *dialog, const QStringList &fields)
-{
-    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
-        auto *box = dialog->findChild<QLineEdit *>(fields[i]);
-        QVERIFY2(box, qPrintable(fields[i]));
-        const QString &value = fields[i + 1];
-        box->clear();
-        if (std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() < 128; }))
-            QTest::keyClicks(box, value);
-        else
-            box->insert(value);
-    }
-}
-
-void click(QWidget *dialog, const QString &name)
-{
-    auto *button = dialog->findChild<QPushButton *>(name);
-    QVERIFY2(button, qPrintable(name));
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 const QString kFlashlet = QStringLiteral(
     "flashlet={imageLinkTarget:'_blank',captionFont:'Verdana',titleFont:'Verdana',"
@@ -75,69 +36,48 @@ QStringList flashBlock(const QString &path)
 
 } // namespace
 
-class TestMediaDialogs : public QObject {
+// The recorder starts afresh before every test.
+class TestMediaDialogs : public QObject, InsertRecorder {
     Q_OBJECT
 
-    QList<QStringList> inserted;
-    ScriptedPlatform platform;
-    FileDialogState fileDialog;
-
-    DialogContext context()
-    {
-        return {[this](const QStringList &texts) { inserted << texts; }, &platform, &fileDialog};
-    }
-
 private slots:
-    void init()
-    {
-        inserted.clear();
-        platform = ScriptedPlatform();
-    }
+    void init() { reset(); }
 
     void composition_data()
     {
         QTest::addColumn<QString>("dialog");
-        QTest::addColumn<QString>("okButton");
-        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("media, defaults") << "MediaFileDialog" << "MediaOkButton" << QStringList()
+        QTest::newRow("media, defaults") << "MediaFileDialog" << QStringList()
                                          << QStringList{"<embed src=\"\" width= height=></embed>"};
         QTest::newRow("media, width from 宽度, height from 高度")
-            << "MediaFileDialog" << "MediaOkButton"
-            << QStringList{"MediaPathBox", "D:\\影片\\a b.avi", "MediaHeightBox", "300",
-                           "MediaWidthBox", "200"}
+            << "MediaFileDialog"
+            << QStringList{"MediaPathBox=D:\\影片\\a b.avi", "MediaHeightBox=300",
+                           "MediaWidthBox=200"}
             << QStringList{"<embed src=\"D:\\影片\\a b.avi\" width=200 height=300></embed>"};
-        QTest::newRow("media, width only") << "MediaFileDialog" << "MediaOkButton"
-                                           << QStringList{"MediaWidthBox", "50%"}
+        QTest::newRow("media, width only") << "MediaFileDialog" << QStringList{"MediaWidthBox=50%"}
                                            << QStringList{"<embed src=\"\" width=50% height=></embed>"};
 
-        QTest::newRow("sound, defaults") << "BackgroundSoundDialog" << "SoundOkButton"
-                                         << QStringList() << QStringList{"<bgsound src=\"\" loop=>"};
+        QTest::newRow("sound, defaults") << "BackgroundSoundDialog" << QStringList()
+                                         << QStringList{"<bgsound src=\"\" loop=>"};
         QTest::newRow("sound, endless")
-            << "BackgroundSoundDialog" << "SoundOkButton"
-            << QStringList{"SoundPathBox", "music/背景.mid", "SoundLoopBox", "-1"}
+            << "BackgroundSoundDialog"
+            << QStringList{"SoundPathBox=music/背景.mid", "SoundLoopBox=-1"}
             << QStringList{"<bgsound src=\"music/背景.mid\" loop=-1>"};
 
         QTest::newRow("flash, defaults: the block with an empty path")
-            << "FlashDialog" << "FlashOkButton" << QStringList() << flashBlock(QString());
+            << "FlashDialog" << QStringList() << flashBlock(QString());
         QTest::newRow("flash, path twice behind file:///, unchanged")
-            << "FlashDialog" << "FlashOkButton"
-            << QStringList{"FlashPathBox", "C:\\动画\\intro.swf"}
+            << "FlashDialog" << QStringList{"FlashPathBox=C:\\动画\\intro.swf"}
             << flashBlock(QStringLiteral("C:\\动画\\intro.swf"));
     }
     void composition()
     {
         QFETCH(QString, dialog);
-        QFETCH(QString, okButton);
-        QFETCH(QStringList, fields);
+        QFETCH(QStringList, steps);
         QFETCH(QStringList, expected);
-        std::unique_ptr<InsertDialog> d = makeDialog(dialog, context());
-        d->show();
-        fill(d.get(), fields);
-        click(d.get(), okButton);
-        QCOMPARE(inserted, QList<QStringList>{expected});
-        QVERIFY(!d->isVisible());
+        confirm(dialog, steps, {expected});
     }
 
     void browse_data()
@@ -160,14 +100,13 @@ private slots:
         QFETCH(QString, filter);
         std::unique_ptr<InsertDialog> d = makeDialog(dialog, context());
         d->show();
-        auto *path = d->findChild<QLineEdit *>(box);
-        QVERIFY(path);
-        fill(d.get(), {box, "typed"});
+        auto *path = child<QLineEdit>(d.get(), box);
+        drive(d.get(), {box + QStringLiteral("=typed")});
         platform.files << QStringLiteral("/媒体/one.swf") << QString();
-        click(d.get(), browseButton); // confirmed
+        clickButton(d.get(), browseButton); // confirmed
         QCOMPARE(path->text(), QStringLiteral("/媒体/one.swf"));
         path->setText(QStringLiteral("edited"));
-        click(d.get(), browseButton); // cancelled
+        clickButton(d.get(), browseButton); // cancelled
         QCOMPARE(path->text(), QStringLiteral("edited"));
         QCOMPARE(platform.calls,
                  (QStringList{"open:" + filter + ":", "open:" + filter + ":/媒体/one.swf"}));
@@ -189,27 +128,26 @@ private slots:
     void cancelThenReopen_data()
     {
         QTest::addColumn<QString>("dialog");
-        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("defaults");
         QTest::newRow("media") << "MediaFileDialog"
-                               << QStringList{"MediaPathBox", "a", "MediaHeightBox", "1",
-                                              "MediaWidthBox", "2"}
+                               << QStringList{"MediaPathBox=a", "MediaHeightBox=1", "MediaWidthBox=2"}
                                << QStringList{"<embed src=\"\" width= height=></embed>"};
         QTest::newRow("sound") << "BackgroundSoundDialog"
-                               << QStringList{"SoundPathBox", "a", "SoundLoopBox", "3"}
+                               << QStringList{"SoundPathBox=a", "SoundLoopBox=3"}
                                << QStringList{"<bgsound src=\"\" loop=>"};
-        QTest::newRow("flash") << "FlashDialog" << QStringList{"FlashPathBox", "x.swf"}
+        QTest::newRow("flash") << "FlashDialog" << QStringList{"FlashPathBox=x.swf"}
                                << flashBlock(QString());
     }
     void cancelThenReopen()
     {
         QFETCH(QString, dialog);
-        QFETCH(QStringList, fields);
+        QFETCH(QStringList, steps);
         QFETCH(QStringList, defaults);
         {
             std::unique_ptr<InsertDialog> first = makeDialog(dialog, context());
             first->show();
-            fill(first.get(), fields);
+            drive(first.get(), steps);
             first->close(); // the close box
         }
         QVERIFY(inserted.isEmpty());

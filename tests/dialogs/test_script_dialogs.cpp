@@ -2,30 +2,9 @@
 #include "DialogDriver.h"
 #include "dialogs/ScriptDialogs.h"
 
-#include <memory>
-
 using namespace dialogs;
 
 namespace {
-
-std::unique_ptr<InsertDialog> makeDialog(const QString &name, const DialogContext &context)
-{
-    if (name == u"ScriptDialog")
-        return std::make_unique<ScriptDialog>(context);
-    if (name == u"DateStampDialog")
-        return std::make_unique<DateStampDialog>(context);
-    if (name == u"StyleSheetDialog")
-        return std::make_unique<StyleSheetDialog>(context);
-    qFatal("unknown dialog %s", qPrintable(name));
-}
-
-QStringList itemsOf(QComboBox *combo)
-{
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items << combo->itemText(i);
-    return items;
-}
 
 const QString kJavaScriptLine =
     QStringLiteral("<script language=\"JavaScript\" type=\"text/JavaScript\">\r\n");
@@ -34,18 +13,6 @@ const QString kJavaScriptLine =
 
 class TestScriptDialogs : public QObject {
     Q_OBJECT
-
-    // Builds the dialog, runs the steps and presses 确 定; the dialog must close.
-    void confirm(const QString &dialog, const QStringList &steps, const QList<QStringList> &expected)
-    {
-        InsertRecorder recorder;
-        std::unique_ptr<InsertDialog> d = makeDialog(dialog, recorder.context());
-        d->show();
-        drive(d.get(), steps);
-        clickButton(d.get(), dialog.chopped(int(qstrlen("Dialog"))) + QStringLiteral("OkButton"));
-        QCOMPARE(recorder.inserted, expected);
-        QVERIFY(!d->isVisible());
-    }
 
 private slots:
     void conventions_data()
@@ -65,8 +32,7 @@ private slots:
         InsertRecorder recorder;
         std::unique_ptr<InsertDialog> d = makeDialog(name, recorder.context());
         d->show();
-        checkDialogConventions(d.get(), name, caption, size,
-                               name.chopped(int(qstrlen("Dialog"))) + QStringLiteral("OkButton"));
+        checkDialogConventions(d.get(), name, caption, size, buttonOf(name, "Ok"));
     }
 
     void itemsAndDefaults()
@@ -237,7 +203,6 @@ private slots:
         QFETCH(QString, dialog);
         QFETCH(QStringList, steps);
         QFETCH(QList<QStringList>, defaults);
-        const QString prefix = dialog.chopped(int(qstrlen("Dialog")));
         InsertRecorder recorder;
         for (bool escape : {true, false}) {
             std::unique_ptr<InsertDialog> d = makeDialog(dialog, recorder.context());
@@ -246,7 +211,7 @@ private slots:
             if (escape)
                 QTest::keyClick(d.get(), Qt::Key_Escape);
             else
-                clickButton(d.get(), prefix + QStringLiteral("CancelButton"));
+                clickButton(d.get(), buttonOf(dialog, "Cancel"));
             QVERIFY(!d->isVisible());
         }
         QVERIFY(recorder.inserted.isEmpty());

@@ -20,20 +20,6 @@ QString option(const QString &value, const QString &text)
 {
     return QStringLiteral("<option value=\"%1\">%2</option>\r\n").arg(value, text);
 }
-
-OptionDialog *optionDialog(QWidget *opener)
-{
-    OptionDialog *visible = nullptr;
-    for (OptionDialog *d : opener->findChildren<OptionDialog *>()) {
-        if (d->isVisible()) {
-            if (visible)
-                qFatal("more than one OptionDialog is open");
-            visible = d;
-        }
-    }
-    return visible;
-}
-
 } // namespace
 
 class TestSelectDialogs : public QObject {
@@ -55,7 +41,7 @@ private slots:
         QVERIFY(!child<QCheckBox>(&d, QStringLiteral("MultipleCheck"))->isChecked());
 
         clickButton(&d, QStringLiteral("SelectAddButton"));
-        OptionDialog *options = optionDialog(&d);
+        OptionDialog *options = openSubDialog<OptionDialog>(&d);
         QVERIFY(options);
         checkDialogConventions(options, QStringLiteral("OptionDialog"), QStringLiteral("下拉菜单"),
                                {309, 166}, QStringLiteral("OptionAddButton"));
@@ -137,7 +123,7 @@ private slots:
         SelectDialog d(recorder.context());
         d.show();
         drive(&d, addPair("one", "1"));
-        OptionDialog *options = optionDialog(&d);
+        OptionDialog *options = openSubDialog<OptionDialog>(&d);
         QVERIFY(options);
         QVERIFY(!options->isModal());
         drive(&d, {"OptionTextBox=two", "OptionValueBox=2"});
@@ -166,7 +152,7 @@ private slots:
         QVERIFY(recorder.inserted.isEmpty());
 
         QTest::keyClick(child<QWidget>(options, QStringLiteral("OptionTextBox")), Qt::Key_Escape);
-        QVERIFY(!optionDialog(&d));
+        QVERIFY(!openSubDialog<OptionDialog>(&d));
         QVERIFY(d.isVisible());
     }
 
@@ -186,18 +172,18 @@ private slots:
         SelectDialog d(recorder.context());
         d.show();
         drive(&d, {"!SelectAddButton", "OptionTextBox=typed"});
-        QPointer<OptionDialog> first = optionDialog(&d);
+        QPointer<OptionDialog> first = openSubDialog<OptionDialog>(&d);
         QVERIFY(first);
         clickButton(&d, QStringLiteral("SelectAddButton"));
-        QCOMPARE(optionDialog(&d), first.data());
+        QCOMPARE(openSubDialog<OptionDialog>(&d), first.data());
         QCOMPARE(child<QLineEdit>(first, QStringLiteral("OptionTextBox"))->text(),
                  QStringLiteral("typed"));
 
         clickButton(first, QStringLiteral("OptionCancelButton"));
-        QVERIFY(!optionDialog(&d));
+        QVERIFY(!openSubDialog<OptionDialog>(&d));
         QVERIFY(d.isVisible());
         clickButton(&d, QStringLiteral("SelectAddButton"));
-        OptionDialog *second = optionDialog(&d);
+        OptionDialog *second = openSubDialog<OptionDialog>(&d);
         QVERIFY(second);
         QCOMPARE(child<QLineEdit>(second, QStringLiteral("OptionTextBox"))->text(), QString());
 
@@ -206,7 +192,7 @@ private slots:
         else
             drive(&d, closing);
         QVERIFY(!d.isVisible());
-        QVERIFY(!optionDialog(&d));
+        QVERIFY(!openSubDialog<OptionDialog>(&d));
     }
 
     void cancelAndReopen()

@@ -7,21 +7,6 @@ using namespace dialogs;
 namespace {
 
 const QString kDefaultArea = QStringLiteral("<textarea rows=\"10\" name=\"S1\" cols=\"40\">\r\n");
-
-TextInsertDialog *lineDialog(QWidget *opener)
-{
-    const QList<TextInsertDialog *> open = opener->findChildren<TextInsertDialog *>();
-    TextInsertDialog *visible = nullptr;
-    for (TextInsertDialog *d : open) {
-        if (d->isVisible()) {
-            if (visible)
-                qFatal("more than one TextInsertDialog is open");
-            visible = d;
-        }
-    }
-    return visible;
-}
-
 } // namespace
 
 class TestTextFieldDialogs : public QObject {
@@ -54,7 +39,7 @@ private slots:
             return;
 
         clickButton(&d, QStringLiteral("AreaAddButton"));
-        TextInsertDialog *lines = lineDialog(&d);
+        TextInsertDialog *lines = openSubDialog<TextInsertDialog>(&d);
         QVERIFY(lines);
         checkDialogConventions(lines, QStringLiteral("TextInsertDialog"), QStringLiteral("文本"),
                                {380, 123}, QStringLiteral("TextInsertOkButton"));
@@ -216,7 +201,7 @@ private slots:
         TextFieldDialog d(recorder.context());
         d.show();
         drive(&d, {"TextFieldTabs=1", "!AreaAddButton"});
-        TextInsertDialog *lines = lineDialog(&d);
+        TextInsertDialog *lines = openSubDialog<TextInsertDialog>(&d);
         QVERIFY(lines);
         QVERIFY(!lines->isModal());
         QCOMPARE(lines->windowModality(), Qt::NonModal);
@@ -257,18 +242,18 @@ private slots:
         TextFieldDialog d(recorder.context());
         d.show();
         drive(&d, {"TextFieldTabs=1", "!AreaAddButton", "LineTextBox=typed"});
-        QPointer<TextInsertDialog> first = lineDialog(&d);
+        QPointer<TextInsertDialog> first = openSubDialog<TextInsertDialog>(&d);
         QVERIFY(first);
         clickButton(&d, QStringLiteral("AreaAddButton"));
-        QCOMPARE(lineDialog(&d), first.data());
+        QCOMPARE(openSubDialog<TextInsertDialog>(&d), first.data());
         QCOMPARE(child<QLineEdit>(first, QStringLiteral("LineTextBox"))->text(),
                  QStringLiteral("typed"));
 
         clickButton(first, QStringLiteral("TextInsertCancelButton"));
-        QVERIFY(!lineDialog(&d));
+        QVERIFY(!openSubDialog<TextInsertDialog>(&d));
         QVERIFY(d.isVisible());
         clickButton(&d, QStringLiteral("AreaAddButton"));
-        TextInsertDialog *second = lineDialog(&d);
+        TextInsertDialog *second = openSubDialog<TextInsertDialog>(&d);
         QVERIFY(second);
         QCOMPARE(child<QLineEdit>(second, QStringLiteral("LineTextBox"))->text(), QString());
 
@@ -277,7 +262,7 @@ private slots:
         else
             drive(&d, closing);
         QVERIFY(!d.isVisible());
-        QVERIFY(!lineDialog(&d));
+        QVERIFY(!openSubDialog<TextInsertDialog>(&d));
     }
 };
 
