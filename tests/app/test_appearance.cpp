@@ -1,35 +1,23 @@
 // Editor appearance: the font of the whole text through the shared FileDialog, and the
 // background colour dialog.
-#include "ScriptedPlatform.h"
-#include "app/MainWindow.h"
+#include "AppFixture.h"
 #include "editor/Appearance.h"
 #include "editor/ChangeHandling.h"
 #include "editor/SourceEditor.h"
 
 #include <Qsci/qscilexerhtml.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <cstdlib>
 
 namespace {
-
-void trigger(MainWindow &w, const char *label)
-{
-    auto *a = w.findChild<QAction *>(QString::fromUtf8(label));
-    if (!a)
-        qFatal("no action %s", label);
-    a->trigger();
-}
 
 // What Scintilla itself draws a style with.
 struct StyleLook {
@@ -109,17 +97,11 @@ void click(QWidget *dialog, const char *button)
 class TestAppearance : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    QString m_oldDir;
+    ScratchCurrentDir m_dir;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        m_oldDir = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
-    }
-    void cleanupTestCase() { QDir::setCurrent(m_oldDir); }
+    void initTestCase() { QVERIFY(m_dir.enter()); }
+    void cleanupTestCase() { m_dir.leave(); }
     void init() { editor::DocumentModified = 0; }
 
     // The chosen face, size and effects go to every style of the whole text; the effects are

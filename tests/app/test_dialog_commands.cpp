@@ -2,29 +2,22 @@
 // button: the right dialog, modal over MainWindow, in its designed start state. Then one
 // dialog through the whole program: its insertions replace a selection, leave the caret
 // behind the last, undo as one step, and a cancel inserts nothing.
-#include "ScriptedPlatform.h"
-#include "app/MainWindow.h"
+#include "AppFixture.h"
 #include "dialogs/DialogDriver.h"
 #include "editor/ChangeHandling.h"
 #include "editor/CodePage.h"
 #include "editor/SourceEditor.h"
 
-#include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -35,7 +28,7 @@ const QString After = QStringLiteral(" two\r\n尾");
 
 } // namespace
 
-class TestDialogCommands : public QObject {
+class TestDialogCommands : public QObject, ShownWindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -53,29 +46,16 @@ private:
     // whether inside() ran while the command was still running.
     bool runWithDialog(const QString &label, const std::function<void(QDialog *)> &inside);
     void selectMiddle();
-
-    QTemporaryDir m_dir; // the preview file is written into the current directory
-    QString m_oldDir;
-    ScriptedPlatform m_platform;
-    std::unique_ptr<MainWindow> m_window;
-    SourceEditor *m_editor = nullptr;
 };
 
 void TestDialogCommands::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_oldDir = QDir::currentPath();
-    QDir::setCurrent(m_dir.path());
-    m_window = std::make_unique<MainWindow>(&m_platform);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_editor = m_window->sourceEditor();
+    QVERIFY(openWindow());
 }
 
 void TestDialogCommands::cleanupTestCase()
 {
-    m_window.reset();
-    QDir::setCurrent(m_oldDir);
+    closeWindow();
 }
 
 void TestDialogCommands::init()
@@ -105,17 +85,8 @@ bool TestDialogCommands::runWithDialog(const QString &label, const std::function
         if (dialog && dialog->isVisible())
             dialog->close();
     });
-    if (label.startsWith(QStringLiteral("toolbar "))) {
-        auto *button = m_window->findChild<QAbstractButton *>(label);
-        if (!button)
-            qFatal("no toolbar button %s", qPrintable(label));
-        button->click();
-    } else {
-        auto *action = m_window->findChild<QAction *>(label);
-        if (!action)
-            qFatal("no menu item %s", qPrintable(label));
-        action->trigger();
-    }
+    if (!runCommand(*m_window, label))
+        qFatal("no toolbar button or menu item %s", qPrintable(label));
     commandRunning = false;
     return ran && ranDuringCommand;
 }
@@ -247,13 +218,9 @@ void TestDialogCommands::okInsertsWholeCompositionAsOneStep()
              codepage::toGb(Before + inserted.section(QStringLiteral("\r\n"), 0, 0) + QStringLiteral("\r\n") + After));
     QCOMPARE(seen.last(), expected);
     QCOMPARE(editor::DocumentModified, 1);
-    QFile preview(QStringLiteral("browse.htm"));
-    QVERIFY(preview.open(QIODevice::ReadOnly));
-    QCOMPARE(preview.readAll(), expected);
+    QCOMPARE(readFile(QStringLiteral("browse.htm")), expected);
 
-    auto *undo = m_window->findChild<QAction *>(QStringLiteral("编辑 > 撤消"));
-    QVERIFY(undo);
-    undo->trigger();
+    trigger(*m_window, QStringLiteral("编辑 > 撤消"));
     QCOMPARE(m_editor->documentBytes(), codepage::toGb(Before + Selected + After));
 }
 

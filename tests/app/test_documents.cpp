@@ -1,20 +1,15 @@
 // Documents: the three templates, the question before discarding, open and save through
 // the shared FileDialog, byte-exact files both ways, and the failures of reading and writing.
-#include "ScriptedPlatform.h"
-#include "app/MainWindow.h"
+#include "AppFixture.h"
 #include "editor/ChangeHandling.h"
 #include "editor/SourceEditor.h"
 
-#include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -22,32 +17,6 @@ namespace {
 
 const QString Filter = QStringLiteral("*.html|*.html|*.asp|*.asp|*.css|*.css|*.*|*.*");
 const QString Question = QStringLiteral("ask:询问:文件已经被修改，是否保存？");
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-void trigger(MainWindow &w, const char *label)
-{
-    auto *a = w.findChild<QAction *>(QString::fromUtf8(label));
-    if (!a)
-        qFatal("no action %s", label);
-    a->trigger();
-}
-
-QString panel(MainWindow &w, int i)
-{
-    return w.findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(i))->text();
-}
 
 bool hasCallStarting(const ScriptedPlatform &p, const QString &prefix)
 {
@@ -62,19 +31,13 @@ bool hasCallStarting(const ScriptedPlatform &p, const QString &prefix)
 class TestDocuments : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    QString m_oldDir;
+    ScratchCurrentDir m_dir;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        m_oldDir = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
-    }
-    void cleanupTestCase() { QDir::setCurrent(m_oldDir); }
+    void initTestCase() { QVERIFY(m_dir.enter()); }
+    void cleanupTestCase() { m_dir.leave(); }
     void init() { editor::DocumentModified = 0; }
 
     void newDocumentTemplates_data()
@@ -113,7 +76,7 @@ private slots:
         platform.answers.enqueue(Platform::Answer::No);
         QSignalSpy changed(ed, &SourceEditor::documentChanged);
 
-        trigger(w, command.constData());
+        trigger(w, QString::fromUtf8(command));
 
         QCOMPARE(ed->documentBytes(), expected);
         QCOMPARE(changed.count(), changes);

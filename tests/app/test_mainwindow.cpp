@@ -1,8 +1,7 @@
 // MainWindow: layout and resize rule, menus and toolbar, start-up, the 编辑 enable
 // rules, the 工具 page switches and the close question.
-#include "ScriptedPlatform.h"
+#include "AppFixture.h"
 #include "app/Layout.h"
-#include "app/MainWindow.h"
 #include "editor/ChangeHandling.h"
 #include "editor/SourceEditor.h"
 
@@ -10,39 +9,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    QString m_oldDir;
-
-    QAction *action(MainWindow &w, const char *label)
-    {
-        auto *a = w.findChild<QAction *>(QString::fromUtf8(label));
-        if (!a)
-            qFatal("no action %s", label);
-        return a;
-    }
-    QString panel(MainWindow &w, int i) { return w.findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(i))->text(); }
+    ScratchCurrentDir m_dir;
 
 private slots:
-    void initTestCase()
-    {
-        m_oldDir = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
-    }
-    void cleanupTestCase() { QDir::setCurrent(m_oldDir); }
+    void initTestCase() { QVERIFY(m_dir.enter()); }
+    void cleanupTestCase() { m_dir.leave(); }
     void init() { editor::DocumentModified = 0; }
 
     void resizeRule_data()

@@ -1,16 +1,13 @@
 // The live preview: "browse.htm" in the current directory follows every change and every
 // switch to the 预览 page, is removed at exit, and PreviewBrowser shows its current content.
-#include "ScriptedPlatform.h"
-#include "app/MainWindow.h"
+#include "AppFixture.h"
 #include "editor/ChangeHandling.h"
 #include "editor/SourceEditor.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -21,27 +18,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes);
-}
-
-void trigger(MainWindow &w, const char *label)
-{
-    auto *a = w.findChild<QAction *>(QString::fromUtf8(label));
-    if (!a)
-        qFatal("no action %s", label);
-    a->trigger();
-}
 
 QTabWidget *editPreviewTabs(MainWindow &w)
 {
@@ -73,21 +49,15 @@ QString pageText(QWebEngineView *view)
 class TestPreview : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    QString m_oldDir;
+    ScratchCurrentDir m_dir;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        m_oldDir = QDir::currentPath();
-    }
     void init()
     {
         editor::DocumentModified = 0;
-        QDir::setCurrent(m_dir.path());
+        QVERIFY(m_dir.enter());
     }
-    void cleanupTestCase() { QDir::setCurrent(m_oldDir); }
+    void cleanupTestCase() { m_dir.leave(); }
 
     // After every change, whatever made it, the file holds the document's bytes.
     void fileFollowsEveryChange()
@@ -149,7 +119,7 @@ private slots:
         }
         QVERIFY(!QFile::exists(second));
         QVERIFY(QFile::exists(first));
-        QDir::setCurrent(m_dir.path());
+        QVERIFY(m_dir.enter());
         {
             ScriptedPlatform platform;
             MainWindow w(&platform); // a file left behind is simply overwritten, then removed
@@ -238,7 +208,7 @@ private slots:
         QVERIFY(QDir::setCurrent(QStringLiteral("/proc"))); // no file can be created here
         ed->selectAll();
         ed->insertAtCaret(QString(600, QLatin1Char('x')));
-        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("StatusPanel7"))->text(), QStringLiteral("0.59k"));
+        QCOMPARE(panel(w, 7), QStringLiteral("0.59k"));
         QCOMPARE(editor::DocumentModified, 1);
         QTRY_COMPARE_WITH_TIMEOUT(pageText(view), QStringLiteral("shown"), 20000); // a round trip to the page
         QCOMPARE(started.count(), 0);
@@ -246,7 +216,7 @@ private slots:
         QCOMPARE(view->url(), shownUrl);
         QVERIFY(!QFile::exists(QStringLiteral("/proc/browse.htm")));
         QVERIFY(platform.calls.isEmpty());
-        QDir::setCurrent(m_dir.path());
+        QVERIFY(m_dir.enter());
     }
 };
 

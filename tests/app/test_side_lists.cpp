@@ -2,20 +2,15 @@
 // effect lists filled from an effects folder, and a double-click on an entry of any of them,
 // done with the mouse on the shown page, inserting the entry (or the effect file) and a line
 // end at the caret.
-#include "ScriptedPlatform.h"
-#include "app/MainWindow.h"
+#include "AppFixture.h"
 #include "editor/CodePage.h"
 #include "editor/SourceEditor.h"
 
 #include <QDir>
-#include <QFile>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
 
 namespace {
 
@@ -31,17 +26,10 @@ const QByteArray LinkEffect = "<a href=\"#\" onmouseover=\"this.style.color='red
 // A name of 1 + 60 two-byte characters: listed under its first 100 bytes, "a" + 49 characters.
 const QString LongName = QStringLiteral("a") + QString(60, QChar(0x5B57)) + QStringLiteral(".js");
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 } // namespace
 
-class TestSideLists : public QObject {
+// The scratch folder holds the preview file and the effects folder.
+class TestSideLists : public QObject, ShownWindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -61,21 +49,12 @@ private:
     void doubleClick(QListWidget *list, int row);
     void prepareEditor(bool withSelection);
 
-    QTemporaryDir m_dir; // current directory (preview file) and the effects folder
-    QString m_oldDir;
-    ScriptedPlatform m_platform;
-    std::unique_ptr<MainWindow> m_window;
-    SourceEditor *m_editor = nullptr;
     QTabWidget *m_referenceTabs = nullptr;
     QTabWidget *m_effectTabs = nullptr;
 };
 
 void TestSideLists::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_oldDir = QDir::currentPath();
-    QDir::setCurrent(m_dir.path());
-
     // The library: 图片类特效 is missing, 窗口类特效 holds only a sub-folder.
     const QString dat = m_dir.filePath(QStringLiteral("dat"));
     writeFile(dat + QStringLiteral("/文字类特效/滚动字幕.htm"), Marquee);
@@ -87,10 +66,7 @@ void TestSideLists::initTestCase()
     for (const char *folder : {"鼠标类特效", "时间类特效", "网页类特效", "游戏类特效"})
         QVERIFY(QDir(dat).mkpath(QString::fromUtf8(folder)));
 
-    m_window = std::make_unique<MainWindow>(&m_platform);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_editor = m_window->sourceEditor();
+    QVERIFY(openWindow());
     m_referenceTabs = m_window->findChild<QTabWidget *>(QStringLiteral("ReferenceTabs"));
     m_effectTabs = m_window->findChild<QTabWidget *>(QStringLiteral("EffectCategoryTabs"));
     QVERIFY(m_referenceTabs && m_effectTabs);
@@ -101,8 +77,7 @@ void TestSideLists::initTestCase()
 
 void TestSideLists::cleanupTestCase()
 {
-    m_window.reset();
-    QDir::setCurrent(m_oldDir);
+    closeWindow();
 }
 
 QListWidget *TestSideLists::list(const QString &name)

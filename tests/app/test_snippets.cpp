@@ -1,22 +1,15 @@
 // Every fixed-text command, driven through its real menu item or toolbar button:
 // the exact bytes it leaves in the editor, selection and caret handling, one
 // change notification per piece, and one undo step per command.
-#include "ScriptedPlatform.h"
-#include "app/MainWindow.h"
+#include "AppFixture.h"
 #include "editor/ChangeHandling.h"
 #include "editor/CodePage.h"
 #include "editor/SourceEditor.h"
 #include "snippets/Snippets.h"
 
-#include <QAbstractButton>
-#include <QAction>
-#include <QDir>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-
-#include <memory>
 
 namespace {
 
@@ -59,7 +52,7 @@ void row(QStringView label, QStringView text)
 
 } // namespace
 
-class TestSnippets : public QObject {
+class TestSnippets : public QObject, ShownWindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -74,29 +67,16 @@ private slots:
 
 private:
     // Runs the command through its toolbar button or menu item.
-    bool run(const QString &label);
+    bool run(const QString &label) { return runCommand(*m_window, label); }
     // Document "text" with the caret at its end and nothing selected.
     void startWith(const QString &text);
-
-    // The preview file is written into the current directory at every change.
-    QTemporaryDir m_dir;
-    QString m_oldDir;
-    ScriptedPlatform m_platform;
-    std::unique_ptr<MainWindow> m_window;
-    SourceEditor *m_editor = nullptr;
 };
 
 void TestSnippets::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_oldDir = QDir::currentPath();
-    QDir::setCurrent(m_dir.path());
-    m_window = std::make_unique<MainWindow>(&m_platform);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(openWindow());
     QCoreApplication::processEvents();
-    m_editor = m_window->findChild<SourceEditor *>(QStringLiteral("SourceEditor"));
-    QVERIFY(m_editor);
+    QCOMPARE(m_window->findChild<SourceEditor *>(QStringLiteral("SourceEditor")), m_editor);
     // 设为首页 and 加入收藏夹 carry one absolute address.
     const QUrl home(snippets::HomePageAddress);
     QVERIFY(home.isValid() && !home.isRelative() && !home.host().isEmpty());
@@ -104,24 +84,7 @@ void TestSnippets::initTestCase()
 
 void TestSnippets::cleanupTestCase()
 {
-    m_window.reset();
-    QDir::setCurrent(m_oldDir);
-}
-
-bool TestSnippets::run(const QString &label)
-{
-    if (label.startsWith(QStringLiteral("toolbar "))) {
-        auto *button = m_window->findChild<QAbstractButton *>(label);
-        if (!button)
-            return false;
-        button->click();
-        return true;
-    }
-    auto *action = m_window->findChild<QAction *>(label);
-    if (!action)
-        return false;
-    action->trigger();
-    return true;
+    closeWindow();
 }
 
 void TestSnippets::startWith(const QString &text)
