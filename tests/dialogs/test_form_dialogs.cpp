@@ -52,73 +52,61 @@ private slots:
             QCOMPARE(type->itemText(i), items.at(i));
     }
 
-    void form_data()
+    // What 确 定 inserts after the steps.
+    void composition_data()
     {
+        QTest::addColumn<QString>("dialog");
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QList<QStringList>>("expected");
-        QTest::newRow("defaults") << QStringList()
-                                  << QList<QStringList>{{"<Form method=\"POST\" action=\"\">\r\n\r\n",
-                                                         "</Form>"}};
-        QTest::newRow("GET and an action")
+
+        QTest::newRow("form, defaults")
+            << "FormDialog" << QStringList()
+            << QList<QStringList>{{"<Form method=\"POST\" action=\"\">\r\n\r\n", "</Form>"}};
+        QTest::newRow("form, GET and an action")
+            << "FormDialog"
             << QStringList{"FormMethodCombo=#1", "FormActionBox=cgi/send.asp?a=1&b=\"2\""}
             << QList<QStringList>{{"<Form method=\"GET\" action=\"cgi/send.asp?a=1&b=\"2\"\">\r\n\r\n",
                                    "</Form>"}};
-        QTest::newRow("all empty")
-            << QStringList{"FormMethodCombo=", "FormActionBox="}
+        QTest::newRow("form, all empty")
+            << "FormDialog" << QStringList{"FormMethodCombo=", "FormActionBox="}
             << QList<QStringList>{{"<Form method=\"\" action=\"\">\r\n\r\n", "</Form>"}};
-        QTest::newRow("typed method")
-            << QStringList{"FormMethodCombo=put", "FormActionBox=表单.asp"}
+        QTest::newRow("form, typed method")
+            << "FormDialog" << QStringList{"FormMethodCombo=put", "FormActionBox=表单.asp"}
             << QList<QStringList>{{"<Form method=\"put\" action=\"表单.asp\">\r\n\r\n", "</Form>"}};
-    }
-    void form()
-    {
-        QFETCH(QStringList, steps);
-        QFETCH(QList<QStringList>, expected);
-        confirm(QStringLiteral("FormDialog"), steps, expected);
-    }
 
-    void button_data()
-    {
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QList<QStringList>>("expected");
-        QTest::newRow("defaults") << QStringList()
-                                  << QList<QStringList>{{"<input type=\"button\" name=\"\" value=\"\">"}};
-        QTest::newRow("submit with name and value")
+        QTest::newRow("button, defaults")
+            << "ButtonDialog" << QStringList()
+            << QList<QStringList>{{"<input type=\"button\" name=\"\" value=\"\">"}};
+        QTest::newRow("button, submit with name and value")
+            << "ButtonDialog"
             << QStringList{"ButtonTypeCombo=#1", "ButtonNameBox=go", "ButtonValueBox=发送"}
             << QList<QStringList>{{"<input type=\"submit\" name=\"go\" value=\"发送\">"}};
-        QTest::newRow("reset") << QStringList{"ButtonTypeCombo=#2", "ButtonValueBox= x "}
-                               << QList<QStringList>{{"<input type=\"reset\" name=\"\" value=\" x \">"}};
-        QTest::newRow("fourth, empty item")
-            << QStringList{"ButtonTypeCombo=#3", "ButtonNameBox=b1"}
+        QTest::newRow("button, reset")
+            << "ButtonDialog" << QStringList{"ButtonTypeCombo=#2", "ButtonValueBox= x "}
+            << QList<QStringList>{{"<input type=\"reset\" name=\"\" value=\" x \">"}};
+        QTest::newRow("button, fourth, empty item")
+            << "ButtonDialog" << QStringList{"ButtonTypeCombo=#3", "ButtonNameBox=b1"}
             << QList<QStringList>{{"<input type=\"\" name=\"b1\" value=\"\">"}};
-    }
-    void button()
-    {
-        QFETCH(QStringList, steps);
-        QFETCH(QList<QStringList>, expected);
-        confirm(QStringLiteral("ButtonDialog"), steps, expected);
-    }
 
-    void labelAndCaption_data()
-    {
-        QTest::addColumn<QString>("dialog");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("label empty") << "LabelDialog" << "" << "<label></label>";
-        QTest::newRow("label text") << "LabelDialog" << "姓名：" << "<label>姓名：</label>";
-        QTest::newRow("caption empty") << "CaptionDialog" << "" << "<caption></caption>";
+        QTest::newRow("label empty") << "LabelDialog" << QStringList{"LabelTextBox="}
+                                     << QList<QStringList>{{"<label></label>"}};
+        QTest::newRow("label text") << "LabelDialog" << QStringList{"LabelTextBox=姓名："}
+                                    << QList<QStringList>{{"<label>姓名：</label>"}};
+        QTest::newRow("caption empty") << "CaptionDialog" << QStringList{"CaptionTextBox="}
+                                       << QList<QStringList>{{"<caption></caption>"}};
         QTest::newRow("caption text, no quotes added")
-            << "CaptionDialog" << "Sales 2005" << "<caption>Sales 2005</caption>";
+            << "CaptionDialog" << QStringList{"CaptionTextBox=Sales 2005"}
+            << QList<QStringList>{{"<caption>Sales 2005</caption>"}};
         QTest::newRow("caption keeps typed quotes")
-            << "CaptionDialog" << "\"q\" <b>" << "<caption>\"q\" <b></caption>";
+            << "CaptionDialog" << QStringList{"CaptionTextBox=\"q\" <b>"}
+            << QList<QStringList>{{"<caption>\"q\" <b></caption>"}};
     }
-    void labelAndCaption()
+    void composition()
     {
         QFETCH(QString, dialog);
-        QFETCH(QString, text);
-        QFETCH(QString, expected);
-        const QString prefix = dialog.chopped(int(qstrlen("Dialog")));
-        confirm(dialog, {prefix + QStringLiteral("TextBox=") + text}, {{expected}});
+        QFETCH(QStringList, steps);
+        QFETCH(QList<QStringList>, expected);
+        confirm(dialog, steps, expected);
     }
 
     // Enter in a field is 确 定; Escape and 取 消 insert nothing; a new opening is fresh.

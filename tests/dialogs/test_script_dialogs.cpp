@@ -54,44 +54,77 @@ private slots:
         QCOMPARE(selectedRowOf(&date, QStringLiteral("DateFormatList")), -1);
     }
 
-    // Each of the four names gives its opening line; any other text inserts nothing at all.
-    void script_data()
+    // What 确 定 inserts after the steps.
+    void composition_data()
     {
+        QTest::addColumn<QString>("dialog");
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QList<QStringList>>("expected");
-        QTest::newRow("defaults") << QStringList()
-                                  << QList<QStringList>{{kJavaScriptLine, "\r\n", "</script>"}};
-        QTest::newRow("JavaScript1.1")
-            << QStringList{"ScriptLanguageCombo=#1", "ScriptContentBox=x=1;"}
+
+        // Each of the four names gives its opening line; any other text inserts nothing at all.
+        QTest::newRow("script, defaults")
+            << "ScriptDialog" << QStringList()
+            << QList<QStringList>{{kJavaScriptLine, "\r\n", "</script>"}};
+        QTest::newRow("script, JavaScript1.1")
+            << "ScriptDialog" << QStringList{"ScriptLanguageCombo=#1", "ScriptContentBox=x=1;"}
             << QList<QStringList>{
                    {"<script language=\"JavaScript1.1\" type=\"text/JavaScript1.1\">\r\n",
                     "x=1;\r\n", "</script>"}};
-        QTest::newRow("JavaScript1.2 typed")
-            << QStringList{"ScriptLanguageCombo=JavaScript1.2"}
+        QTest::newRow("script, JavaScript1.2 typed")
+            << "ScriptDialog" << QStringList{"ScriptLanguageCombo=JavaScript1.2"}
             << QList<QStringList>{
                    {"<script language=\"JavaScript1.2\" type=\"text/JavaScript1.2\">\r\n", "\r\n",
                     "</script>"}};
-        QTest::newRow("VBScript, two lines")
+        QTest::newRow("script, VBScript, two lines")
+            << "ScriptDialog"
             << QStringList{"ScriptLanguageCombo=#3", "ScriptContentBox=MsgBox \"a\"\nDim b"}
             << QList<QStringList>{{"<script language=\"VBScript\" type=\"text/VBScript\">\r\n",
                                    "MsgBox \"a\"\r\nDim b\r\n", "</script>"}};
-        QTest::newRow("content ending with a line end")
-            << QStringList{"ScriptContentBox=a\n\n"}
+        QTest::newRow("script, content ending with a line end")
+            << "ScriptDialog" << QStringList{"ScriptContentBox=a\n\n"}
             << QList<QStringList>{{kJavaScriptLine, "a\r\n\r\n\r\n", "</script>"}};
-        QTest::newRow("empty language") << QStringList{"ScriptLanguageCombo=", "ScriptContentBox=a"}
-                                        << QList<QStringList>();
-        QTest::newRow("other letter case") << QStringList{"ScriptLanguageCombo=javascript"}
-                                           << QList<QStringList>();
-        QTest::newRow("unknown name") << QStringList{"ScriptLanguageCombo=JScript"}
-                                      << QList<QStringList>();
-        QTest::newRow("trailing blank") << QStringList{"ScriptLanguageCombo=VBScript "}
-                                        << QList<QStringList>();
+        QTest::newRow("script, empty language")
+            << "ScriptDialog" << QStringList{"ScriptLanguageCombo=", "ScriptContentBox=a"}
+            << QList<QStringList>();
+        QTest::newRow("script, other letter case")
+            << "ScriptDialog" << QStringList{"ScriptLanguageCombo=javascript"} << QList<QStringList>();
+        QTest::newRow("script, unknown name")
+            << "ScriptDialog" << QStringList{"ScriptLanguageCombo=JScript"} << QList<QStringList>();
+        QTest::newRow("script, trailing blank")
+            << "ScriptDialog" << QStringList{"ScriptLanguageCombo=VBScript "} << QList<QStringList>();
+
+        QTest::newRow("date, defaults")
+            << "DateStampDialog" << QStringList() << QList<QStringList>{{"星期二 "}};
+        QTest::newRow("date, sunday, and 05.31.2005")
+            << "DateStampDialog" << QStringList{"WeekdayCombo=#3", "DateFormatList=4"}
+            << QList<QStringList>{{"sunday, 05.31.2005"}};
+        QTest::newRow("date, Chinese date")
+            << "DateStampDialog" << QStringList{"DateFormatList=7"}
+            << QList<QStringList>{{"星期二 2005年05月31日"}};
+        QTest::newRow("date, last row, another row first")
+            << "DateStampDialog"
+            << QStringList{"WeekdayCombo=#1", "DateFormatList=0", "DateFormatList=8"}
+            << QList<QStringList>{{"星期二, 31/05/05"}};
+        QTest::newRow("date, empty weekday item")
+            << "DateStampDialog" << QStringList{"WeekdayCombo=#5", "DateFormatList=2"}
+            << QList<QStringList>{{" 5/31/05"}};
+        QTest::newRow("date, all empty")
+            << "DateStampDialog" << QStringList{"WeekdayCombo=#4"} << QList<QStringList>{{" "}};
+
+        QTest::newRow("style sheet, empty")
+            << "StyleSheetDialog" << QStringList()
+            << QList<QStringList>{{"<link rel=\"stylesheet\" href=\"\" type=\"text/css\" />"}};
+        QTest::newRow("style sheet, typed path")
+            << "StyleSheetDialog" << QStringList{"StyleSheetPathBox=css/站点.css"}
+            << QList<QStringList>{
+                   {"<link rel=\"stylesheet\" href=\"css/站点.css\" type=\"text/css\" />"}};
     }
-    void script()
+    void composition()
     {
+        QFETCH(QString, dialog);
         QFETCH(QStringList, steps);
         QFETCH(QList<QStringList>, expected);
-        confirm(QStringLiteral("ScriptDialog"), steps, expected);
+        confirm(dialog, steps, expected);
     }
 
     // The content box takes Enter as a new line; Enter elsewhere is 确 定.
@@ -114,49 +147,6 @@ private slots:
         QVERIFY(!d.isVisible());
         QCOMPARE(recorder.inserted,
                  (QList<QStringList>{{kJavaScriptLine, "a\r\nb\r\n", "</script>"}}));
-    }
-
-    void dateStamp_data()
-    {
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QList<QStringList>>("expected");
-        QTest::newRow("defaults") << QStringList() << QList<QStringList>{{"星期二 "}};
-        QTest::newRow("sunday, and 05.31.2005")
-            << QStringList{"WeekdayCombo=#3", "DateFormatList=4"}
-            << QList<QStringList>{{"sunday, 05.31.2005"}};
-        QTest::newRow("Chinese date") << QStringList{"DateFormatList=7"}
-                                      << QList<QStringList>{{"星期二 2005年05月31日"}};
-        QTest::newRow("last row, another row first")
-            << QStringList{"WeekdayCombo=#1", "DateFormatList=0", "DateFormatList=8"}
-            << QList<QStringList>{{"星期二, 31/05/05"}};
-        QTest::newRow("empty weekday item") << QStringList{"WeekdayCombo=#5", "DateFormatList=2"}
-                                            << QList<QStringList>{{" 5/31/05"}};
-        QTest::newRow("all empty") << QStringList{"WeekdayCombo=#4"} << QList<QStringList>{{" "}};
-    }
-    void dateStamp()
-    {
-        QFETCH(QStringList, steps);
-        QFETCH(QList<QStringList>, expected);
-        confirm(QStringLiteral("DateStampDialog"), steps, expected);
-    }
-
-    void styleSheet_data()
-    {
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QList<QStringList>>("expected");
-        QTest::newRow("empty") << QStringList()
-                               << QList<QStringList>{
-                                      {"<link rel=\"stylesheet\" href=\"\" type=\"text/css\" />"}};
-        QTest::newRow("typed path")
-            << QStringList{"StyleSheetPathBox=css/站点.css"}
-            << QList<QStringList>{
-                   {"<link rel=\"stylesheet\" href=\"css/站点.css\" type=\"text/css\" />"}};
-    }
-    void styleSheet()
-    {
-        QFETCH(QStringList, steps);
-        QFETCH(QList<QStringList>, expected);
-        confirm(QStringLiteral("StyleSheetDialog"), steps, expected);
     }
 
     void styleSheetBrowse()
