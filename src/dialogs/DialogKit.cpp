@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 namespace dialogs {
@@ -70,6 +71,13 @@ void InsertDialog::accept()
         QDialog::accept();
 }
 
+void InsertDialog::done(int result)
+{
+    if (m_subDialog)
+        m_subDialog->close();
+    QDialog::done(result);
+}
+
 QGroupBox *InsertDialog::addGroup(const QRect &rect)
 {
     auto *group = new QGroupBox(this);
@@ -115,6 +123,17 @@ QComboBox *InsertDialog::addCombo(QWidget *container, const QString &objectName,
     return combo;
 }
 
+QListWidget *InsertDialog::addList(QWidget *container, const QString &objectName, const QRect &rect,
+                                   const QStringList &items)
+{
+    auto *list = new QListWidget(container);
+    list->setObjectName(objectName);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->addItems(items);
+    list->setGeometry(rect);
+    return list;
+}
+
 QPushButton *InsertDialog::addButton(QWidget *container, const QString &objectName,
                                      const QString &face, const QRect &rect)
 {
@@ -125,16 +144,27 @@ QPushButton *InsertDialog::addButton(QWidget *container, const QString &objectNa
     return button;
 }
 
-void InsertDialog::addOkCancel(const QString &namePrefix, const QRect &okRect,
-                               const QRect &cancelRect)
+QPushButton *InsertDialog::addOkCancel(const QString &namePrefix, const QRect &okRect,
+                                       const QRect &cancelRect, QWidget *container)
 {
-    QPushButton *ok = addButton(this, namePrefix + QStringLiteral("OkButton"),
+    if (!container)
+        container = this;
+    QPushButton *ok = addButton(container, namePrefix + QStringLiteral("OkButton"),
                                 QStringLiteral("确 定"), okRect);
-    QPushButton *cancel = addButton(this, namePrefix + QStringLiteral("CancelButton"),
+    QPushButton *cancel = addButton(container, namePrefix + QStringLiteral("CancelButton"),
                                     QStringLiteral("取 消"), cancelRect);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &InsertDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &InsertDialog::reject);
+    return ok;
+}
+
+QPushButton *InsertDialog::addBrowseButton(QWidget *container, const QString &objectName,
+                                           const QRect &rect, QLineEdit *box, const QString &filter)
+{
+    QPushButton *browse = addButton(container, objectName, QStringLiteral("..."), rect);
+    connect(browse, &QPushButton::clicked, this, [this, box, filter] { browseInto(box, filter); });
+    return browse;
 }
 
 void InsertDialog::browseInto(QLineEdit *box, const QString &filter)
@@ -146,6 +176,30 @@ void InsertDialog::browseInto(QLineEdit *box, const QString &filter)
         return;
     m_chooserFileName = chosen;
     box->setText(chosen);
+}
+
+void InsertDialog::showSubDialog(const std::function<InsertDialog *()> &make)
+{
+    if (m_subDialog && m_subDialog->isVisible()) {
+        m_subDialog->raise();
+        m_subDialog->activateWindow();
+        return;
+    }
+    delete m_subDialog;
+    m_subDialog = make();
+    m_subDialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_subDialog->move(frameGeometry().right() + 8, frameGeometry().top());
+    m_subDialog->show();
+}
+
+void InsertDialog::deleteSelectedRow(QListWidget *list)
+{
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    delete list->takeItem(list->row(selected.first()));
+    // As after any deletion, no row is selected until the user picks one.
+    list->clearSelection();
 }
 
 } // namespace dialogs

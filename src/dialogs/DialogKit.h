@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <initializer_list>
@@ -16,6 +17,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 
 namespace dialogs {
@@ -45,6 +47,8 @@ public:
 public slots:
     // The main button (确 定, Enter): insert insertions(), then close unless staysOpen().
     void accept() override;
+    // Closing also closes the open sub-dialog.
+    void done(int result) override;
 
 protected:
     const DialogContext &context() const { return m_context; }
@@ -61,21 +65,39 @@ protected:
     // created calls setCurrentIndex(0) itself. Typed text never becomes an item.
     QComboBox *addCombo(QWidget *container, const QString &objectName, const QRect &rect,
                         const QStringList &items, bool editable = true);
+    // A list box in which one row at a time can be selected; none is at first.
+    QListWidget *addList(QWidget *container, const QString &objectName, const QRect &rect,
+                         const QStringList &items = {});
     // A face-text button ("确 定", "取 消", "添 加", "删 除", "..."), its accessible name the face.
     // Enter presses the main button unless another button has the focus (then that one).
     QPushButton *addButton(QWidget *container, const QString &objectName, const QString &face,
                            const QRect &rect);
-    // The usual pair: 确 定 runs accept(), 取 消 closes (also Escape and the close box).
-    void addOkCancel(const QString &namePrefix, const QRect &okRect, const QRect &cancelRect);
+    // The usual pair: 确 定 runs accept(), 取 消 closes (also Escape and the close box). They
+    // are placed on container (the dialog itself when null); 确 定, returned, becomes the
+    // default button.
+    QPushButton *addOkCancel(const QString &namePrefix, const QRect &okRect,
+                             const QRect &cancelRect, QWidget *container = nullptr);
+    // A "..." button that browses into box with that filter (see browseInto).
+    QPushButton *addBrowseButton(QWidget *container, const QString &objectName, const QRect &rect,
+                                 QLineEdit *box, const QString &filter = QString());
 
     // Browse: show a file chooser (filter "description|pattern|...", empty for all files) and
     // put the chosen path into box. A cancelled chooser leaves the box as it was. The chooser
     // starts from the file chosen last in this opening of the dialog (empty at first).
     void browseInto(QLineEdit *box, const QString &filter);
 
+    // A sub-dialog works beside this one, not modal, and exists once: while one is open it is
+    // brought to the front; otherwise make() builds a new one, shown to the right of this
+    // dialog and deleted when closed. It closes with this dialog.
+    void showSubDialog(const std::function<InsertDialog *()> &make);
+
+    // Deletes the selected row of list, if any; afterwards no row is selected.
+    static void deleteSelectedRow(QListWidget *list);
+
 private:
     DialogContext m_context;
     QString m_chooserFileName; // the dialog's own file chooser's file name
+    QPointer<InsertDialog> m_subDialog;
 };
 
 } // namespace dialogs

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace dialogs {
 
@@ -19,9 +18,7 @@ FormDialog::FormDialog(const DialogContext &context, QWidget *parent)
 
     m_action = addLineEdit(group, QStringLiteral("FormActionBox"), {94, 52, 192, 20});
     addLabel(group, QStringLiteral("发  送  到："), {16, 53, 78, 18}, m_action);
-    QPushButton *browse = addButton(group, QStringLiteral("FormBrowseButton"), QStringLiteral("..."),
-                                    {302, 48, 35, 20});
-    connect(browse, &QPushButton::clicked, this, [this] { browseInto(m_action, QString()); });
+    addBrowseButton(group, QStringLiteral("FormBrowseButton"), {302, 48, 35, 20}, m_action);
 
     addOkCancel(QStringLiteral("Form"), {224, 96, 50, 25}, {304, 96, 50, 25});
 }

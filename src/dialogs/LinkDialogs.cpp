@@ -36,9 +36,7 @@ LinkDialog::LinkDialog(const DialogContext &context, QWidget *parent)
     upper->setObjectName(QStringLiteral("LinkUpperGroup"));
     m_url = addLineEdit(upper, QStringLiteral("LinkUrlBox"), {49, 20, 248, 20});
     addLabel(upper, QStringLiteral("URL："), {16, 19, 33, 22}, m_url);
-    QPushButton *browse = addButton(upper, QStringLiteral("LinkBrowseButton"), QStringLiteral("..."),
-                                    {310, 16, 32, 20});
-    connect(browse, &QPushButton::clicked, this, [this] { browseInto(m_url, QString()); });
+    addBrowseButton(upper, QStringLiteral("LinkBrowseButton"), {310, 16, 32, 20}, m_url);
     for (const SchemeButton &scheme : kSchemeButtons) {
         QPushButton *button = addButton(upper, QString::fromLatin1(scheme.objectName),
                                         QString::fromLatin1(scheme.face), scheme.rect);

@@ -3,7 +3,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace dialogs {
 
@@ -46,9 +45,7 @@ MediaFileDialog::MediaFileDialog(const DialogContext &context, QWidget *parent)
     QGroupBox *group = addGroup({10, 0, 354, 131});
     m_path = addLineEdit(group, QStringLiteral("MediaPathBox"), {103, 23, 200, 20});
     addLabel(group, QStringLiteral("视频文件路径："), {14, 19, 89, 28}, m_path);
-    QPushButton *browse = addButton(group, QStringLiteral("MediaBrowseButton"),
-                                    QStringLiteral("..."), {315, 22, 32, 16});
-    connect(browse, &QPushButton::clicked, this, [this] { browseInto(m_path, QString()); });
+    addBrowseButton(group, QStringLiteral("MediaBrowseButton"), {315, 22, 32, 16}, m_path);
     m_height = addLineEdit(group, QStringLiteral("MediaHeightBox"), {103, 58, 64, 20});
     addLabel(group, QStringLiteral("高度："), {63, 58, 40, 20}, m_height);
     m_width = addLineEdit(group, QStringLiteral("MediaWidthBox"), {103, 95, 64, 20});
@@ -73,9 +70,7 @@ BackgroundSoundDialog::BackgroundSoundDialog(const DialogContext &context, QWidg
     QGroupBox *group = addGroup({10, 0, 355, 96});
     m_path = addLineEdit(group, QStringLiteral("SoundPathBox"), {78, 23, 224, 20});
     addLabel(group, QStringLiteral("媒体路径："), {15, 25, 63, 18}, m_path);
-    QPushButton *browse = addButton(group, QStringLiteral("SoundBrowseButton"),
-                                    QStringLiteral("..."), {316, 18, 24, 24});
-    connect(browse, &QPushButton::clicked, this, [this] { browseInto(m_path, QString()); });
+    addBrowseButton(group, QStringLiteral("SoundBrowseButton"), {316, 18, 24, 24}, m_path);
     m_loop = addLineEdit(group, QStringLiteral("SoundLoopBox"), {78, 58, 136, 20});
     addLabel(group, QStringLiteral("播放次数："), {15, 59, 63, 18}, m_loop);
     auto *hint = new QLabel(QStringLiteral("循环播放请输入 -1"), group);
@@ -106,10 +101,8 @@ FlashDialog::FlashDialog(const DialogContext &context, QWidget *parent)
     addGroup({11, 0, 352, 56});
     m_path = addLineEdit(this, QStringLiteral("FlashPathBox"), {80, 21, 230, 20});
     addLabel(this, QStringLiteral("flash:"), {28, 19, 52, 24}, m_path);
-    QPushButton *browse = addButton(this, QStringLiteral("FlashBrowseButton"),
-                                    QStringLiteral("..."), {320, 16, 32, 24});
-    connect(browse, &QPushButton::clicked, this,
-            [this] { browseInto(m_path, chooserFilter()); });
+    addBrowseButton(this, QStringLiteral("FlashBrowseButton"), {320, 16, 32, 24}, m_path,
+                    chooserFilter());
 
     addOkCancel(QStringLiteral("Flash"), {220, 62, 50, 24}, {300, 62, 50, 24});
 }

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPushButton>
 
 namespace dialogs {
 
@@ -95,12 +94,10 @@ DateStampDialog::DateStampDialog(const DialogContext &context, QWidget *parent)
     m_weekday->setCurrentIndex(0);
     addLabel(group, QStringLiteral("星期格式："), {14, 20, 62, 20}, m_weekday);
 
-    m_dates = new QListWidget(group);
-    m_dates->setObjectName(QStringLiteral("DateFormatList"));
-    m_dates->setSelectionMode(QAbstractItemView::SingleSelection);
+    QStringList dates;
     for (const char *sample : kDateSamples)
-        m_dates->addItem(QString::fromUtf8(sample));
-    m_dates->setGeometry(76, 50, 184, 115);
+        dates << QString::fromUtf8(sample);
+    m_dates = addList(group, QStringLiteral("DateFormatList"), {76, 50, 184, 115}, dates);
     addLabel(group, QStringLiteral("日期格式："), {14, 50, 62, 20}, m_dates);
 
     addOkCancel(QStringLiteral("DateStamp"), {150, 184, 50, 25}, {224, 184, 50, 25});
@@ -122,10 +119,8 @@ StyleSheetDialog::StyleSheetDialog(const DialogContext &context, QWidget *parent
     QGroupBox *group = addGroup({11, 0, 352, 56});
     m_path = addLineEdit(group, QStringLiteral("StyleSheetPathBox"), {60, 21, 251, 20});
     addLabel(group, QStringLiteral("css:"), {20, 19, 40, 24}, m_path);
-    QPushButton *browse = addButton(group, QStringLiteral("StyleSheetBrowseButton"),
-                                    QStringLiteral("..."), {318, 15, 24, 24});
-    connect(browse, &QPushButton::clicked, this,
-            [this] { browseInto(m_path, QStringLiteral("css文件|*.css|所有文件|*.*")); });
+    addBrowseButton(group, QStringLiteral("StyleSheetBrowseButton"), {318, 15, 24, 24}, m_path,
+                    QStringLiteral("css文件|*.css|所有文件|*.*"));
 
     addOkCancel(QStringLiteral("StyleSheet"), {220, 62, 50, 24}, {300, 62, 50, 24});
 }

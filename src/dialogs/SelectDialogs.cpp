@@ -8,29 +8,6 @@
 
 namespace dialogs {
 
-namespace {
-
-QListWidget *addList(QWidget *container, const QString &objectName, const QRect &rect)
-{
-    auto *list = new QListWidget(container);
-    list->setObjectName(objectName);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setGeometry(rect);
-    return list;
-}
-
-// Deletes the selected row of list, if any; afterwards no row is selected.
-void deleteSelectedRow(QListWidget *list)
-{
-    const QList<QListWidgetItem *> selected = list->selectedItems();
-    if (selected.isEmpty())
-        return;
-    delete list->takeItem(list->row(selected.first()));
-    list->clearSelection();
-}
-
-} // namespace
-
 OptionDialog::OptionDialog(const DialogContext &context, QListWidget *texts, QListWidget *values,
                            QWidget *parent)
     : InsertDialog(context, QStringLiteral("OptionDialog"), QStringLiteral("下拉菜单"), {309, 166},
@@ -88,8 +65,14 @@ SelectDialog::SelectDialog(const DialogContext &context, QWidget *parent)
                                  {67, 215, 50, 25});
     QPushButton *remove = addButton(group, QStringLiteral("SelectDeleteButton"),
                                     QStringLiteral("删 除"), {220, 215, 50, 25});
-    connect(add, &QPushButton::clicked, this, &SelectDialog::showOptionDialog);
-    connect(remove, &QPushButton::clicked, this, &SelectDialog::deleteSelectedRows);
+    connect(add, &QPushButton::clicked, this, [this] {
+        showSubDialog(
+            [this] { return new OptionDialog(this->context(), m_texts, m_values, this); });
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        deleteSelectedRow(m_texts);
+        deleteSelectedRow(m_values);
+    });
 
     m_multiple = new QCheckBox(QStringLiteral("是否多选项"), this);
     m_multiple->setObjectName(QStringLiteral("MultipleCheck"));
@@ -122,33 +105,6 @@ QStringList SelectDialog::insertions() const
 bool SelectDialog::staysOpen() const
 {
     return m_multiple->isChecked();
-}
-
-void SelectDialog::done(int result)
-{
-    if (m_optionDialog)
-        m_optionDialog->close();
-    InsertDialog::done(result);
-}
-
-void SelectDialog::showOptionDialog()
-{
-    if (m_optionDialog && m_optionDialog->isVisible()) {
-        m_optionDialog->raise();
-        m_optionDialog->activateWindow();
-        return;
-    }
-    delete m_optionDialog;
-    m_optionDialog = new OptionDialog(context(), m_texts, m_values, this);
-    m_optionDialog->setAttribute(Qt::WA_DeleteOnClose);
-    m_optionDialog->move(frameGeometry().right() + 8, frameGeometry().top());
-    m_optionDialog->show();
-}
-
-void SelectDialog::deleteSelectedRows()
-{
-    deleteSelectedRow(m_texts);
-    deleteSelectedRow(m_values);
 }
 
 } // namespace dialogs

@@ -4,8 +4,6 @@
 // text and a value to them.
 #include "dialogs/DialogKit.h"
 
-#include <QPointer>
-
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
@@ -43,18 +41,11 @@ public:
     QStringList insertions() const override;
     bool staysOpen() const override;
 
-public slots:
-    void done(int result) override;
-
 private:
-    void showOptionDialog();
-    void deleteSelectedRows();
-
     QLineEdit *m_name = nullptr;
     QListWidget *m_texts = nullptr;
     QListWidget *m_values = nullptr;
     QCheckBox *m_multiple = nullptr;
-    QPointer<OptionDialog> m_optionDialog;
 };
 
 } // namespace dialogs

@@ -99,12 +99,8 @@ void TextFieldDialog::buildSingleLinePage(QWidget *page)
     m_passwordNo->setGeometry(200, 91, 56, 24);
     addLabel(group, QStringLiteral("是否为密码域："), {16, 91, 104, 24}, m_passwordYes);
 
-    m_pageOk[0] = addButton(page, QStringLiteral("FieldOkButton"), QStringLiteral("确 定"),
-                            onPage(175, 160, 50, 25));
-    QPushButton *cancel = addButton(page, QStringLiteral("FieldCancelButton"),
-                                    QStringLiteral("取 消"), onPage(251, 159, 50, 25));
-    connect(m_pageOk[0], &QPushButton::clicked, this, &TextFieldDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &TextFieldDialog::reject);
+    m_pageOk[0] = addOkCancel(QStringLiteral("Field"), onPage(175, 160, 50, 25),
+                              onPage(251, 159, 50, 25), page);
 }
 
 void TextFieldDialog::buildMultiLinePage(QWidget *page)
@@ -117,18 +113,17 @@ void TextFieldDialog::buildMultiLinePage(QWidget *page)
                              QStringLiteral("S1"));
     addLabel(group, QStringLiteral("名称："), {13, 21, 52, 24}, m_areaName);
 
-    m_areaLines = new QListWidget(group);
-    m_areaLines->setObjectName(QStringLiteral("AreaLineList"));
-    m_areaLines->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_areaLines->setGeometry(64, 59, 175, 72);
+    m_areaLines = addList(group, QStringLiteral("AreaLineList"), {64, 59, 175, 72});
     addLabel(group, QStringLiteral("初始值："), {13, 56, 51, 20}, m_areaLines);
 
     QPushButton *add = addButton(group, QStringLiteral("AreaAddButton"), QStringLiteral("添 加"),
                                  {248, 64, 40, 25});
     QPushButton *remove = addButton(group, QStringLiteral("AreaDeleteButton"),
                                     QStringLiteral("删 除"), {248, 100, 40, 25});
-    connect(add, &QPushButton::clicked, this, &TextFieldDialog::showLineDialog);
-    connect(remove, &QPushButton::clicked, this, &TextFieldDialog::deleteSelectedLine);
+    connect(add, &QPushButton::clicked, this, [this] {
+        showSubDialog([this] { return new TextInsertDialog(context(), m_areaLines, this); });
+    });
+    connect(remove, &QPushButton::clicked, this, [this] { deleteSelectedRow(m_areaLines); });
 
     m_areaWidth = addLineEdit(group, QStringLiteral("AreaWidthBox"), {64, 147, 62, 20},
                               QStringLiteral("40"));
@@ -137,12 +132,8 @@ void TextFieldDialog::buildMultiLinePage(QWidget *page)
                                QStringLiteral("10"));
     addLabel(group, QStringLiteral("高度："), {174, 148, 50, 18}, m_areaHeight);
 
-    m_pageOk[1] = addButton(page, QStringLiteral("AreaOkButton"), QStringLiteral("确 定"),
-                            onPage(170, 208, 50, 25));
-    QPushButton *cancel = addButton(page, QStringLiteral("AreaCancelButton"),
-                                    QStringLiteral("取 消"), onPage(255, 208, 50, 25));
-    connect(m_pageOk[1], &QPushButton::clicked, this, &TextFieldDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &TextFieldDialog::reject);
+    m_pageOk[1] = addOkCancel(QStringLiteral("Area"), onPage(170, 208, 50, 25),
+                              onPage(255, 208, 50, 25), page);
 }
 
 QStringList TextFieldDialog::insertions() const
@@ -173,37 +164,6 @@ QStringList TextFieldDialog::insertions() const
 bool TextFieldDialog::staysOpen() const
 {
     return m_tabs->currentIndex() == 1;
-}
-
-void TextFieldDialog::done(int result)
-{
-    if (m_lineDialog)
-        m_lineDialog->close();
-    InsertDialog::done(result);
-}
-
-void TextFieldDialog::showLineDialog()
-{
-    if (m_lineDialog && m_lineDialog->isVisible()) {
-        m_lineDialog->raise();
-        m_lineDialog->activateWindow();
-        return;
-    }
-    delete m_lineDialog;
-    m_lineDialog = new TextInsertDialog(context(), m_areaLines, this);
-    m_lineDialog->setAttribute(Qt::WA_DeleteOnClose);
-    m_lineDialog->move(frameGeometry().right() + 8, frameGeometry().top());
-    m_lineDialog->show();
-}
-
-void TextFieldDialog::deleteSelectedLine()
-{
-    const QList<QListWidgetItem *> selected = m_areaLines->selectedItems();
-    if (selected.isEmpty())
-        return;
-    delete m_areaLines->takeItem(m_areaLines->row(selected.first()));
-    // As after any deletion, no row is selected until the user picks one.
-    m_areaLines->clearSelection();
 }
 
 } // namespace dialogs

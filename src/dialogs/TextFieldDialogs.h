@@ -4,8 +4,6 @@
 // opened beside it by 添 加, appends those lines.
 #include "dialogs/DialogKit.h"
 
-#include <QPointer>
-
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -41,14 +39,9 @@ public:
     QStringList insertions() const override;
     bool staysOpen() const override;
 
-public slots:
-    void done(int result) override;
-
 private:
     void buildSingleLinePage(QWidget *page);
     void buildMultiLinePage(QWidget *page);
-    void showLineDialog();
-    void deleteSelectedLine();
 
     QTabWidget *m_tabs = nullptr;
     QPushButton *m_pageOk[2] = {nullptr, nullptr};
@@ -62,8 +55,6 @@ private:
     QListWidget *m_areaLines = nullptr;
     QLineEdit *m_areaWidth = nullptr;
     QLineEdit *m_areaHeight = nullptr;
-
-    QPointer<TextInsertDialog> m_lineDialog;
 };
 
 } // namespace dialogs
