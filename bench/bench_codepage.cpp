@@ -1,5 +1,6 @@
 // Throughput of the GB18030 <-> editor conversion on a 10 MB page of markup and Chinese text
 // (the whole document is converted at every keystroke), and on all-ASCII and all-Chinese text.
+#include "BenchPage.h"
 #include "editor/CodePage.h"
 
 #include <QRandomGenerator>
@@ -12,50 +13,7 @@
 
 namespace {
 
-void putUtf8(QByteArray &out, char32_t cp)
-{
-    if (cp < 0x800) {
-        out += char(0xC0 | cp >> 6);
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xE0 | cp >> 12);
-        out += char(0x80 | (cp >> 6 & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-// chinesePercent: share of text runs that are Chinese rather than markup.
-QByteArray page(qsizetype size, int chinesePercent)
-{
-    static const char *const markup[] = {
-        "<p class=\"text\">", "</p>\r\n", "<div align=\"center\">", "</div>\r\n",
-        "<a href=\"news/2003/index.htm\" target=\"_blank\">", "</a>", "<br>\r\n", "&nbsp;&nbsp;",
-        "<td width=\"120\" bgcolor=\"#EBECFA\">", "</td>\r\n", "<font face=\"宋体\" size=\"2\">",
-        "</font>", "<img src=\"images/logo.gif\" width=\"88\" height=\"31\" border=\"0\">",
-    };
-    static const char16_t punctuation[] = u"，。、；：？！“”（）《》";
-    QRandomGenerator rng(2003);
-    QByteArray out;
-    out.reserve(size + 256);
-    while (out.size() < size) {
-        if (int(rng.bounded(100)) >= chinesePercent) {
-            out += markup[rng.bounded(int(std::size(markup)))];
-            continue;
-        }
-        for (int i = rng.bounded(4, 40); i > 0; --i) {
-            if (rng.bounded(10) == 0)
-                putUtf8(out, punctuation[rng.bounded(int(std::size(punctuation)) - 1)]);
-            else
-                putUtf8(out, 0x4E00 + rng.bounded(0x9FA6 - 0x4E00));
-        }
-    }
-    out.truncate(size);
-    while (!out.isEmpty() && (uchar(out.back()) & 0xC0) == 0x80) // whole characters only
-        out.chop(1);
-    while (!out.isEmpty() && uchar(out.back()) >= 0xC0)
-        out.chop(1);
-    return out;
-}
+using bench::page;
 
 double medianMs(const std::function<qsizetype()> &run, int rounds)
 {
