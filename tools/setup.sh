@@ -34,10 +34,12 @@ run)
   if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     echo "No display found: starting the editor on a virtual X display (Xvfb :99)."
     Xvfb :99 -screen 0 1280x1024x24 >/dev/null 2>&1 &
+    xvfb=$!
+    trap 'kill "$xvfb" 2>/dev/null' EXIT
     export DISPLAY=:99
     sleep 1
   fi
-  exec ./build/src/app/quillora
+  ./build/src/app/quillora
   ;;
 test)
   install_packages
