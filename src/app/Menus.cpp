@@ -53,10 +53,10 @@ const QList<MenuSpec> &menuBarTable()
 
 const MenuSpec &editorContextMenuTable()
 {
-    static const MenuSpec spec{QStringLiteral("鼠标菜单"),
+    static const MenuSpec table{QStringLiteral("鼠标菜单"),
                                {QStringLiteral("剪切"), QStringLiteral("复制"), QStringLiteral("粘贴"),
                                 QStringLiteral("删除"), QStringLiteral("-"), QStringLiteral("全选")}};
-    return spec;
+    return table;
 }
 
 QString label(const QString &menuCaption, const QString &itemPath)
@@ -91,9 +91,9 @@ static void addShortcut(QAction *action)
         }
 }
 
-static void fill(QMenu *menu, const MenuSpec &spec, const QString &labelRoot)
+static void fill(QMenu *menu, const MenuSpec &table, const QString &labelRoot)
 {
-    for (const QString &item : spec.items) {
+    for (const QString &item : table.items) {
         const QStringList path = item.split(QStringLiteral(" > "));
         QMenu *target = menu;
         for (int i = 0; i + 1 < path.size(); ++i) {
@@ -119,18 +119,18 @@ static void fill(QMenu *menu, const MenuSpec &spec, const QString &labelRoot)
 
 void buildMenuBar(QMenuBar *bar)
 {
-    for (const MenuSpec &spec : menuBarTable()) {
-        QMenu *menu = bar->addMenu(spec.caption);
-        menu->setObjectName(spec.caption.trimmed());
-        fill(menu, spec, spec.caption.trimmed());
+    for (const MenuSpec &table : menuBarTable()) {
+        QMenu *menu = bar->addMenu(table.caption);
+        menu->setObjectName(table.caption.trimmed());
+        fill(menu, table, table.caption.trimmed());
     }
 }
 
-QMenu *buildPopupMenu(const MenuSpec &spec, QWidget *parent)
+QMenu *buildPopupMenu(const MenuSpec &table, QWidget *parent)
 {
-    auto *menu = new QMenu(spec.caption, parent);
+    auto *menu = new QMenu(table.caption, parent);
     menu->setObjectName(QStringLiteral("EditorContextMenu"));
-    fill(menu, spec, spec.caption);
+    fill(menu, table, table.caption);
     return menu;
 }
 

@@ -24,6 +24,6 @@ const MenuSpec &editorContextMenuTable(); // "鼠标菜单", not shown in the me
 QString label(const QString &menuCaption, const QString &itemPath);
 
 void buildMenuBar(QMenuBar *bar);
-QMenu *buildPopupMenu(const MenuSpec &spec, QWidget *parent);
+QMenu *buildPopupMenu(const MenuSpec &table, QWidget *parent);
 
 } // namespace menus

@@ -69,28 +69,28 @@ void buildToolbar(QTabWidget *tabs)
     for (const PageSpec &pageSpec : toolbarTable()) {
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("ToolbarPage ") + pageSpec.caption);
-        for (const ButtonSpec &spec : pageSpec.buttons) {
+        for (const ButtonSpec &entry : pageSpec.buttons) {
             auto *button = new QToolButton(page);
-            button->setObjectName(label(pageSpec, spec));
+            button->setObjectName(label(pageSpec, entry));
             button->setAutoRaise(true);
-            button->setToolTip(spec.hint);
-            button->setAccessibleName(spec.hint.isEmpty() ? spec.face : spec.hint);
-            if (!spec.picture.isEmpty()) {
-                button->setIcon(QIcon(spec.picture));
+            button->setToolTip(entry.hint);
+            button->setAccessibleName(entry.hint.isEmpty() ? entry.face : entry.hint);
+            if (!entry.picture.isEmpty()) {
+                button->setIcon(QIcon(entry.picture));
                 // The 18 x 18 picture of 超连接 and the small 背景音乐 symbol stay small.
-                const bool small = spec.picture.endsWith(QLatin1String("common1.svg")) ||
-                                   spec.picture.endsWith(QLatin1String("media3.svg"));
+                const bool small = entry.picture.endsWith(QLatin1String("common1.svg")) ||
+                                   entry.picture.endsWith(QLatin1String("media3.svg"));
                 button->setIconSize(small ? QSize(18, 18) : QSize(28, 28));
             } else {
-                button->setText(spec.face);
-                QFont font(spec.fontFace);
-                font.setPixelSize(spec.fontPixels);
+                button->setText(entry.face);
+                QFont font(entry.fontFace);
+                font.setPixelSize(entry.fontPixels);
                 font.setBold(pageSpec.caption != QStringLiteral("特殊字符"));
-                font.setItalic(spec.italic);
+                font.setItalic(entry.italic);
                 button->setFont(font);
             }
             // Top 27 counts from the tab control's top edge, above the page.
-            button->setGeometry(spec.left, 27, 32, 32);
+            button->setGeometry(entry.left, 27, 32, 32);
         }
         tabs->addTab(page, pageSpec.caption);
     }
