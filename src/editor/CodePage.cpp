@@ -304,6 +304,25 @@ inline bool threeByteSequence(const uint8_t *p, uint32_t &cp)
     return cp >= 0x800 && (cp & 0xF800) != 0xD800; // not overlong, not a surrogate
 }
 
+// Hands the ASCII at p to out.ascii8() in blocks of 8, or the ASCII start of a mixed block to
+// out.ascii(); true when a whole block was taken.
+template <class Out>
+inline bool takeAscii(const uint8_t *&p, const uint8_t *const end, Out &out)
+{
+    if (end - p < 8)
+        return false;
+    const uint64_t high = load8(p) & kHighBits;
+    if (high == 0) {
+        out.ascii8(p);
+        p += 8;
+        return true;
+    }
+    const int k = asciiPrefix(high);
+    out.ascii(p, k);
+    p += k;
+    return false;
+}
+
 // Walks UTF-8 bytes; valid sequences go to out.bmp()/out.supplementary(), every other byte to
 // out.raw(). out.ascii8(p) takes 8 ASCII bytes; out.ascii(p, k) takes k < 8 of them and may read
 // all 8.
@@ -311,17 +330,8 @@ template <class Out>
 inline void walkUtf8(const uint8_t *p, const uint8_t *const end, Out &out)
 {
     while (p < end) {
-        if (end - p >= 8) {
-            const uint64_t high = load8(p) & kHighBits;
-            if (high == 0) {
-                out.ascii8(p);
-                p += 8;
-                continue;
-            }
-            const int k = asciiPrefix(high);
-            out.ascii(p, k);
-            p += k;
-        }
+        if (takeAscii(p, end, out))
+            continue;
         const uint32_t c = *p;
         if (c < 0x80) {
             out.raw(c);
@@ -375,17 +385,8 @@ template <class Out>
 inline void walkGb(const Tables &t, const uint8_t *p, const uint8_t *const end, Out &out)
 {
     while (p < end) {
-        if (end - p >= 8) {
-            const uint64_t high = load8(p) & kHighBits;
-            if (high == 0) {
-                out.ascii8(p);
-                p += 8;
-                continue;
-            }
-            const int k = asciiPrefix(high);
-            out.ascii(p, k);
-            p += k;
-        }
+        if (takeAscii(p, end, out))
+            continue;
         const uint32_t c = *p;
         if (c < 0x80) {
             out.ascii1(c);
