@@ -110,12 +110,8 @@ void MainWindow::buildControls()
     client->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(client);
 
-    m_toolbarTabs = new QTabWidget(client);
-    m_toolbarTabs->setObjectName(QStringLiteral("ToolbarTabs"));
+    m_toolbarTabs = newTabs(client, "ToolbarTabs", {});
     toolbar::buildToolbar(m_toolbarTabs);
-    QFont tabFont(QStringLiteral("宋体"));
-    tabFont.setPixelSize(12);
-    m_toolbarTabs->tabBar()->setFont(tabFont);
     for (QAbstractButton *button : m_toolbarTabs->findChildren<QAbstractButton *>())
         if (button->parentWidget() != m_toolbarTabs->tabBar())
             setDesignRect(button, button->x(), button->y(), 32, 32);
