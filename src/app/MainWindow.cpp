@@ -6,6 +6,7 @@
 #include "editor/ChangeHandling.h"
 #include "editor/Documents.h"
 #include "editor/Preview.h"
+#include "editor/Recovery.h"
 #include "editor/SourceEditor.h"
 #include "library/EffectsLibrary.h"
 
@@ -14,6 +15,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
@@ -93,6 +97,9 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
     m_documents = new editor::Documents(m_editor, m_platform, &m_fileDialog, this);
     m_preview = new editor::Preview(m_editor, this);
     m_changeHandler->setRefreshPreview([this] { m_preview->RefreshPreview(); });
+    m_recovery = new editor::Recovery(m_editor, this);
+    connect(m_documents, &editor::Documents::documentReplaced, m_recovery, &editor::Recovery::settle);
+    connect(m_documents, &editor::Documents::documentSaved, m_recovery, &editor::Recovery::settle);
 
     bindCommands();
     move(50, 50);
@@ -254,6 +261,8 @@ void MainWindow::startUp()
     for (const QString &piece : editor::StartupTemplate)
         m_editor->insertAtCaret(piece);
     fillEffectLists();
+    m_recovery->watch();
+    offerRecovery();
     // The web view is the slowest control to create: it comes once the window is on screen.
     QTimer::singleShot(0, this, [this] {
         auto *view = new QWebEngineView(m_previewPage);
@@ -267,10 +276,47 @@ void MainWindow::startUp()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_documents->ConfirmDiscard())
+    if (m_documents->ConfirmDiscard()) {
+        m_recovery->discard(); // kept or given up by the user: no copy is left
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
+}
+
+void MainWindow::offerRecovery()
+{
+    // Each copy left by a run that did not end normally is offered once: Yes loads it as an
+    // opened document would (it is then this run's unsaved document), No deletes it; closing the
+    // question keeps it for the next start.
+    bool restored = false;
+    for (const QString &path : editor::Recovery::leftBehind()) {
+        QFile file(path);
+        if (restored || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        const QString when = QFileInfo(path).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const auto answer = m_platform->askYesNoCancel(
+            this, QStringLiteral("恢复"),
+            QStringLiteral("上次没有正常退出，留下了一份未保存的文档（%1，%2 字节）。是否恢复它？").arg(when).arg(bytes.size()));
+        if (answer == Platform::Answer::Cancel)
+            continue;
+        if (answer == Platform::Answer::Yes) {
+            m_editor->setDocumentBytes(bytes);
+            m_editor->startNewHistory();
+            restored = true;
+            m_recovery->writeNow(); // still unsaved: this run's own copy takes over
+
+        }
+        file.close();
+        QFile::remove(path);
+    }
+}
+
+void MainWindow::emergencyShutdown()
+{
+    m_recovery->writeNow();
+    editor::Preview::deletePreviewFile();
 }
 
 void MainWindow::showEditorContextMenu(const QPoint &globalPos)

@@ -14,7 +14,7 @@ class QMenu;
 class QTabWidget;
 class QWebEngineView;
 class SourceEditor;
-namespace editor { class ChangeHandler; class Documents; class Preview; }
+namespace editor { class ChangeHandler; class Documents; class Preview; class Recovery; }
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -36,6 +36,11 @@ public:
     // Applies the resize rule for the current size.
     void applyLayout();
 
+    // The program is ending without its window being closed (a signal, a lost display): the
+    // unsaved document goes to the recovery copy and the preview file is cleaned up.
+    void emergencyShutdown();
+    editor::Documents *documents() const { return m_documents; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -53,6 +58,7 @@ private:
     void insertEffect(QListWidget *list);
     void openSupportPage();
     template <class Dialog> void openDialog();
+    void offerRecovery();
 
     Platform *m_platform;
     QString m_effectsRoot;
@@ -75,4 +81,5 @@ private:
     editor::ChangeHandler *m_changeHandler = nullptr;
     editor::Documents *m_documents = nullptr;
     editor::Preview *m_preview = nullptr;
+    editor::Recovery *m_recovery = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "editor/Recovery.h"
 
 #include <QApplication>
 #include <QFont>
@@ -30,6 +31,11 @@ int main(int argc, char *argv[])
 
     QtPlatform platform;
     MainWindow window(&platform);
+    // Ended from outside, the program keeps the unsaved document and cleans up after itself.
+    editor::handleTerminationSignals(&window, [&window](int) { window.emergencyShutdown(); });
+    editor::handleLostDisplay([&window] { window.emergencyShutdown(); });
     window.startUp();
-    return app.exec();
+    const int code = app.exec();
+    editor::clearLostDisplayHandler();
+    return code;
 }

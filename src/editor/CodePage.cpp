@@ -42,6 +42,7 @@ constexpr int kLeadCount = 0xFE - 0x81 + 1;        // 126
 constexpr int kTwoByteCodes = kLeadCount * 190;    // 23940
 constexpr uint32_t kFourByteBmp = 39420;           // linear 0 .. 39419
 constexpr uint32_t kSupplementaryBase = 189000;    // linear number of 0x90308130 (U+10000)
+constexpr uint32_t kStrayBase = StrayBase;
 
 // GB18030-2022 where it differs from GB18030-2000 or from some glibc versions. Pairs are
 // bidirectional: {GB18030 bytes, BMP code point}.
@@ -366,6 +367,11 @@ inline void walkUtf8(const uint8_t *p, const uint8_t *const end, Out &out)
         } else if (c >= 0xF0 && c <= 0xF4) {
             if (left >= 4 && isContinuation(p[1]) && isContinuation(p[2]) && isContinuation(p[3])) {
                 cp = (c & 0x07) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+                if (cp >= kStrayBase + 0x80 && cp <= 0x10FFFF) {
+                    out.raw(cp & 0xFF); // a stray byte held as its own character
+                    p += 4;
+                    continue;
+                }
                 if (cp >= 0x10000 && cp <= 0x10FFFF) {
                     out.supplementary(cp);
                     p += 4;
@@ -407,6 +413,10 @@ inline void walkGb(const Tables &t, const uint8_t *p, const uint8_t *const end, 
                 cp = t.dec4[linear];
             else if (linear - kSupplementaryBase < 0x100000) // unsigned: also rejects below
                 cp = 0x10000 + (linear - kSupplementaryBase);
+            // The code points that stand for stray bytes in the editor: their own four-byte
+            // codes are read as four stray bytes, so they too come back out unchanged.
+            if (cp >= kStrayBase + 0x80)
+                cp = 0;
             if (cp != 0) {
                 out.character(cp);
                 p += 4;
@@ -486,7 +496,26 @@ struct Utf8Writer {
         return true;
     }
     void character(uint32_t cp) { o = putUtf8(o, cp); }
-    void stray(uint32_t b) { *o++ = uint8_t(b); }
+    void stray(uint32_t b) { o = putUtf8(o, kStrayBase | b); }
+};
+
+// The length of what Utf8Writer writes.
+struct Utf8Counter {
+    const Tables &t;
+    qsizetype n = 0;
+    void ascii8(const uint8_t *) { n += 8; }
+    void ascii(const uint8_t *, int k) { n += k; }
+    void ascii1(uint32_t) { ++n; }
+    bool twoByte(uint32_t index)
+    {
+        const uint32_t u = t.dec2Utf8[index];
+        if (u == 0)
+            return false;
+        n += std::endian::native == std::endian::little ? u >> 24 : u & 0xFF;
+        return true;
+    }
+    void character(uint32_t cp) { n += cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+    void stray(uint32_t) { n += 4; }
 };
 
 struct Utf16Writer {
@@ -528,8 +557,11 @@ QByteArray toEditor(const char *gb, qsizetype n)
     const Tables &t = tables();
     if (!t.ok || n <= 0)
         return QByteArray(gb, qMax<qsizetype>(n, 0));
-    // A two-byte character becomes at most three UTF-8 bytes, a four-byte one at most four.
-    QByteArray out(n + (n + 1) / 2 + 8, Qt::Uninitialized);
+    // Sized exactly first: a stray byte takes four bytes in the editor, so no bound from the
+    // input's length alone is both safe and small.
+    Utf8Counter c{t};
+    walkGb(t, bytes(gb), bytes(gb) + n, c);
+    QByteArray out(c.n + 8, Qt::Uninitialized);
     auto *base = reinterpret_cast<uint8_t *>(out.data());
     Utf8Writer w{t, base};
     walkGb(t, bytes(gb), bytes(gb) + n, w);
@@ -586,6 +618,44 @@ QByteArray toGb(const QString &text)
     }
     out.truncate(o - base);
     return out;
+}
+
+QByteArray fromText(const QString &text)
+{
+    QByteArray utf8 = text.toUtf8();
+    // A character from the stray range (F4 8F BE 80 .. F4 8F BF BF) is a real character here:
+    // it goes in as the stray bytes of its GB18030 code, which is what saving it must write.
+    if (!utf8.contains("\xF4\x8F\xBE") && !utf8.contains("\xF4\x8F\xBF"))
+        return utf8;
+    QByteArray out;
+    out.reserve(utf8.size() + 16);
+    const auto *p = bytes(utf8.constData());
+    const auto *const end = p + utf8.size();
+    while (p < end) {
+        if (end - p >= 4 && p[0] == 0xF4 && p[1] == 0x8F && (p[2] == 0xBE || p[2] == 0xBF)) {
+            const uint32_t cp = 0x10F000 | uint32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3Fu);
+            const uint32_t gb = supplementaryPacked(cp);
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                uint8_t u[4];
+                const uint32_t b = gb >> shift & 0xFF;
+                out.append(reinterpret_cast<const char *>(u), putUtf8(u, b < 0x80 ? b : kStrayBase | b) - u);
+            }
+            p += 4;
+        } else {
+            out.append(char(*p++));
+        }
+    }
+    return out;
+}
+
+QString toText(const char *utf8, qsizetype n)
+{
+    QString text = QString::fromUtf8(utf8, n);
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == QChar(0xDBFF) && text[i + 1].unicode() >= 0xDF80) // U+10FF80 .. U+10FFFF
+            text.replace(i, 2, QChar(QChar::ReplacementCharacter));
+    }
+    return text;
 }
 
 QString decodeForDisplay(const QByteArray &gb)

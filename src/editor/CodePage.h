@@ -3,9 +3,14 @@
 //
 // The editor holds the document as UTF-8; the document itself is GB18030 bytes. These functions
 // convert between the two, byte-exactly in the GB18030 -> editor -> GB18030 direction for every
-// byte string: a byte that does not start a valid GB18030 character (a "stray" byte such as 0x80,
+// byte string. A byte that does not start a valid GB18030 character (a "stray" byte such as 0x80,
 // 0xFF, a lead byte followed by ASCII or at the end, the lead of an unassigned four-byte sequence)
-// is copied through unchanged as one raw byte, and converting back copies it out again.
+// is held in the editor as a character of its own, StrayBase + the byte (U+10FF80 .. U+10FFFF, at
+// the end of the last private-use plane), and converting back writes the byte again. Being a whole
+// character, a stray byte can never fuse with its neighbours, whatever the edits around it: the
+// editor's text stays valid UTF-8 and each of its characters stands for fixed bytes. The
+// four-byte GB18030 codes of those 128 code points are read as four stray bytes, which keeps the
+// mapping one to one.
 //
 // The mapping is GB18030-2022 (see CodePage.cpp for where it differs from older tables). The
 // tables are built once, on first use, and are read-only afterwards: all functions are thread-safe.
@@ -14,16 +19,27 @@
 
 namespace codepage {
 
+constexpr char32_t StrayBase = 0x10FF00;
+
 // GB18030 bytes -> the editor's UTF-8 bytes. Valid characters become UTF-8; stray bytes are
 // copied through raw (never combining with their neighbours into valid UTF-8).
 QByteArray toEditor(const char *gb, qsizetype n);
 inline QByteArray toEditor(const QByteArray &gb) { return toEditor(gb.constData(), gb.size()); }
 
-// The editor's UTF-8 bytes -> GB18030. Valid UTF-8 sequences become their GB18030 bytes; bytes
-// that are not part of valid UTF-8 (stray bytes, lone surrogates, overlong forms) are copied
-// through unchanged.
+// The editor's UTF-8 bytes -> GB18030. Valid UTF-8 sequences become their GB18030 bytes, a stray
+// byte's character its byte; bytes that are not part of valid UTF-8 (lone surrogates, overlong
+// forms) are copied through unchanged.
 QByteArray toGb(const char *utf8, qsizetype n);
 inline QByteArray toGb(const QByteArray &u) { return toGb(u.constData(), u.size()); }
+
+// Unicode text from outside the document (a dialog, the keyboard, another program's clipboard)
+// -> the editor's UTF-8. A character of the stray range becomes the stray bytes of its GB18030
+// code, so it is saved as that character.
+QByteArray fromText(const QString &text);
+
+// The editor's UTF-8 -> Unicode text for other programs and assistive technology: each stray byte
+// becomes U+FFFD.
+QString toText(const char *utf8, qsizetype n);
 
 // A text fragment -> GB18030. A lone surrogate becomes the GB18030 form of U+FFFD.
 QByteArray toGb(const QString &text);

@@ -3,9 +3,13 @@
 #include "editor/ChangeHandling.h"
 #include "editor/SourceEditor.h"
 
+#include "editor/DocumentFile.h"
+
+#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
+#include <QProgressDialog>
+
+#include <memory>
 
 namespace editor {
 
@@ -66,6 +70,9 @@ void Documents::NewDocument(const QStringList &templatePieces)
         m_editor->setDocumentBytes(QByteArray());
     for (const QString &piece : templatePieces)
         m_editor->insertAtCaret(piece);
+    // A new document has no past: undo cannot bring the previous one back.
+    m_editor->startNewHistory();
+    emit documentReplaced(QString());
 }
 
 void Documents::OpenDocument()
@@ -77,19 +84,43 @@ void Documents::OpenDocument()
     if (path.isEmpty())
         return; // cancelled: nothing changes
     m_fileDialog->fileName = path;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    openFile(path);
+}
+
+bool Documents::openFile(const QString &path)
+{
+    // A big file is read in pieces behind a progress box; the window keeps repainting and the
+    // reading can be cancelled, which keeps the current document.
+    std::unique_ptr<QProgressDialog> progressBox;
+    auto progress = [&](qint64 done, qint64 total) {
+        if (total < ProgressThreshold)
+            return true;
+        if (!progressBox) {
+            progressBox = std::make_unique<QProgressDialog>(
+                QStringLiteral("正在打开“%1”……").arg(QDir::toNativeSeparators(path)), QStringLiteral("取消"), 0,
+                1000, m_window);
+            progressBox->setObjectName(QStringLiteral("OpenProgress"));
+            progressBox->setWindowTitle(QStringLiteral("打开"));
+            progressBox->setWindowModality(Qt::WindowModal);
+            progressBox->setMinimumDuration(0);
+        }
+        progressBox->setValue(int(done * 1000 / total));
+        QCoreApplication::processEvents();
+        return !progressBox->wasCanceled();
+    };
+    const ReadResult read = readDocumentFile(path, progress);
+    progressBox.reset();
+    if (read.cancelled)
+        return false;
+    if (!read.error.isEmpty()) {
         m_platform->showError(m_window, QStringLiteral("打开"),
-                              QStringLiteral("无法打开文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
-        return;
+                              QStringLiteral("无法打开文件“%1”：%2").arg(QDir::toNativeSeparators(path), read.error));
+        return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_platform->showError(m_window, QStringLiteral("打开"),
-                              QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
-        return;
-    }
-    m_editor->setDocumentBytes(bytes);
+    m_editor->setDocumentBytes(read.bytes);
+    m_editor->startNewHistory();
+    emit documentReplaced(path);
+    return true;
 }
 
 bool Documents::SaveDocument()
@@ -99,19 +130,14 @@ bool Documents::SaveDocument()
     m_fileDialog->fileName.clear();
     if (path.isEmpty())
         return false; // cancelled: nothing is written
-    // Written beside the target and renamed over it, so a failure never leaves half a file.
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        const QByteArray bytes = m_editor->documentBytes();
-        ok = file.write(bytes) == bytes.size();
-        ok = ok ? file.commit() : (file.cancelWriting(), false);
-    }
-    if (!ok) {
+    const QByteArray bytes = m_editor->documentBytes();
+    const QString error = writeDocumentFile(path, bytes);
+    if (!error.isEmpty()) {
         m_platform->showError(m_window, QStringLiteral("保存"),
-                              QStringLiteral("无法保存文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+                              QStringLiteral("无法保存文件“%1”：%2").arg(QDir::toNativeSeparators(path), error));
         return false;
     }
+    emit documentSaved(path, bytes);
     return true;
 }
 

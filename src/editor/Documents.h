@@ -30,6 +30,17 @@ public:
     void OpenDocument();
     // Shows the save dialog and writes the document; true when the file was written.
     bool SaveDocument();
+    // Opens path as 打开 does once the file is chosen (messages included); true when it was.
+    bool openFile(const QString &path);
+
+    // Files from this size on are read behind a progress box.
+    static constexpr qint64 ProgressThreshold = qint64(16) << 20;
+
+signals:
+    // The document was replaced by a new one (path empty) or by the file at path.
+    void documentReplaced(const QString &path);
+    // The document's bytes were written to path.
+    void documentSaved(const QString &path, const QByteArray &bytes);
 
 private:
     SourceEditor *m_editor;

@@ -12,7 +12,14 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <array>
 #include <utility>
+
+namespace {
+// The clipboard format that carries a selection's exact editor bytes between editors of this
+// program (stray bytes and zero bytes included); other programs get the text.
+const QString EditorBytesFormat = QStringLiteral("application/x-quillora-editor-bytes");
+} // namespace
 
 const QColor SourceEditor::DefaultBackground(235, 236, 250);
 
@@ -43,6 +50,14 @@ SourceEditor::SourceEditor(QWidget *parent)
     setMarginsBackgroundColor(QColor(220, 222, 238));
 
     setBackgroundColor(DefaultBackground);
+
+    // A stray byte is a character of its own (see CodePage.h); it is drawn as a blob naming
+    // the byte, "x80".
+    for (uint32_t b = 0x80; b <= 0xFF; ++b) {
+        const QByteArray character = QString::fromUcs4(std::array<char32_t, 1>{codepage::StrayBase | b}.data(), 1).toUtf8();
+        const QByteArray blob = QByteArrayLiteral("x") + QByteArray::number(b, 16).toUpper();
+        SendScintilla(SCI_SETREPRESENTATION, character.constData(), blob.constData());
+    }
 
     viewport()->installEventFilter(this);
     editor::installEditorAccessibility(this);
@@ -203,7 +218,7 @@ void SourceEditor::replaceSelectionRaw(const QByteArray &utf8)
 
 void SourceEditor::insertAtCaret(const QString &text)
 {
-    replaceSelectionRaw(text.toUtf8());
+    replaceSelectionRaw(codepage::fromText(text));
 }
 
 void SourceEditor::insertAtCaretBytes(const QByteArray &gb18030)
@@ -240,6 +255,39 @@ void SourceEditor::setDocumentBytes(const QByteArray &gb18030)
     SendScintilla(SCI_GOTOPOS, 0L);
     --m_quiet;
     reportChanges(true);
+}
+
+void SourceEditor::startNewHistory()
+{
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETSAVEPOINT);
+}
+
+QMimeData *SourceEditor::toMimeData(const QByteArray &text, bool rectangular) const
+{
+    // Scintilla hands over its selection as a C string, which cannot hold a zero byte: a single
+    // selection is taken from the document itself instead.
+    QByteArray exact = text;
+    const long start = SendScintilla(SCI_GETSELECTIONSTART);
+    const long end = SendScintilla(SCI_GETSELECTIONEND);
+    if (!rectangular && SendScintilla(SCI_GETSELECTIONS) == 1 && end > start)
+        exact = QByteArray(rawText() + start, end - start);
+    QMimeData *mime = QsciScintilla::toMimeData(exact, rectangular);
+    mime->setText(codepage::toText(exact.constData(), exact.size()));
+    mime->setData(EditorBytesFormat, exact);
+    return mime;
+}
+
+QByteArray SourceEditor::fromMimeData(const QMimeData *source, bool &rectangular) const
+{
+    const QByteArray text = QsciScintilla::fromMimeData(source, rectangular); // also sets rectangular
+    if (source->hasFormat(EditorBytesFormat)) {
+        // Taken only when it is what this editor holds: valid UTF-8.
+        const QByteArray exact = source->data(EditorBytesFormat);
+        if (QString::fromUtf8(exact).toUtf8() == exact)
+            return exact;
+    }
+    return codepage::fromText(QString::fromUtf8(text));
 }
 
 int SourceEditor::selectionLength() const

@@ -34,6 +34,9 @@ public:
     qsizetype documentLength() const;
     // Replace the whole text (one change).
     void setDocumentBytes(const QByteArray &gb18030);
+    // Forgets the undo history: what the document was before cannot be brought back, and its
+    // memory is freed. The text counts as unmodified.
+    void startNewHistory();
 
     int selectionLength() const;    // selected characters, 0 when nothing is selected
     // DeleteSelection: remove the selection, leaving the clipboard's text as it was.
@@ -73,6 +76,10 @@ signals:
     void rightButtonReleased(const QPoint &globalPos);
 
 protected:
+    // Copy, cut, drag and paste: between editors of this program the exact bytes travel; text
+    // from other programs comes in as its Unicode text.
+    QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
+    QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;

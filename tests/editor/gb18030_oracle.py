@@ -5,7 +5,9 @@ usage: gb18030_oracle.py MODE IN OUT
   encode  IN is UTF-8 text, OUT its GB18030 bytes (strict: fails on anything unencodable)
   decode  IN is GB18030 bytes, OUT the UTF-8 text (strict: fails on any invalid byte)
   editor  IN is any bytes, OUT the editor's form of them: each character as UTF-8, each byte at
-          which no character starts copied through raw, decoding going on at the next byte
+          which no character starts as the character U+10FF00 + byte, decoding going on at the
+          next byte; the characters U+10FF80..U+10FFFF themselves are held as the stray bytes of
+          their four-byte codes
 
 Python's codec implements GB18030-2000. The program uses GB18030-2022, which (with the 2005
 edition) exchanges the code points of 19 pairs of characters: each pair below swaps places in
@@ -39,6 +41,19 @@ def stray(err):
 codecs.register_error("gb18030-oracle-stray", stray)
 
 
+def stray_char(b):
+    return chr(0x10FF00 + b) if b >= 0x80 else chr(b)
+
+
+def editor_form(c):
+    o = ord(c)
+    if 0xDC80 <= o <= 0xDCFF:
+        return stray_char(o - 0xDC00)
+    if o >= 0x10FF80:
+        return "".join(stray_char(b) for b in c.encode("gb18030"))
+    return c
+
+
 def main():
     mode, src, dst = sys.argv[1:4]
     data = open(src, "rb").read()
@@ -48,7 +63,7 @@ def main():
         out = data.decode("gb18030").translate(SWAP).encode("utf-8")
     elif mode == "editor":
         text = data.decode("gb18030", "gb18030-oracle-stray").translate(SWAP)
-        out = text.encode("utf-8", "surrogateescape")
+        out = "".join(editor_form(c) for c in text).encode("utf-8")
     else:
         sys.exit("unknown mode " + mode)
     open(dst, "wb").write(out)

@@ -41,6 +41,9 @@ QByteArray utf8(char32_t cp)
     return b;
 }
 
+// The editor's character for stray byte b.
+QByteArray S(uchar b) { return utf8(codepage::StrayBase | b); }
+
 // A string of UTF-16 units, lone surrogates allowed.
 QString units(std::initializer_list<char16_t> u)
 {
@@ -200,35 +203,38 @@ private slots:
         QCOMPARE(toEditor(hex("d6d0")), utf8(0x4E2D));
     }
 
-    // Each input is GB18030 with stray bytes; the editor form keeps them raw and the way back
-    // restores the input.
+    // Each input is GB18030 with stray bytes; the editor holds each as its own character
+    // (S below) and the way back restores the input.
     void strayBytes_data()
     {
         QTest::addColumn<QByteArray>("gb");
         QTest::addColumn<QByteArray>("editor");
-        QTest::newRow("0x80") << hex("418042") << hex("418042");
-        QTest::newRow("0xFF") << hex("41ff42") << hex("41ff42");
-        QTest::newRow("0x80 before a character") << hex("80d6d0") << hex("80e4b8ad");
-        QTest::newRow("lead before blank") << hex("c420") << hex("c420");
-        QTest::newRow("lead before <") << hex("d63c2f703e") << hex("d63c2f703e");
-        QTest::newRow("lead + 0x7F") << hex("c47f") << hex("c47f");
-        QTest::newRow("lead + 0xFF") << hex("c4ff") << hex("c4ff");
-        QTest::newRow("lead at end") << hex("d6d0d6") << hex("e4b8add6");
-        QTest::newRow("lead alone") << hex("fe") << hex("fe");
-        QTest::newRow("lead + CR LF") << hex("b00d0a") << hex("b00d0a");
-        QTest::newRow("4-byte missing last byte") << hex("81308130" "813081") << hex("c280" "813081");
-        QTest::newRow("4-byte missing two bytes") << hex("8130") << hex("8130");
-        QTest::newRow("4-byte with blank third") << hex("81302030") << hex("81302030");
+        QTest::newRow("0x80") << hex("418042") << hex("41") + S(0x80) + hex("42");
+        QTest::newRow("0xFF") << hex("41ff42") << hex("41") + S(0xff) + hex("42");
+        QTest::newRow("0x80 before a character") << hex("80d6d0") << S(0x80) + hex("e4b8ad");
+        QTest::newRow("lead before blank") << hex("c420") << S(0xc4) + hex("20");
+        QTest::newRow("lead before <") << hex("d63c2f703e") << S(0xd6) + hex("3c2f703e");
+        QTest::newRow("lead + 0x7F") << hex("c47f") << S(0xc4) + hex("7f");
+        QTest::newRow("lead + 0xFF") << hex("c4ff") << S(0xc4) + S(0xff);
+        QTest::newRow("lead at end") << hex("d6d0d6") << hex("e4b8ad") + S(0xd6);
+        QTest::newRow("lead alone") << hex("fe") << S(0xfe);
+        QTest::newRow("lead + CR LF") << hex("b00d0a") << S(0xb0) + hex("0d0a");
+        QTest::newRow("4-byte missing last byte") << hex("81308130" "813081") << hex("c280") + S(0x81) + hex("30") + S(0x81);
+        QTest::newRow("4-byte missing two bytes") << hex("8130") << S(0x81) + hex("30");
+        QTest::newRow("4-byte with blank third") << hex("81302030") << S(0x81) + hex("302030");
         // The lead is stray; the third and fourth bytes then make a two-byte character.
-        QTest::newRow("4-byte with letter fourth") << hex("81308141") << hex("8130e4b884");
-        QTest::newRow("4-byte after U+FFFF") << hex("8431a530") << hex("8431a530");
-        QTest::newRow("4-byte reserved lead 0x85") << hex("85308130") << hex("85308130");
-        QTest::newRow("4-byte below U+10000") << hex("8f39fe39") << hex("8f39fe39");
-        QTest::newRow("4-byte after U+10FFFF") << hex("e3329a36") << hex("e3329a36");
-        QTest::newRow("4-byte last shape") << hex("fe39fe39") << hex("fe39fe39");
+        QTest::newRow("4-byte with letter fourth") << hex("81308141") << S(0x81) + hex("30e4b884");
+        QTest::newRow("4-byte after U+FFFF") << hex("8431a530") << S(0x84) + hex("31") + S(0xa5) + hex("30");
+        QTest::newRow("4-byte reserved lead 0x85") << hex("85308130") << S(0x85) + hex("30") + S(0x81) + hex("30");
+        QTest::newRow("4-byte below U+10000") << hex("8f39fe39") << S(0x8f) + hex("39") + S(0xfe) + hex("39");
+        QTest::newRow("4-byte after U+10FFFF") << hex("e3329a36") << S(0xe3) + hex("32") + S(0x9a) + hex("36");
+        QTest::newRow("4-byte last shape") << hex("fe39fe39") << S(0xfe) + hex("39") + S(0xfe) + hex("39");
         // A stray lead followed by a byte that is a UTF-8 lead: still nothing valid in UTF-8.
-        QTest::newRow("stray lead, digit, char") << hex("c230b0a1") << hex("c230e5958a");
-        QTest::newRow("stray before supplementary") << hex("ff90308130") << hex("fff0908080");
+        QTest::newRow("stray lead, digit, char") << hex("c230b0a1") << S(0xc2) + hex("30e5958a");
+        QTest::newRow("stray before supplementary") << hex("ff90308130") << S(0xff) + hex("f0908080");
+        // The codes of the code points that stand for stray bytes are read as stray bytes.
+        QTest::newRow("code of U+10FF80") << hex("e3328d38") << S(0xe3) + hex("32") + S(0x8d) + hex("38");
+        QTest::newRow("code of U+10FFFF") << hex("e3329a35") << S(0xe3) + hex("32") + S(0x9a) + hex("35");
     }
 
     void strayBytes()
@@ -261,7 +267,7 @@ private slots:
         QTest::newRow("U+FFFD") << hex("8431a437") << 0xFFFDu;
         QTest::newRow("U+FFFF") << hex("8431a439") << 0xFFFFu;
         QTest::newRow("U+10000") << hex("90308130") << 0x10000u;
-        QTest::newRow("U+10FFFF") << hex("e3329a35") << 0x10FFFFu;
+        QTest::newRow("U+10FF7F") << hex("e3328d37") << 0x10FF7Fu;
         QTest::newRow("U+20087") << hex("95329031") << 0x20087u;
         QTest::newRow("FE51 stays PUA") << hex("fe51") << 0xE816u;
         QTest::newRow("FE91 stays PUA") << hex("fe91") << 0xE855u;
@@ -339,8 +345,17 @@ private slots:
         // Display: one U+FFFD per stray byte.
         QCOMPARE(decodeForDisplay(hex("8041c4e3ff")), units({0xFFFD, u'A', u'你', 0xFFFD}));
         QCOMPARE(decodeForDisplay(hex("8130812041")), units({0xFFFD, u'0', 0xFFFD, u' ', u'A'}));
-        QCOMPARE(decodeForDisplay(hex("e3329a35")), units({0xDBFF, 0xDFFF}));
+        QCOMPARE(decodeForDisplay(hex("e3328d37")), units({0xDBFF, 0xDF7F}));
+        QCOMPARE(decodeForDisplay(hex("e3329a35")), units({0xFFFD, u'2', 0xFFFD, u'5'}));
         QCOMPARE(decodeForDisplay(QByteArray()), QString());
+        // Text from outside: a character of the stray range goes in as the stray bytes of its
+        // code, so it is saved as that character; going out, a stray byte is U+FFFD.
+        const char32_t last = 0x10FFFF;
+        const QString outside = QStringLiteral("中") + QString::fromUcs4(&last, 1);
+        COMPARE_BYTES(codepage::fromText(outside), hex("e4b8ad") + S(0xe3) + hex("32") + S(0x9a) + hex("35"));
+        COMPARE_BYTES(toGb(codepage::fromText(outside)), toGb(outside));
+        const QByteArray held = hex("61") + S(0x80) + hex("00e4b8ad");
+        QCOMPARE(codepage::toText(held.constData(), held.size()), units({u'a', 0xFFFD, 0, u'中'}));
         // Empty and null input.
         QVERIFY(toEditor(nullptr, 0).isEmpty());
         QVERIFY(toGb(nullptr, 0).isEmpty());
@@ -382,8 +397,9 @@ private slots:
     {
         if (m_python.isEmpty())
             QSKIP("python3 not found");
+        // Up to the code points that stand for stray bytes in the editor.
         QByteArray text;
-        for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        for (char32_t cp = 0; cp < codepage::StrayBase + 0x80; ++cp) {
             if (cp < 0xD800 || cp > 0xDFFF)
                 text += utf8(cp);
         }

@@ -1,0 +1,212 @@
+#include "editor/Recovery.h"
+
+#include "editor/DocumentFile.h"
+#include "editor/SourceEditor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace editor {
+
+namespace {
+
+const QString FilePrefix = QStringLiteral("recovery-");
+const QString FileSuffix = QStringLiteral(".htm");
+
+QString processExecutable(qint64 pid)
+{
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+}
+
+} // namespace
+
+Recovery::Recovery(SourceEditor *editor, QObject *parent) : QObject(parent), m_editor(editor)
+{
+    m_writer.setMaxThreadCount(1);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &Recovery::writeLater);
+}
+
+Recovery::~Recovery()
+{
+    m_writer.waitForDone();
+}
+
+QString Recovery::folder()
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || !QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/quillora");
+}
+
+QString Recovery::filePath() const
+{
+    return folder() + QLatin1Char('/') + FilePrefix + QString::number(QCoreApplication::applicationPid()) + FileSuffix;
+}
+
+void Recovery::watch()
+{
+    if (m_watching)
+        return;
+    m_watching = true;
+    connect(m_editor, &SourceEditor::documentChanged, this, [this] {
+        m_dirty = true;
+        if (!m_timer.isActive())
+            m_timer.start(DelayMs);
+    });
+}
+
+void Recovery::settle()
+{
+    m_timer.stop();
+    m_dirty = false;
+    QMutexLocker lock(&m_fileLock);
+    ++m_generation;
+    QFile::remove(filePath());
+}
+
+void Recovery::writeLater()
+{
+    if (!m_dirty)
+        return;
+    // The bytes are taken here, between keystrokes; the disk is written by the worker.
+    const QByteArray bytes = m_editor->documentBytes();
+    quint64 generation;
+    {
+        QMutexLocker lock(&m_fileLock);
+        generation = m_generation;
+    }
+    m_writer.start([this, bytes, generation] { write(bytes, generation); });
+}
+
+void Recovery::write(const QByteArray &bytes, quint64 generation)
+{
+    QMutexLocker lock(&m_fileLock);
+    if (generation != m_generation)
+        return; // settled meanwhile
+    if (!QDir().mkpath(folder()))
+        return;
+    const QString error = writeDocumentFile(filePath(), bytes);
+    if (!error.isEmpty())
+        qWarning("recovery: cannot write %s: %s", qPrintable(filePath()), qPrintable(error));
+}
+
+void Recovery::writeNow()
+{
+    m_timer.stop();
+    if (!m_dirty)
+        return;
+    m_writer.waitForDone();
+    write(m_editor->documentBytes(), m_generation);
+}
+
+void Recovery::discard()
+{
+    m_writer.waitForDone();
+    settle();
+}
+
+void Recovery::waitForWrites()
+{
+    m_writer.waitForDone();
+}
+
+QStringList Recovery::leftBehind()
+{
+    const QString self = processExecutable(QCoreApplication::applicationPid());
+    QFileInfoList files = QDir(folder()).entryInfoList({FilePrefix + QStringLiteral("*") + FileSuffix}, QDir::Files);
+    std::sort(files.begin(), files.end(),
+              [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() > b.lastModified(); });
+    QStringList result;
+    for (const QFileInfo &file : files) {
+        bool ok = false;
+        const qint64 pid = file.completeBaseName().mid(FilePrefix.size()).toLongLong(&ok);
+        // A copy whose program still runs is that program's own.
+        if (ok && pid != QCoreApplication::applicationPid() && ::kill(pid_t(pid), 0) == 0 && processExecutable(pid) == self)
+            continue;
+        if (ok && pid == QCoreApplication::applicationPid())
+            continue;
+        result << file.absoluteFilePath();
+    }
+    return result;
+}
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t signalSeen = 0;
+
+void onTerminationSignal(int sig)
+{
+    if (signalSeen) { // the first one is still being handled: end now
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    signalSeen = sig;
+    const unsigned char byte = static_cast<unsigned char>(sig);
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+std::function<void()> &lostDisplayHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+void atProcessExit()
+{
+    // The windowing layer exits the process when the display goes away; on the main thread the
+    // window and its document are still there.
+    std::function<void()> handler = std::exchange(lostDisplayHandler(), nullptr);
+    if (handler && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        handler();
+}
+
+} // namespace
+
+void handleTerminationSignals(QObject *context, std::function<void(int)> onSignal)
+{
+    if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) < 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [onSignal = std::move(onSignal)] {
+        unsigned char byte = 0;
+        if (::read(signalPipe[0], &byte, 1) != 1)
+            return;
+        onSignal(byte);
+        QCoreApplication::exit(128 + byte);
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(sig, &action, nullptr);
+}
+
+void handleLostDisplay(std::function<void()> onLostDisplay)
+{
+    static const bool registered = std::atexit(atProcessExit) == 0;
+    Q_UNUSED(registered);
+    lostDisplayHandler() = std::move(onLostDisplay);
+}
+
+void clearLostDisplayHandler()
+{
+    lostDisplayHandler() = nullptr;
+}
+
+} // namespace editor

@@ -1,0 +1,68 @@
+#pragma once
+// The recovery copy: while the document has changes that are not in a file, a copy of its bytes
+// is kept in the user's state folder ($XDG_STATE_HOME/quillora, ~/.local/state/quillora when it is
+// not set), written a moment after the typing, off the keystroke. A normal exit removes it; a
+// signal or a lost display writes it once more and leaves it; the next start offers it back.
+#include <QByteArray>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class SourceEditor;
+
+namespace editor {
+
+class Recovery : public QObject {
+    Q_OBJECT
+public:
+    // How long after a change the copy is written.
+    static constexpr int DelayMs = 2000;
+
+    explicit Recovery(SourceEditor *editor, QObject *parent = nullptr);
+    ~Recovery() override;
+
+    static QString folder();
+    // This process's copy.
+    QString filePath() const;
+
+    // From now on every change is copied (the document as it stands needs no copy).
+    void watch();
+    // The document has no change that is not in a file (new, opened, saved): the copy goes.
+    void settle();
+    // Writes the copy now, on this thread, when there are changes to keep.
+    void writeNow();
+    // A normal end: no copy is left.
+    void discard();
+    // Waits for a copy being written in the background.
+    void waitForWrites();
+
+    // Copies left by earlier runs of the program that did not end normally, newest first.
+    static QStringList leftBehind();
+
+private:
+    void writeLater();
+    void write(const QByteArray &bytes, quint64 generation);
+
+    SourceEditor *m_editor;
+    QTimer m_timer;
+    bool m_watching = false;
+    bool m_dirty = false;
+    QThreadPool m_writer;
+    QMutex m_fileLock;         // one writer of the file at a time
+    quint64 m_generation = 0;  // bumped by settle(): a copy begun earlier is not put in place
+};
+
+// SIGTERM, SIGHUP and SIGINT end the program through the event loop, after onSignal has run on
+// the main thread; a second signal while that runs ends it at once. A lost display, which makes
+// the windowing layer exit the process, runs onLostDisplay on the main thread first, until
+// clearLostDisplayHandler() is called.
+void handleTerminationSignals(QObject *context, std::function<void(int)> onSignal);
+void handleLostDisplay(std::function<void()> onLostDisplay);
+void clearLostDisplayHandler();
+
+} // namespace editor
