@@ -38,11 +38,26 @@
 namespace codepage {
 namespace {
 
-constexpr int kLeadCount = 0xFE - 0x81 + 1;        // 126
-constexpr int kTwoByteCodes = kLeadCount * 190;    // 23940
-constexpr uint32_t kFourByteBmp = 39420;           // linear 0 .. 39419
-constexpr uint32_t kSupplementaryBase = 189000;    // linear number of 0x90308130 (U+10000)
+constexpr int kLeadCount = 0xFE - 0x81 + 1;     // 126
+constexpr int kTwoByteCodes = kLeadCount * 190; // 23940
+constexpr uint32_t kFourByteBmp = 39420;        // linear 0 .. 39419
+constexpr uint32_t kSupplementaryBase = 189000; // linear number of 0x90308130 (U+10000)
 constexpr uint32_t kStrayBase = StrayBase;
+
+// The code points that stand for a zero byte or a stray byte in the editor.
+constexpr bool isStrayCodePoint(uint32_t cp)
+{
+    return cp == kStrayBase || (cp >= kStrayBase + 0x80 && cp <= kStrayBase + 0xFF);
+}
+
+// Code points the editor cannot hold as characters: those that stand for stray bytes, and the
+// non-characters U+FFFE and U+FFFF of every plane, which Scintilla treats as separate invalid
+// bytes (a caret could stand inside one, an edit cut it apart). Their GB18030 codes are held
+// as stray bytes instead.
+constexpr bool heldAsStrayBytes(uint32_t cp)
+{
+    return isStrayCodePoint(cp) || (cp & 0xFFFE) == 0xFFFE;
+}
 
 // GB18030-2022 where it differs from GB18030-2000 or from some glibc versions. Pairs are
 // bidirectional: {GB18030 bytes, BMP code point}.
@@ -65,20 +80,18 @@ struct Pair {
 constexpr Pair kMapping2022[] = {
     {0xA8BC, 0x1E3F},     {0x8135F437, 0xE7C7},
 
-    {0xA6D9, 0xFE10},     {0xA6DA, 0xFE12},     {0xA6DB, 0xFE11},     {0xA6DC, 0xFE13},
-    {0xA6DD, 0xFE14},     {0xA6DE, 0xFE15},     {0xA6DF, 0xFE16},     {0xA6EC, 0xFE17},
-    {0xA6ED, 0xFE18},     {0xA6F3, 0xFE19},
-    {0x84318236, 0xE78D}, {0x84318237, 0xE78F}, {0x84318238, 0xE78E}, {0x84318239, 0xE790},
-    {0x84318330, 0xE791}, {0x84318331, 0xE792}, {0x84318332, 0xE793}, {0x84318333, 0xE794},
-    {0x84318334, 0xE795}, {0x84318335, 0xE796},
+    {0xA6D9, 0xFE10},     {0xA6DA, 0xFE12},     {0xA6DB, 0xFE11},     {0xA6DC, 0xFE13},     {0xA6DD, 0xFE14},
+    {0xA6DE, 0xFE15},     {0xA6DF, 0xFE16},     {0xA6EC, 0xFE17},     {0xA6ED, 0xFE18},     {0xA6F3, 0xFE19},
+    {0x84318236, 0xE78D}, {0x84318237, 0xE78F}, {0x84318238, 0xE78E}, {0x84318239, 0xE790}, {0x84318330, 0xE791},
+    {0x84318331, 0xE792}, {0x84318332, 0xE793}, {0x84318333, 0xE794}, {0x84318334, 0xE795}, {0x84318335, 0xE796},
 
-    {0xFE59, 0x9FB4},     {0xFE61, 0x9FB5},     {0xFE66, 0x9FB6},     {0xFE67, 0x9FB7},
-    {0xFE6D, 0x9FB8},     {0xFE7E, 0x9FB9},     {0xFE90, 0x9FBA},     {0xFEA0, 0x9FBB},
-    {0x82359037, 0xE81E}, {0x82359038, 0xE826}, {0x82359039, 0xE82B}, {0x82359130, 0xE82C},
-    {0x82359131, 0xE832}, {0x82359132, 0xE843}, {0x82359133, 0xE854}, {0x82359134, 0xE864},
+    {0xFE59, 0x9FB4},     {0xFE61, 0x9FB5},     {0xFE66, 0x9FB6},     {0xFE67, 0x9FB7},     {0xFE6D, 0x9FB8},
+    {0xFE7E, 0x9FB9},     {0xFE90, 0x9FBA},     {0xFEA0, 0x9FBB},     {0x82359037, 0xE81E}, {0x82359038, 0xE826},
+    {0x82359039, 0xE82B}, {0x82359130, 0xE82C}, {0x82359131, 0xE832}, {0x82359132, 0xE843}, {0x82359133, 0xE854},
+    {0x82359134, 0xE864},
 
-    {0xFE51, 0xE816},     {0xFE52, 0xE817},     {0xFE53, 0xE818},     {0xFE6C, 0xE831},
-    {0xFE76, 0xE83B},     {0xFE91, 0xE855},
+    {0xFE51, 0xE816},     {0xFE52, 0xE817},     {0xFE53, 0xE818},     {0xFE6C, 0xE831},     {0xFE76, 0xE83B},
+    {0xFE91, 0xE855},
 };
 
 // About 660 KB, built once.
@@ -139,15 +152,14 @@ inline uint8_t *putUtf8(uint8_t *o, uint32_t cp)
 bool isTwoByteCode(uint32_t gb)
 {
     const uint32_t lead = gb >> 8, trail = gb & 0xFF;
-    return gb <= 0xFFFF && lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE
-        && trail != 0x7F;
+    return gb <= 0xFFFF && lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
 }
 
 bool isFourByteBmpCode(uint32_t gb)
 {
     const uint32_t b1 = gb >> 24, b2 = gb >> 16 & 0xFF, b3 = gb >> 8 & 0xFF, b4 = gb & 0xFF;
-    return b1 >= 0x81 && b1 <= 0xFE && b2 >= 0x30 && b2 <= 0x39 && b3 >= 0x81 && b3 <= 0xFE
-        && b4 >= 0x30 && b4 <= 0x39 && fourByteLinear(b1, b2, b3, b4) < kFourByteBmp;
+    return b1 >= 0x81 && b1 <= 0xFE && b2 >= 0x30 && b2 <= 0x39 && b3 >= 0x81 && b3 <= 0xFE && b4 >= 0x30 &&
+           b4 <= 0x39 && fourByteLinear(b1, b2, b3, b4) < kFourByteBmp;
 }
 
 // Encodes every non-ASCII, non-surrogate BMP code point with iconv into t.enc (in bulk: one
@@ -286,7 +298,10 @@ inline int asciiPrefix(uint64_t highBits)
 
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
-inline bool isContinuation(uint32_t b) { return (b & 0xC0) == 0x80; }
+inline bool isContinuation(uint32_t b)
+{
+    return (b & 0xC0) == 0x80;
+}
 
 // A valid three-byte UTF-8 sequence at p (which has 4 readable bytes): its code point in cp.
 inline bool threeByteSequence(const uint8_t *p, uint32_t &cp)
@@ -305,20 +320,30 @@ inline bool threeByteSequence(const uint8_t *p, uint32_t &cp)
     return cp >= 0x800 && (cp & 0xF800) != 0xD800; // not overlong, not a surrogate
 }
 
+// Zero bytes of w, exactly: the high bit of each byte that is 0.
+inline uint64_t zeroBytes(uint64_t w)
+{
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((w & low7) + low7) | w | low7);
+}
+
 // Hands the ASCII at p to out.ascii8() in blocks of 8, or the ASCII start of a mixed block to
-// out.ascii(); true when a whole block was taken.
-template <class Out>
+// out.ascii(); true when a whole block was taken. With StopAtZero a zero byte ends the ASCII.
+template <bool StopAtZero = false, class Out>
 inline bool takeAscii(const uint8_t *&p, const uint8_t *const end, Out &out)
 {
     if (end - p < 8)
         return false;
-    const uint64_t high = load8(p) & kHighBits;
-    if (high == 0) {
+    const uint64_t w = load8(p);
+    uint64_t stop = w & kHighBits;
+    if constexpr (StopAtZero)
+        stop |= zeroBytes(w);
+    if (stop == 0) {
         out.ascii8(p);
         p += 8;
         return true;
     }
-    const int k = asciiPrefix(high);
+    const int k = asciiPrefix(stop);
     out.ascii(p, k);
     p += k;
     return false;
@@ -327,8 +352,7 @@ inline bool takeAscii(const uint8_t *&p, const uint8_t *const end, Out &out)
 // Walks UTF-8 bytes; valid sequences go to out.bmp()/out.supplementary(), every other byte to
 // out.raw(). out.ascii8(p) takes 8 ASCII bytes; out.ascii(p, k) takes k < 8 of them and may read
 // all 8.
-template <class Out>
-inline void walkUtf8(const uint8_t *p, const uint8_t *const end, Out &out)
+template <class Out> inline void walkUtf8(const uint8_t *p, const uint8_t *const end, Out &out)
 {
     while (p < end) {
         if (takeAscii(p, end, out))
@@ -367,8 +391,8 @@ inline void walkUtf8(const uint8_t *p, const uint8_t *const end, Out &out)
         } else if (c >= 0xF0 && c <= 0xF4) {
             if (left >= 4 && isContinuation(p[1]) && isContinuation(p[2]) && isContinuation(p[3])) {
                 cp = (c & 0x07) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
-                if (cp >= kStrayBase + 0x80 && cp <= 0x10FFFF) {
-                    out.raw(cp & 0xFF); // a stray byte held as its own character
+                if (isStrayCodePoint(cp)) {
+                    out.raw(cp & 0xFF); // a stray or zero byte held as its own character
                     p += 4;
                     continue;
                 }
@@ -387,15 +411,14 @@ inline void walkUtf8(const uint8_t *p, const uint8_t *const end, Out &out)
 // Walks GB18030 bytes; two-byte characters go to out.twoByte(index) (which declines a code
 // that is not a character), four-byte ones to out.character(), stray bytes to out.stray(). The
 // ASCII callbacks are as for walkUtf8.
-template <class Out>
-inline void walkGb(const Tables &t, const uint8_t *p, const uint8_t *const end, Out &out)
+template <class Out> inline void walkGb(const Tables &t, const uint8_t *p, const uint8_t *const end, Out &out)
 {
     while (p < end) {
-        if (takeAscii(p, end, out))
+        if (takeAscii<true>(p, end, out))
             continue;
         const uint32_t c = *p;
         if (c < 0x80) {
-            out.ascii1(c);
+            c == 0 ? out.zero() : out.ascii1(c);
             ++p;
             continue;
         }
@@ -405,17 +428,17 @@ inline void walkGb(const Tables &t, const uint8_t *p, const uint8_t *const end, 
             p += 2;
         if (p != runStart)
             continue;
-        if (end - p >= 4 && c != 0x80 && c != 0xFF && p[1] >= 0x30 && p[1] <= 0x39 && p[2] >= 0x81
-            && p[2] <= 0xFE && p[3] >= 0x30 && p[3] <= 0x39) {
+        if (end - p >= 4 && c != 0x80 && c != 0xFF && p[1] >= 0x30 && p[1] <= 0x39 && p[2] >= 0x81 && p[2] <= 0xFE &&
+            p[3] >= 0x30 && p[3] <= 0x39) {
             const uint32_t linear = fourByteLinear(c, p[1], p[2], p[3]);
             uint32_t cp = 0;
             if (linear < kFourByteBmp)
                 cp = t.dec4[linear];
             else if (linear - kSupplementaryBase < 0x100000) // unsigned: also rejects below
                 cp = 0x10000 + (linear - kSupplementaryBase);
-            // The code points that stand for stray bytes in the editor: their own four-byte
-            // codes are read as four stray bytes, so they too come back out unchanged.
-            if (cp >= kStrayBase + 0x80)
+            // Codes of what the editor cannot hold as a character are read as stray bytes, so
+            // they too come back out unchanged.
+            if (heldAsStrayBytes(cp))
                 cp = 0;
             if (cp != 0) {
                 out.character(cp);
@@ -497,6 +520,7 @@ struct Utf8Writer {
     }
     void character(uint32_t cp) { o = putUtf8(o, cp); }
     void stray(uint32_t b) { o = putUtf8(o, kStrayBase | b); }
+    void zero() { o = putUtf8(o, kStrayBase); }
 };
 
 // The length of what Utf8Writer writes.
@@ -516,6 +540,7 @@ struct Utf8Counter {
     }
     void character(uint32_t cp) { n += cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
     void stray(uint32_t) { n += 4; }
+    void zero() { n += 4; }
 };
 
 struct Utf16Writer {
@@ -546,9 +571,13 @@ struct Utf16Writer {
         }
     }
     void stray(uint32_t) { *o++ = u'\uFFFD'; }
+    void zero() { *o++ = 0; }
 };
 
-inline const uint8_t *bytes(const char *s) { return reinterpret_cast<const uint8_t *>(s); }
+inline const uint8_t *bytes(const char *s)
+{
+    return reinterpret_cast<const uint8_t *>(s);
+}
 
 } // namespace
 
@@ -622,29 +651,34 @@ QByteArray toGb(const QString &text)
 
 QByteArray fromText(const QString &text)
 {
-    QByteArray utf8 = text.toUtf8();
-    // A character from the stray range (F4 8F BE 80 .. F4 8F BF BF) is a real character here:
-    // it goes in as the stray bytes of its GB18030 code, which is what saving it must write.
-    if (!utf8.contains("\xF4\x8F\xBE") && !utf8.contains("\xF4\x8F\xBF"))
-        return utf8;
-    QByteArray out;
-    out.reserve(utf8.size() + 16);
-    const auto *p = bytes(utf8.constData());
-    const auto *const end = p + utf8.size();
+    const Tables &t = tables();
+    QByteArray out(4 * text.size() + 16, Qt::Uninitialized);
+    auto *base = reinterpret_cast<uint8_t *>(out.data());
+    uint8_t *o = base;
+    const auto *p = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *const end = p + text.size();
     while (p < end) {
-        if (end - p >= 4 && p[0] == 0xF4 && p[1] == 0x8F && (p[2] == 0xBE || p[2] == 0xBF)) {
-            const uint32_t cp = 0x10F000 | uint32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3Fu);
-            const uint32_t gb = supplementaryPacked(cp);
+        uint32_t cp = *p++;
+        if (cp >= 0xD800 && cp <= 0xDFFF) {
+            if (cp < 0xDC00 && p < end && (*p & 0xFC00) == 0xDC00)
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (*p++ - 0xDC00);
+            else
+                cp = 0xFFFD; // a lone surrogate
+        }
+        if (cp == 0) {
+            o = putUtf8(o, kStrayBase); // the editor's zero byte
+        } else if (heldAsStrayBytes(cp) && t.ok) {
+            // Goes in as the stray bytes of its code: saving it writes that code.
+            const uint32_t gb = cp < 0x10000 ? t.enc[cp] : supplementaryPacked(cp);
             for (int shift = 24; shift >= 0; shift -= 8) {
-                uint8_t u[4];
                 const uint32_t b = gb >> shift & 0xFF;
-                out.append(reinterpret_cast<const char *>(u), putUtf8(u, b < 0x80 ? b : kStrayBase | b) - u);
+                o = putUtf8(o, b < 0x80 ? b : kStrayBase | b);
             }
-            p += 4;
         } else {
-            out.append(char(*p++));
+            o = putUtf8(o, cp);
         }
     }
+    out.truncate(o - base);
     return out;
 }
 
@@ -652,7 +686,12 @@ QString toText(const char *utf8, qsizetype n)
 {
     QString text = QString::fromUtf8(utf8, n);
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == QChar(0xDBFF) && text[i + 1].unicode() >= 0xDF80) // U+10FF80 .. U+10FFFF
+        if (text[i] != QChar(0xDBFF)) // high surrogate of U+10FC00 .. U+10FFFF
+            continue;
+        const char16_t low = text[i + 1].unicode();
+        if (low == 0xDE00) // StrayBase: a zero byte
+            text.replace(i, 2, QChar(0));
+        else if (low >= 0xDE80 && low <= 0xDEFF) // a stray byte
             text.replace(i, 2, QChar(QChar::ReplacementCharacter));
     }
     return text;

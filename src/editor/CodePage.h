@@ -5,12 +5,15 @@
 // convert between the two, byte-exactly in the GB18030 -> editor -> GB18030 direction for every
 // byte string. A byte that does not start a valid GB18030 character (a "stray" byte such as 0x80,
 // 0xFF, a lead byte followed by ASCII or at the end, the lead of an unassigned four-byte sequence)
-// is held in the editor as a character of its own, StrayBase + the byte (U+10FF80 .. U+10FFFF, at
-// the end of the last private-use plane), and converting back writes the byte again. Being a whole
-// character, a stray byte can never fuse with its neighbours, whatever the edits around it: the
-// editor's text stays valid UTF-8 and each of its characters stands for fixed bytes. The
-// four-byte GB18030 codes of those 128 code points are read as four stray bytes, which keeps the
-// mapping one to one.
+// is held in the editor as a character of its own, StrayBase + the byte (U+10FE80 .. U+10FEFF, in
+// the last private-use plane, clear of its two non-characters, which Scintilla would split into
+// bytes), and converting back writes the byte again. A zero byte
+// is held the same way, as StrayBase itself, so that the editor's text never contains a zero
+// (Scintilla passes pasted and dropped text as C strings). Being a whole character, a stray byte
+// can never fuse with its neighbours, whatever the edits around it: the editor's text stays valid
+// UTF-8 and each of its characters stands for fixed bytes. The four-byte GB18030 codes of those
+// 129 code points, and of the non-characters U+FFFE and U+FFFF of every plane (which Scintilla
+// would split into bytes), are read as stray bytes, which keeps the mapping one to one.
 //
 // The mapping is GB18030-2022 (see CodePage.cpp for where it differs from older tables). The
 // tables are built once, on first use, and are read-only afterwards: all functions are thread-safe.
@@ -19,26 +22,33 @@
 
 namespace codepage {
 
-constexpr char32_t StrayBase = 0x10FF00;
+constexpr char32_t StrayBase = 0x10FE00;
 
 // GB18030 bytes -> the editor's UTF-8 bytes. Valid characters become UTF-8; stray bytes are
 // copied through raw (never combining with their neighbours into valid UTF-8).
 QByteArray toEditor(const char *gb, qsizetype n);
-inline QByteArray toEditor(const QByteArray &gb) { return toEditor(gb.constData(), gb.size()); }
+inline QByteArray toEditor(const QByteArray &gb)
+{
+    return toEditor(gb.constData(), gb.size());
+}
 
 // The editor's UTF-8 bytes -> GB18030. Valid UTF-8 sequences become their GB18030 bytes, a stray
 // byte's character its byte; bytes that are not part of valid UTF-8 (lone surrogates, overlong
 // forms) are copied through unchanged.
 QByteArray toGb(const char *utf8, qsizetype n);
-inline QByteArray toGb(const QByteArray &u) { return toGb(u.constData(), u.size()); }
+inline QByteArray toGb(const QByteArray &u)
+{
+    return toGb(u.constData(), u.size());
+}
 
 // Unicode text from outside the document (a dialog, the keyboard, another program's clipboard)
-// -> the editor's UTF-8. A character of the stray range becomes the stray bytes of its GB18030
-// code, so it is saved as that character.
+// -> the editor's UTF-8. A zero becomes the editor's zero byte; a character of the stray range or
+// a non-character (U+FFFE, U+FFFF of any plane) becomes the stray bytes of its GB18030 code, so
+// it is saved as that character; a lone surrogate becomes U+FFFD.
 QByteArray fromText(const QString &text);
 
-// The editor's UTF-8 -> Unicode text for other programs and assistive technology: each stray byte
-// becomes U+FFFD.
+// The editor's UTF-8 -> Unicode text for other programs: each stray byte becomes U+FFFD, a zero
+// byte a zero.
 QString toText(const char *utf8, qsizetype n);
 
 // A text fragment -> GB18030. A lone surrogate becomes the GB18030 form of U+FFFD.
@@ -49,6 +59,9 @@ QString decodeForDisplay(const QByteArray &gb);
 
 // Byte length of toGb(utf8, n), computed without building it.
 qsizetype gbLength(const char *utf8, qsizetype n);
-inline qsizetype gbLength(const QByteArray &u) { return gbLength(u.constData(), u.size()); }
+inline qsizetype gbLength(const QByteArray &u)
+{
+    return gbLength(u.constData(), u.size());
+}
 
 } // namespace codepage

@@ -23,11 +23,11 @@ QString reason(int error)
 
 QString notRegular(const struct stat &st)
 {
-    const char *kind = S_ISDIR(st.st_mode)                        ? "文件夹"
-                       : S_ISFIFO(st.st_mode)                     ? "管道"
-                       : S_ISSOCK(st.st_mode)                     ? "套接字"
+    const char *kind = S_ISDIR(st.st_mode)                          ? "文件夹"
+                       : S_ISFIFO(st.st_mode)                       ? "管道"
+                       : S_ISSOCK(st.st_mode)                       ? "套接字"
                        : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "设备"
-                                                                  : "特殊文件";
+                                                                    : "特殊文件";
     return QStringLiteral("这是一个%1，不是普通文件").arg(QString::fromUtf8(kind));
 }
 
@@ -114,7 +114,7 @@ Outcome writeBeside(const QByteArray &target, const struct stat *existing, const
     if (raw < 0) {
         error = errno;
         return existing && (error == EACCES || error == EPERM || error == EROFS) ? Outcome::UseInPlace
-                                                                                   : Outcome::Failed;
+                                                                                 : Outcome::Failed;
     }
     Fd fd(raw);
     auto fail = [&](int e) {

@@ -49,8 +49,8 @@ bool Documents::ConfirmDiscard()
 {
     if (DocumentModified != 1)
         return true;
-    switch (m_platform->askYesNoCancel(m_window, QStringLiteral("询问"),
-                                       QStringLiteral("文件已经被修改，是否保存？"))) {
+    switch (
+        m_platform->askYesNoCancel(m_window, QStringLiteral("询问"), QStringLiteral("文件已经被修改，是否保存？"))) {
     case Platform::Answer::Yes:
         // Unsaved work is given up only after an explicit No.
         return SaveDocument();
@@ -96,9 +96,9 @@ bool Documents::openFile(const QString &path)
         if (total < ProgressThreshold)
             return true;
         if (!progressBox) {
-            progressBox = std::make_unique<QProgressDialog>(
-                QStringLiteral("正在打开“%1”……").arg(QDir::toNativeSeparators(path)), QStringLiteral("取消"), 0,
-                1000, m_window);
+            progressBox =
+                std::make_unique<QProgressDialog>(QStringLiteral("正在打开“%1”……").arg(QDir::toNativeSeparators(path)),
+                                                  QStringLiteral("取消"), 0, 1000, m_window);
             progressBox->setObjectName(QStringLiteral("OpenProgress"));
             progressBox->setWindowTitle(QStringLiteral("打开"));
             progressBox->setWindowModality(Qt::WindowModal);

@@ -134,7 +134,8 @@ QStringList Recovery::leftBehind()
         bool ok = false;
         const qint64 pid = file.completeBaseName().mid(FilePrefix.size()).toLongLong(&ok);
         // A copy whose program still runs is that program's own.
-        if (ok && pid != QCoreApplication::applicationPid() && ::kill(pid_t(pid), 0) == 0 && processExecutable(pid) == self)
+        if (ok && pid != QCoreApplication::applicationPid() && ::kill(pid_t(pid), 0) == 0 &&
+            processExecutable(pid) == self)
             continue;
         if (ok && pid == QCoreApplication::applicationPid())
             continue;

@@ -53,8 +53,8 @@ private:
     bool m_watching = false;
     bool m_dirty = false;
     QThreadPool m_writer;
-    QMutex m_fileLock;         // one writer of the file at a time
-    quint64 m_generation = 0;  // bumped by settle(): a copy begun earlier is not put in place
+    QMutex m_fileLock;        // one writer of the file at a time
+    quint64 m_generation = 0; // bumped by settle(): a copy begun earlier is not put in place
 };
 
 // SIGTERM, SIGHUP and SIGINT end the program through the event loop, after onSignal has run on

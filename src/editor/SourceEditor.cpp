@@ -8,11 +8,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 
-#include <array>
 #include <utility>
 
 namespace {
@@ -51,13 +52,16 @@ SourceEditor::SourceEditor(QWidget *parent)
 
     setBackgroundColor(DefaultBackground);
 
-    // A stray byte is a character of its own (see CodePage.h); it is drawn as a blob naming
-    // the byte, "x80".
-    for (uint32_t b = 0x80; b <= 0xFF; ++b) {
-        const QByteArray character = QString::fromUcs4(std::array<char32_t, 1>{codepage::StrayBase | b}.data(), 1).toUtf8();
-        const QByteArray blob = QByteArrayLiteral("x") + QByteArray::number(b, 16).toUpper();
-        SendScintilla(SCI_SETREPRESENTATION, character.constData(), blob.constData());
-    }
+    // A stray or zero byte is a character of its own (see CodePage.h); it is drawn as a blob
+    // naming the byte, "x80" or "NUL".
+    // Pasted and dropped text keeps its own line ends.
+    SendScintilla(SCI_SETPASTECONVERTENDINGS, 0L);
+    auto represent = [this](char32_t cp, const QByteArray &blob) {
+        SendScintilla(SCI_SETREPRESENTATION, QString::fromUcs4(&cp, 1).toUtf8().constData(), blob.constData());
+    };
+    represent(codepage::StrayBase, "NUL");
+    for (uint32_t b = 0x80; b <= 0xFF; ++b)
+        represent(codepage::StrayBase | b, "x" + QByteArray::number(b, 16).toUpper());
 
     viewport()->installEventFilter(this);
     editor::installEditorAccessibility(this);
@@ -90,10 +94,13 @@ void SourceEditor::noteChange(int modificationType, long position, long length)
     m_accessibleChanges->before(this, insert, position, length);
     if (!m_reportQueued) {
         m_reportQueued = true;
-        QMetaObject::invokeMethod(this, [this] {
-            m_reportQueued = false;
-            reportChanges();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_reportQueued = false;
+                reportChanges();
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -158,8 +165,73 @@ void SourceEditor::insertAt(const QString &text, int line, int index)
 
 void SourceEditor::paste()
 {
-    QsciScintilla::paste();
+    pasteFrom(QClipboard::Clipboard);
+}
+
+void SourceEditor::pasteFrom(QClipboard::Mode mode)
+{
+    // Scintilla's own paste turns every line end into CR LF; a paste here inserts exactly what
+    // was copied. A rectangular piece, or several selections, are left to Scintilla.
+    const QMimeData *source = QApplication::clipboard()->mimeData(mode);
+    bool rectangular = false;
+    if (!source || !canInsertFromMimeData(source))
+        return;
+    const QByteArray bytes = fromMimeData(source, rectangular);
+    if (rectangular || SendScintilla(SCI_GETSELECTIONS) > 1) {
+        if (mode == QClipboard::Clipboard)
+            QsciScintilla::paste();
+        reportChanges();
+        return;
+    }
+    SendScintilla(SCI_BEGINUNDOACTION);
+    replaceSelectionRaw(bytes);
+    SendScintilla(SCI_ENDUNDOACTION);
+}
+
+void SourceEditor::dropEvent(QDropEvent *event)
+{
+    // Scintilla's own drop turns every line end into CR LF; here the dropped text goes in as it
+    // is. A rectangular piece is left to Scintilla.
+    bool rectangular = false;
+    const QByteArray bytes = event->mimeData() ? fromMimeData(event->mimeData(), rectangular) : QByteArray();
+    if (rectangular || isReadOnly() || !event->mimeData() || !canInsertFromMimeData(event->mimeData())) {
+        QsciScintilla::dropEvent(event);
+        reportChanges();
+        return;
+    }
+    const bool fromHere = event->source() == this || event->source() == viewport();
+    const bool moving = fromHere && event->proposedAction() == Qt::MoveAction;
+    event->setDropAction(moving ? Qt::MoveAction : Qt::CopyAction);
+    event->accept();
+    const QPoint at = event->position().toPoint();
+    long pos = SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(at.x()), static_cast<long>(at.y()));
+    const long selStart = SendScintilla(SCI_GETSELECTIONSTART);
+    const long selEnd = SendScintilla(SCI_GETSELECTIONEND);
+    if (fromHere && pos >= selStart && pos <= selEnd)
+        return; // dropped onto itself
+    ++m_quiet;
+    SendScintilla(SCI_BEGINUNDOACTION);
+    if (moving) {
+        SendScintilla(SCI_DELETERANGE, selStart, selEnd - selStart);
+        if (pos > selEnd)
+            pos -= selEnd - selStart;
+    }
+    SendScintilla(SCI_SETTARGETRANGE, pos, pos);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    SendScintilla(SCI_SETSEL, pos, pos + bytes.size());
+    SendScintilla(SCI_ENDUNDOACTION);
+    --m_quiet;
     reportChanges();
+}
+
+void SourceEditor::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        event->accept();
+        return;
+    }
+    QsciScintilla::keyPressEvent(event);
 }
 
 void SourceEditor::redo()
@@ -265,16 +337,9 @@ void SourceEditor::startNewHistory()
 
 QMimeData *SourceEditor::toMimeData(const QByteArray &text, bool rectangular) const
 {
-    // Scintilla hands over its selection as a C string, which cannot hold a zero byte: a single
-    // selection is taken from the document itself instead.
-    QByteArray exact = text;
-    const long start = SendScintilla(SCI_GETSELECTIONSTART);
-    const long end = SendScintilla(SCI_GETSELECTIONEND);
-    if (!rectangular && SendScintilla(SCI_GETSELECTIONS) == 1 && end > start)
-        exact = QByteArray(rawText() + start, end - start);
-    QMimeData *mime = QsciScintilla::toMimeData(exact, rectangular);
-    mime->setText(codepage::toText(exact.constData(), exact.size()));
-    mime->setData(EditorBytesFormat, exact);
+    QMimeData *mime = QsciScintilla::toMimeData(text, rectangular);
+    mime->setText(codepage::toText(text.constData(), text.size()));
+    mime->setData(EditorBytesFormat, text);
     return mime;
 }
 
@@ -309,8 +374,8 @@ void SourceEditor::selectRange(int start, int end)
 {
     // Character positions; end -1 means the end of the text.
     const long from = SendScintilla(SCI_POSITIONRELATIVE, 0L, static_cast<long>(start));
-    const long to = end < 0 ? static_cast<long>(rawLength())
-                            : SendScintilla(SCI_POSITIONRELATIVE, 0L, static_cast<long>(end));
+    const long to =
+        end < 0 ? static_cast<long>(rawLength()) : SendScintilla(SCI_POSITIONRELATIVE, 0L, static_cast<long>(end));
     SendScintilla(SCI_SETSEL, from, to);
 }
 
@@ -356,6 +421,18 @@ void SourceEditor::contextMenuEvent(QContextMenuEvent *event)
 
 bool SourceEditor::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection() && !isReadOnly()) {
+            // The X selection, pasted where the middle button is pressed.
+            const QPoint at = mouse->position().toPoint();
+            const long pos =
+                SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(at.x()), static_cast<long>(at.y()));
+            SendScintilla(SCI_SETSEL, pos, pos);
+            pasteFrom(QClipboard::Selection);
+            return true;
+        }
+    }
     if (watched == viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::RightButton) {

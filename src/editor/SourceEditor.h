@@ -6,13 +6,16 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArray>
+#include <QClipboard>
 #include <QColor>
 #include <QStringList>
 
 #include <memory>
 
 class QsciLexerHTML;
-namespace editor { class AccessibleChanges; }
+namespace editor {
+class AccessibleChanges;
+}
 
 class SourceEditor : public QsciScintilla {
     Q_OBJECT
@@ -38,15 +41,15 @@ public:
     // memory is freed. The text counts as unmodified.
     void startNewHistory();
 
-    int selectionLength() const;    // selected characters, 0 when nothing is selected
+    int selectionLength() const; // selected characters, 0 when nothing is selected
     // DeleteSelection: remove the selection, leaving the clipboard's text as it was.
     void deleteSelection();
     // Select-range with start 0 and end -1: the whole text.
     void selectRange(int start, int end);
 
-    int lineCount() const;          // lines as the margin numbers them (an empty last line counts)
-    int caretLine() const;          // 1-based
-    int caretColumn() const;        // 1-based, in characters
+    int lineCount() const;   // lines as the margin numbers them (an empty last line counts)
+    int caretLine() const;   // 1-based
+    int caretColumn() const; // 1-based, in characters
 
     // The editor's background (all styles) and text font.
     void setBackgroundColor(const QColor &color);
@@ -84,17 +87,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     const char *rawText() const;
     qsizetype rawLength() const;
     void replaceSelectionRaw(const QByteArray &utf8);
+    void pasteFrom(QClipboard::Mode mode);
     void noteChange(int modificationType, long position, long length);
     void reportChanges(bool always);
 
     QsciLexerHTML *m_lexer = nullptr;
     QColor m_background;
-    int m_quiet = 0; // >0 while a compound change is under way; it reports itself once
+    int m_quiet = 0;              // >0 while a compound change is under way; it reports itself once
     bool m_changePending = false; // the text has changed since the last report
     bool m_reportQueued = false;
     std::unique_ptr<editor::AccessibleChanges> m_accessibleChanges;

@@ -5,8 +5,9 @@ usage: gb18030_oracle.py MODE IN OUT
   encode  IN is UTF-8 text, OUT its GB18030 bytes (strict: fails on anything unencodable)
   decode  IN is GB18030 bytes, OUT the UTF-8 text (strict: fails on any invalid byte)
   editor  IN is any bytes, OUT the editor's form of them: each character as UTF-8, each byte at
-          which no character starts as the character U+10FF00 + byte, decoding going on at the
-          next byte; the characters U+10FF80..U+10FFFF themselves are held as the stray bytes of
+          which no character starts as the character U+10FE00 + byte and a zero byte as U+10FE00,
+          decoding going on at the next byte; the characters U+10FE00 and U+10FE80..U+10FEFF
+          and the non-characters U+FFFE, U+FFFF of every plane are held as the stray bytes of
           their four-byte codes
 
 Python's codec implements GB18030-2000. The program uses GB18030-2022, which (with the 2005
@@ -41,15 +42,20 @@ def stray(err):
 codecs.register_error("gb18030-oracle-stray", stray)
 
 
+STRAY_BASE = 0x10FE00
+
+
 def stray_char(b):
-    return chr(0x10FF00 + b) if b >= 0x80 else chr(b)
+    return chr(STRAY_BASE + b) if b >= 0x80 else chr(b)
 
 
 def editor_form(c):
     o = ord(c)
     if 0xDC80 <= o <= 0xDCFF:
         return stray_char(o - 0xDC00)
-    if o >= 0x10FF80:
+    if o == 0:
+        return chr(STRAY_BASE)
+    if o == STRAY_BASE or STRAY_BASE + 0x80 <= o <= STRAY_BASE + 0xFF or o & 0xFFFE == 0xFFFE:
         return "".join(stray_char(b) for b in c.encode("gb18030"))
     return c
 

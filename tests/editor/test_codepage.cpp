@@ -17,7 +17,10 @@ using codepage::toGb;
 
 namespace {
 
-QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
+QByteArray hex(const char *h)
+{
+    return QByteArray::fromHex(h);
+}
 
 // UTF-8 form of any value up to 0x1FFFFF, surrogates included (to build invalid editor bytes).
 QByteArray utf8(char32_t cp)
@@ -42,7 +45,10 @@ QByteArray utf8(char32_t cp)
 }
 
 // The editor's character for stray byte b.
-QByteArray S(uchar b) { return utf8(codepage::StrayBase | b); }
+QByteArray S(uchar b)
+{
+    return utf8(codepage::StrayBase | b);
+}
 
 // A string of UTF-16 units, lone surrogates allowed.
 QString units(std::initializer_list<char16_t> u)
@@ -59,25 +65,36 @@ QByteArray difference(const QByteArray &got, const QByteArray &want)
     while (i < got.size() && i < want.size() && got[i] == want[i])
         ++i;
     const qsizetype from = qMax<qsizetype>(0, i - 8);
-    return "sizes " + QByteArray::number(got.size()) + " and " + QByteArray::number(want.size())
-        + ", first difference at " + QByteArray::number(i) + ": got ..."
-        + got.mid(from, 24).toHex(' ') + " want ..." + want.mid(from, 24).toHex(' ');
+    return "sizes " + QByteArray::number(got.size()) + " and " + QByteArray::number(want.size()) +
+           ", first difference at " + QByteArray::number(i) + ": got ..." + got.mid(from, 24).toHex(' ') + " want ..." +
+           want.mid(from, 24).toHex(' ');
 }
 
-#define COMPARE_BYTES(got, want)                                                                   \
-    do {                                                                                           \
-        const QByteArray g_ = (got);                                                               \
-        const QByteArray w_ = (want);                                                              \
-        QVERIFY2(g_ == w_, difference(g_, w_).constData());                                        \
+#define COMPARE_BYTES(got, want)                                                                                       \
+    do {                                                                                                               \
+        const QByteArray g_ = (got);                                                                                   \
+        const QByteArray w_ = (want);                                                                                  \
+        QVERIFY2(g_ == w_, difference(g_, w_).constData());                                                            \
     } while (false)
 
 // Markup with Chinese text, line ends of all kinds, rare BMP characters, supplementary ones.
 QByteArray mixedText(quint32 seed, qsizetype size)
 {
     static const char *const markup[] = {
-        "<p>", "</p>", "<div class=\"main\">", "</div>", "<a href=\"index.htm\" target=\"_blank\">",
-        "</a>", "<br>", "&nbsp;", "<td width=\"50%\">", " ", "<img src=\"a.gif\" alt=\"",
-        "<script language=\"JavaScript\">", "document.write(\"", "\t",
+        "<p>",
+        "</p>",
+        "<div class=\"main\">",
+        "</div>",
+        "<a href=\"index.htm\" target=\"_blank\">",
+        "</a>",
+        "<br>",
+        "&nbsp;",
+        "<td width=\"50%\">",
+        " ",
+        "<img src=\"a.gif\" alt=\"",
+        "<script language=\"JavaScript\">",
+        "document.write(\"",
+        "\t",
     };
     static const char16_t punctuation[] = u"，。、；：？！“”‘’（）《》【】…—·";
     static const char *const endings[] = {"\r\n", "\n", "\r", "\r\n\r\n"};
@@ -85,13 +102,17 @@ QByteArray mixedText(quint32 seed, qsizetype size)
     QByteArray out;
     while (out.size() < size) {
         switch (rng.bounded(10)) {
-        case 0: case 1: case 2:
+        case 0:
+        case 1:
+        case 2:
             out += markup[rng.bounded(int(std::size(markup)))];
             break;
         case 3:
             out += endings[rng.bounded(int(std::size(endings)))];
             break;
-        case 4: case 5: case 6:
+        case 4:
+        case 5:
+        case 6:
             for (int i = rng.bounded(1, 30); i > 0; --i) {
                 if (rng.bounded(8) == 0)
                     out += utf8(punctuation[rng.bounded(int(std::size(punctuation)) - 1)]);
@@ -112,7 +133,7 @@ QByteArray mixedText(quint32 seed, qsizetype size)
             }
             break;
         default:
-            out += utf8(rng.bounded(0x10000, 0x110000));
+            out += utf8(rng.bounded(0x10000, int(codepage::StrayBase))); // below the stray range
             break;
         }
     }
@@ -128,12 +149,22 @@ QByteArray hostileBytes(quint32 seed, qsizetype size)
     out.reserve(size + 4);
     while (out.size() < size) {
         switch (rng.bounded(9)) {
-        case 0: out += char(rng.bounded(0x81, 0xFF)); break;            // lead
-        case 1: out += char(rng.bounded(0x30, 0x3A)); break;            // digit
-        case 2: out += char(rng.bounded(0x40, 0xFF)); break;            // trail
-        case 3: out += "\x80\x7F\xFF"[rng.bounded(3)]; break;
-        case 4: out += char(rng.bounded(0x00, 0x80)); break;            // ASCII
-        case 5: {                                                       // four-byte shape
+        case 0:
+            out += char(rng.bounded(0x81, 0xFF));
+            break; // lead
+        case 1:
+            out += char(rng.bounded(0x30, 0x3A));
+            break; // digit
+        case 2:
+            out += char(rng.bounded(0x40, 0xFF));
+            break; // trail
+        case 3:
+            out += "\x80\x7F\xFF"[rng.bounded(3)];
+            break;
+        case 4:
+            out += char(rng.bounded(0x00, 0x80));
+            break; // ASCII
+        case 5: {  // four-byte shape
             const int b1 = rng.bounded(2) ? rng.bounded(0x81, 0x85) : rng.bounded(0x81, 0xFF);
             out += char(b1);
             out += char(rng.bounded(0x30, 0x3A));
@@ -141,7 +172,9 @@ QByteArray hostileBytes(quint32 seed, qsizetype size)
             out += char(rng.bounded(0x30, 0x3A));
             break;
         }
-        default: out += char(rng.bounded(256)); break;
+        default:
+            out += char(rng.bounded(256));
+            break;
         }
     }
     return out;
@@ -219,7 +252,9 @@ private slots:
         QTest::newRow("lead at end") << hex("d6d0d6") << hex("e4b8ad") + S(0xd6);
         QTest::newRow("lead alone") << hex("fe") << S(0xfe);
         QTest::newRow("lead + CR LF") << hex("b00d0a") << S(0xb0) + hex("0d0a");
-        QTest::newRow("4-byte missing last byte") << hex("81308130" "813081") << hex("c280") + S(0x81) + hex("30") + S(0x81);
+        QTest::newRow("4-byte missing last byte") << hex("81308130"
+                                                         "813081")
+                                                  << hex("c280") + S(0x81) + hex("30") + S(0x81);
         QTest::newRow("4-byte missing two bytes") << hex("8130") << S(0x81) + hex("30");
         QTest::newRow("4-byte with blank third") << hex("81302030") << S(0x81) + hex("302030");
         // The lead is stray; the third and fourth bytes then make a two-byte character.
@@ -233,8 +268,13 @@ private slots:
         QTest::newRow("stray lead, digit, char") << hex("c230b0a1") << S(0xc2) + hex("30e5958a");
         QTest::newRow("stray before supplementary") << hex("ff90308130") << S(0xff) + hex("f0908080");
         // The codes of the code points that stand for stray bytes are read as stray bytes.
-        QTest::newRow("code of U+10FF80") << hex("e3328d38") << S(0xe3) + hex("32") + S(0x8d) + hex("38");
+        // Non-characters, which Scintilla would split into bytes.
+        QTest::newRow("code of U+FFFF") << hex("8431a439") << S(0x84) + hex("31") + S(0xa4) + hex("39");
+        QTest::newRow("code of U+1FFFE") << hex("95328234") << S(0x95) + hex("32") + S(0x82) + hex("34");
         QTest::newRow("code of U+10FFFF") << hex("e3329a35") << S(0xe3) + hex("32") + S(0x9a) + hex("35");
+        QTest::newRow("code of U+10FE00") << hex("e331e534") << S(0xe3) + hex("31") + S(0xe5) + hex("34");
+        QTest::newRow("code of U+10FE80") << hex("e331f232") << S(0xe3) + hex("31") + S(0xf2) + hex("32");
+        QTest::newRow("code of U+10FEFF") << hex("e331fe39") << S(0xe3) + hex("31") + S(0xfe) + hex("39");
     }
 
     void strayBytes()
@@ -265,9 +305,11 @@ private slots:
         QTest::newRow("A3A0 PUA") << hex("a3a0") << 0xE5E5u;
         QTest::newRow("U+0080") << hex("81308130") << 0x0080u;
         QTest::newRow("U+FFFD") << hex("8431a437") << 0xFFFDu;
-        QTest::newRow("U+FFFF") << hex("8431a439") << 0xFFFFu;
+        QTest::newRow("U+FFFD") << hex("8431a437") << 0xFFFDu;
         QTest::newRow("U+10000") << hex("90308130") << 0x10000u;
-        QTest::newRow("U+10FF7F") << hex("e3328d37") << 0x10FF7Fu;
+        QTest::newRow("U+10FDFF") << hex("e331e533") << 0x10FDFFu;
+        QTest::newRow("U+10FF00") << hex("e3328130") << 0x10FF00u;
+        QTest::newRow("U+10FFFD") << hex("e3329a33") << 0x10FFFDu;
         QTest::newRow("U+20087") << hex("95329031") << 0x20087u;
         QTest::newRow("FE51 stays PUA") << hex("fe51") << 0xE816u;
         QTest::newRow("FE91 stays PUA") << hex("fe91") << 0xE855u;
@@ -345,16 +387,16 @@ private slots:
         // Display: one U+FFFD per stray byte.
         QCOMPARE(decodeForDisplay(hex("8041c4e3ff")), units({0xFFFD, u'A', u'你', 0xFFFD}));
         QCOMPARE(decodeForDisplay(hex("8130812041")), units({0xFFFD, u'0', 0xFFFD, u' ', u'A'}));
-        QCOMPARE(decodeForDisplay(hex("e3328d37")), units({0xDBFF, 0xDF7F}));
-        QCOMPARE(decodeForDisplay(hex("e3329a35")), units({0xFFFD, u'2', 0xFFFD, u'5'}));
+        QCOMPARE(decodeForDisplay(hex("e3329a33")), units({0xDBFF, 0xDFFD}));
+        QCOMPARE(decodeForDisplay(hex("e331fe39")), units({0xFFFD, u'1', 0xFFFD, u'9'}));
         QCOMPARE(decodeForDisplay(QByteArray()), QString());
         // Text from outside: a character of the stray range goes in as the stray bytes of its
         // code, so it is saved as that character; going out, a stray byte is U+FFFD.
-        const char32_t last = 0x10FFFF;
-        const QString outside = QStringLiteral("中") + QString::fromUcs4(&last, 1);
-        COMPARE_BYTES(codepage::fromText(outside), hex("e4b8ad") + S(0xe3) + hex("32") + S(0x9a) + hex("35"));
+        const char32_t reserved = codepage::StrayBase + 0xFF;
+        const QString outside = QStringLiteral("中") + QString::fromUcs4(&reserved, 1) + QChar(0);
+        COMPARE_BYTES(codepage::fromText(outside), hex("e4b8ad") + S(0xe3) + hex("31") + S(0xfe) + hex("39") + S(0));
         COMPARE_BYTES(toGb(codepage::fromText(outside)), toGb(outside));
-        const QByteArray held = hex("61") + S(0x80) + hex("00e4b8ad");
+        const QByteArray held = hex("61") + S(0x80) + S(0) + hex("e4b8ad");
         QCOMPARE(codepage::toText(held.constData(), held.size()), units({u'a', 0xFFFD, 0, u'中'}));
         // Empty and null input.
         QVERIFY(toEditor(nullptr, 0).isEmpty());
@@ -397,10 +439,14 @@ private slots:
     {
         if (m_python.isEmpty())
             QSKIP("python3 not found");
-        // Up to the code points that stand for stray bytes in the editor.
+        // All but the code points that stand for zero and stray bytes in the editor, and the
+        // non-characters, which the editor holds as stray bytes.
         QByteArray text;
-        for (char32_t cp = 0; cp < codepage::StrayBase + 0x80; ++cp) {
-            if (cp < 0xD800 || cp > 0xDFFF)
+        for (char32_t cp = 1; cp <= 0x10FFFF; ++cp) {
+            const bool stray = cp == codepage::StrayBase ||
+                               (cp >= codepage::StrayBase + 0x80 && cp <= codepage::StrayBase + 0xFF) ||
+                               (cp & 0xFFFE) == 0xFFFE;
+            if ((cp < 0xD800 || cp > 0xDFFF) && !stray)
                 text += utf8(cp);
         }
         QByteArray expected, error;
