@@ -157,9 +157,15 @@ Outcome writeBeside(const QByteArray &target, const struct stat *existing, const
 ReadResult readDocumentFile(const QString &path, const std::function<bool(qint64, qint64)> &progress)
 {
     ReadResult result;
-    // Non-blocking, so that opening a pipe with no writer returns at once.
-    Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const QByteArray name = QFile::encodeName(path);
     struct stat st {};
+    // A special file is refused before it is opened (opening a device may do something);
+    // non-blocking, so that a pipe put in its place meanwhile does not hang the open.
+    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        result.error = notRegular(st) + QStringLiteral("，不能打开");
+        return result;
+    }
+    Fd fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0 || ::fstat(fd.get(), &st) < 0) {
         result.error = reason(errno);
         return result;

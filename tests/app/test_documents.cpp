@@ -2,6 +2,7 @@
 // the shared FileDialog, byte-exact files both ways, and the failures of reading and writing.
 #include "AppFixture.h"
 #include "editor/ChangeHandling.h"
+#include "editor/DocumentFile.h"
 #include "editor/SourceEditor.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,6 +37,17 @@ class TestDocuments : public QObject {
     ScratchCurrentDir m_dir;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // A folder, a pipe and a sparse file over the size limit, under names a user might pick.
+    void makeSpecialFiles()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("folder.html"));
+        if (!QFileInfo::exists(path(QStringLiteral("pipe.html"))))
+            QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.html"))).constData(), 0600), 0);
+        QFile huge(path(QStringLiteral("huge.html")));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(editor::MaxDocumentBytes + 1));
+    }
 
 private slots:
     void initTestCase() { QVERIFY(m_dir.enter()); }
@@ -58,8 +72,8 @@ private slots:
                               << "0.24k" << 13;
         QTest::newRow("asp") << QByteArray("文件 > 新建 > 新建asp文件") << QByteArray("old") << asp << "0.01k" << 4;
         QTest::newRow("css") << QByteArray("文件 > 新建 > 新建css文件") << QByteArray("old") << css << "0.03k" << 4;
-        QTest::newRow("asp, empty editor") << QByteArray("文件 > 新建 > 新建asp文件") << QByteArray() << asp
-                                           << "0.01k" << 3;
+        QTest::newRow("asp, empty editor")
+            << QByteArray("文件 > 新建 > 新建asp文件") << QByteArray() << asp << "0.01k" << 3;
     }
     void newDocumentTemplates()
     {
@@ -299,8 +313,11 @@ private slots:
         QTest::newRow("mixed line ends") << QByteArray("a\r\nb\nc\rd\n\re");
         QTest::newRow("GB18030 two-byte") << QByteArray("\xd6\xd0\xce\xc4\xa1\xa3<br>\xbc\xd3");
         QTest::newRow("GB18030 four-byte") << QByteArray("x\x81\x30\x84\x38y\x95\x32\x82\x36z");
-        QTest::newRow("stray 80 and FF") << QByteArray("a\x80" "b\xff" "c\x80\xff");
-        QTest::newRow("lead byte then ASCII") << QByteArray("\xd6" "A\xd6\r\n");
+        QTest::newRow("stray 80 and FF") << QByteArray("a\x80"
+                                                       "b\xff"
+                                                       "c\x80\xff");
+        QTest::newRow("lead byte then ASCII") << QByteArray("\xd6"
+                                                            "A\xd6\r\n");
         QTest::newRow("lead byte at end") << QByteArray("abc\xd6");
         QTest::newRow("cut four-byte at end") << QByteArray("abc\x81\x30\x84");
         QTest::newRow("UTF-8 BOM bytes") << QByteArray("\xef\xbb\xbf<html>");
@@ -335,11 +352,13 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("a directory") << QStringLiteral("folder.html");
         QTest::newRow("does not exist") << QStringLiteral("nowhere.html");
+        QTest::newRow("a pipe with no writer") << QStringLiteral("pipe.html");
+        QTest::newRow("over the size limit") << QStringLiteral("huge.html");
     }
     void unreadableFile()
     {
         QFETCH(QString, name);
-        QDir(m_dir.path()).mkpath(QStringLiteral("folder.html"));
+        makeSpecialFiles();
         ScriptedPlatform platform;
         MainWindow w(&platform);
         const QByteArray keep = "keep \xd6\xd0";
@@ -362,12 +381,12 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::newRow("folder does not exist") << QStringLiteral("missing/out.html");
         QTest::newRow("target is a directory") << QStringLiteral("folder.html");
-        QTest::newRow("under /proc") << QStringLiteral("/proc/quillora-test-out.html");
+        QTest::newRow("target is a pipe") << QStringLiteral("pipe.html");
     }
     void failedSave()
     {
         QFETCH(QString, target);
-        QDir(m_dir.path()).mkpath(QStringLiteral("folder.html"));
+        makeSpecialFiles();
         const QString full = QDir::isAbsolutePath(target) ? target : path(target);
         ScriptedPlatform platform;
         MainWindow w(&platform);
@@ -383,9 +402,28 @@ private slots:
         QVERIFY2(!error.section(QStringLiteral("："), -1).trimmed().isEmpty(), qPrintable(error));
         QCOMPARE(w.sourceEditor()->documentBytes(), doc);
         QCOMPARE(w.fileDialog().fileName, QString());
-        QVERIFY(!QFileInfo(full).isFile());
+        QVERIFY(!QFileInfo(full).isFile() || full.endsWith(QStringLiteral("huge.html")));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
         QCOMPARE(editor::DocumentModified, 1);
+    }
+
+    // Opening starts a fresh history: undo does not bring the previous document back.
+    void undoAfterOpen()
+    {
+        ScriptedPlatform platform;
+        MainWindow w(&platform);
+        w.sourceEditor()->insertAtCaret(QStringLiteral("before"));
+        writeFile(path(QStringLiteral("opened.html")), "opened \x80");
+        platform.answers.enqueue(Platform::Answer::No);
+        platform.files.enqueue(path(QStringLiteral("opened.html")));
+        trigger(w, "文件 > 打开");
+        trigger(w, "编辑 > 撤消");
+        QCOMPARE(w.sourceEditor()->documentBytes(), QByteArray("opened \x80"));
+        platform.answers.enqueue(Platform::Answer::No);
+        trigger(w, "文件 > 新建 > 新建html文件");
+        trigger(w, "编辑 > 撤消");
+        QVERIFY(!w.sourceEditor()->documentBytes().contains("opened"));
+        QVERIFY(w.sourceEditor()->documentBytes().startsWith("<html>"));
     }
 
     void saveThroughLinkWritesLinkedFile()
