@@ -1,0 +1,117 @@
+#!/usr/bin/python3
+"""The built program ended from outside keeps the unsaved document: after typing, SIGTERM,
+SIGHUP and a lost X display each leave a recovery copy with the document's exact bytes and no
+browse.htm; the next start asks once whether to restore it (Yes loads it, No deletes it)."""
+import glob, os, signal, subprocess, sys, tempfile, time
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import Session, wait_for
+
+program = sys.argv[1]
+
+
+def read(path):
+    try:
+        with open(path, 'rb') as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def start(x, work, state):
+    proc = subprocess.Popen([program], cwd=work, env=x.env(XDG_STATE_HOME=state))
+    wait_for(lambda: x.windows('Quillora'), 60, 'the Quillora window')
+    return proc
+
+
+def type_into_editor(x, work):
+    """Clicks into the editor and types two letters; returns the document's bytes then."""
+    preview = os.path.join(work, 'browse.htm')
+    wait_for(lambda: read(preview) is not None and len(read(preview)) == 227, 30, 'browse.htm of 227 bytes')
+    time.sleep(1)  # the web view joins the window
+    w = x.windows('Quillora')[0]
+    x.focus(w)
+    x.click(w, 420, 260)
+    x.press('q')
+    x.press('z')
+    wait_for(lambda: len(read(preview) or b'') == 229, 30, 'the typed letters in browse.htm')
+    return read(preview)
+
+
+def copies(state):
+    return glob.glob(os.path.join(state, 'quillora', 'recovery-*.htm'))
+
+
+def ended(proc, what):
+    try:
+        return proc.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        sys.exit("the program did not end after " + what)
+
+
+def check_left(work, state, expected, what):
+    if os.path.exists(os.path.join(work, 'browse.htm')):
+        sys.exit("browse.htm left behind after " + what)
+    left = copies(state)
+    if len(left) != 1 or read(left[0]) != expected:
+        sys.exit("after %s: recovery copies %s, want one with %r" % (what, left, expected))
+
+
+def answer_restore(x, key):
+    box = wait_for(lambda: x.windows('恢复'), 60, 'the restore question')[0]
+    x.focus(box)
+    x.press('Alt_L', key)
+
+
+def close_normally(x, proc):
+    def ask_close():
+        for w in x.windows('Quillora'):
+            x.send_delete(w)
+        time.sleep(1)
+        return x.windows('询问')
+    box = wait_for(ask_close, 60, 'the close question')[0]
+    x.focus(box)
+    x.press('Alt_L', 'n')
+    return ended(proc, 'No to the close question')
+
+
+x = Session()
+try:
+    for sig, restore in ((signal.SIGTERM, True), (signal.SIGHUP, False)):
+        work, state = tempfile.mkdtemp(), tempfile.mkdtemp()
+        proc = start(x, work, state)
+        expected = type_into_editor(x, work)
+        proc.send_signal(sig)
+        code = ended(proc, sig.name)
+        if code != 128 + sig:
+            sys.exit("exit code %d after %s" % (code, sig.name))
+        check_left(work, state, expected, sig.name)
+        old = copies(state)[0]
+
+        proc = start(x, work, state)
+        answer_restore(x, 'y' if restore else 'n')
+        preview = os.path.join(work, 'browse.htm')
+        if restore:
+            wait_for(lambda: read(preview) == expected, 30, 'the restored document in browse.htm')
+            # Still unsaved: this run holds its own copy; the old one is gone.
+            wait_for(lambda: [read(c) for c in copies(state)] == [expected] and not os.path.exists(old), 30,
+                     "this run's copy of the restored document")
+        else:
+            wait_for(lambda: not copies(state), 30, 'the declined copy deleted')
+            wait_for(lambda: len(read(preview) or b'') == 227, 30, 'the start-up document')
+        if close_normally(x, proc) != 0:
+            sys.exit("exit code after a normal close")
+        if copies(state):
+            sys.exit("a recovery copy left after a normal exit: %s" % copies(state))
+finally:
+    x.close()
+
+# The display goes away under the program.
+x = Session(offset=7)
+work, state = tempfile.mkdtemp(), tempfile.mkdtemp()
+proc = start(x, work, state)
+expected = type_into_editor(x, work)
+x.close()
+ended(proc, 'the display went away')
+check_left(work, state, expected, 'the display went away')
+print("ok")
