@@ -268,8 +268,8 @@ void MainWindow::startUp()
         auto *view = new QWebEngineView(m_previewPage);
         view->setObjectName(QStringLiteral("PreviewBrowser"));
         view->setAccessibleName(QStringLiteral("预览"));
+        m_preview->setView(view); // the guest page, before the view would make a page of its own
         view->show();
-        m_preview->setView(view);
         applyLayout();
     });
 }
@@ -357,10 +357,8 @@ void MainWindow::bindCommands()
         Q_ASSERT_X(bound, "bindCommands", qPrintable(command.label));
     }
     connect(m_editor, &SourceEditor::rightButtonReleased, this, &MainWindow::showEditorContextMenu);
-    connect(m_editPreviewTabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 1)
-            m_preview->RefreshPreview();
-    });
+    connect(m_editPreviewTabs, &QTabWidget::currentChanged, this,
+            [this](int index) { m_preview->setShown(index == 1); });
     for (QListWidget *list : {m_aspKeywordList, m_htmlTagList, m_ihtmlTagList, m_serverVariableList})
         connect(list, &QListWidget::itemDoubleClicked, this, [this, list] { insertListEntry(list); });
     for (QListWidget *list : m_effectLists)

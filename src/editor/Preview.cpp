@@ -1,59 +1,206 @@
 #include "editor/Preview.h"
 
+#include "editor/PreviewNotices.h"
 #include "editor/SourceEditor.h"
 
 #include <QDir>
-#include <QFile>
 #include <QUrl>
+#include <QWebEngineScript>
 #include <QWebEngineView>
+
+#include <csignal>
 
 namespace editor {
 
-Preview::Preview(SourceEditor *editor, QObject *parent)
-    : QObject(parent), m_editor(editor)
+Preview::Preview(SourceEditor *editor, QObject *parent) : QObject(parent), m_editor(editor)
 {
+    // Before any part of the web engine exists: its start-up switches are part of the sandbox.
+    GuestProfile::prepareEngine();
+    connect(&m_watchdog, &PreviewWatchdog::failed, this, [this](PreviewWatchdog::Failure failure, qint64 detail) {
+        if (failure == PreviewWatchdog::Failure::Hung)
+            tearDown(GuestNotice::Hung, QString::number((detail + 500) / 1000));
+        else
+            tearDown(GuestNotice::Memory, QString::number(detail >> 20));
+    });
+}
+
+Preview::~Preview()
+{
+    // Pages (torn-down ones still waiting for deletion too) go before their profile.
+    m_watchdog.watch(nullptr);
+    qDeleteAll(findChildren<GuestPage *>(Qt::FindDirectChildrenOnly));
+    delete m_guest;
 }
 
 void Preview::setView(QWebEngineView *view)
 {
     m_view = view;
-    if (m_written)
+    if (!m_guest) {
+        m_guest = new GuestProfile(this);
+        connect(m_guest, &GuestProfile::notice, this, &Preview::notice);
+    }
+    m_strip = new NoticeStrip(view);
+    newPage();
+    m_watchdog.setActive(m_shown);
+    if (m_written && m_shown)
         load();
+}
+
+QWebEngineView *Preview::view() const
+{
+    return m_view;
+}
+
+NoticeStrip *Preview::notices() const
+{
+    return m_strip;
 }
 
 QString Preview::previewPath()
 {
-    return QDir::currentPath() + QStringLiteral("/browse.htm");
+    return QDir::currentPath() + QLatin1Char('/') + PreviewFile::Name;
 }
 
 void Preview::RefreshPreview()
 {
-    // The file is overwritten in place and then cut to its new length. Truncating it first
-    // would hand its pages back only to allocate them again at once: for a 10 MB page that
-    // costs about 9 ms a keystroke against under 1 ms here.
-    QFile file(previewPath());
-    if (!file.open(QIODevice::ReadWrite) && !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    const QByteArray bytes = m_editor->documentBytes();
-    const bool ok = file.write(bytes) == bytes.size() && file.resize(bytes.size());
-    file.close();
-    if (!ok || file.error() != QFileDevice::NoError)
-        return;
-    m_written = true;
-    if (m_view)
+    if (write() && m_view && m_shown)
         load();
+}
+
+bool Preview::write()
+{
+    const QByteArray bytes = m_editor->documentBytes();
+    if (!m_file.write(QDir::currentPath(), bytes))
+        return false;
+    m_written = true;
+    m_watchdog.setPageSize(bytes.size());
+    return true;
+}
+
+void Preview::setShown(bool shown)
+{
+    m_shown = shown;
+    m_watchdog.setActive(shown && m_view);
+    if (m_page)
+        m_page->setAudioMuted(!shown);
+    if (!shown) {
+        idle();
+        return;
+    }
+    // A discarded page that has come into sight is already being loaded again by the engine,
+    // from the same address: the file is rewritten before the engine reads it, and one load is
+    // enough.
+    const bool revived = m_discarded && m_page && m_page->lifecycleState() == QWebEnginePage::LifecycleState::Active &&
+                         m_page->url() == QUrl::fromLocalFile(previewPath());
+    m_discarded = false;
+    if (revived)
+        write();
+    else
+        RefreshPreview();
 }
 
 void Preview::load()
 {
-    // A new navigation replaces one still in flight; the same address is loaded anew
-    // (file addresses are not served from the cache).
-    m_view->load(QUrl::fromLocalFile(previewPath()));
+    // A new navigation replaces one still in flight. The same address again is a reload to the
+    // engine: the file is read anew (file addresses are not cached) and the page keeps its place.
+    const QString path = previewPath();
+    m_guest->filter()->setPageFile(path);
+    m_page->load(QUrl::fromLocalFile(path));
+}
+
+void Preview::newPage()
+{
+    GuestPage *old = m_page;
+    m_page = m_guest->newPage(this);
+    m_page->setAudioMuted(!m_shown);
+    m_freshPage = true;
+    m_discarded = false;
+    connect(m_page, &QWebEnginePage::loadFinished, this, &Preview::loadFinished);
+    connect(m_page, &QWebEnginePage::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            idle();
+    });
+    connect(m_page, &QWebEnginePage::scrollPositionChanged, this, [this](const QPointF &position) {
+        // The reader's position: not the engine's while a load is under way (on its way back to
+        // where it was), nor the reset of a page that has gone.
+        if (m_shown && !m_page->isLoading() && m_page->renderProcessPid() > 0 &&
+            m_page->lifecycleState() == QWebEnginePage::LifecycleState::Active)
+            m_scroll = position;
+    });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status) {
+                if (status != QWebEnginePage::NormalTerminationStatus)
+                    tearDown(GuestNotice::Crashed, QString());
+            });
+    if (m_view)
+        m_view->setPage(m_page);
+    m_watchdog.watch(m_page);
+    if (old) {
+        disconnect(old, nullptr, this, nullptr);
+        old->deleteLater();
+    }
+}
+
+void Preview::idle()
+{
+    // Discarded, the page holds no document, runs no script and plays nothing; its renderer
+    // can go. Only a page out of sight can be discarded: this runs again once it is.
+    if (m_shown || !m_page || m_page->isVisible() || m_page->url().isEmpty())
+        return;
+    if (m_page->lifecycleState() != QWebEnginePage::LifecycleState::Discarded) {
+        m_page->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+        m_discarded = m_freshPage = true;
+    }
+    m_page->setAudioMuted(true); // the engine's page after the discard is a new one
+}
+
+void Preview::tearDown(GuestNotice why, const QString &detail)
+{
+    const qint64 pid = m_page->renderProcessPid();
+    newPage();
+    // A hung renderer might otherwise be kept for the next page of the same folder.
+    if (pid > 0 && why != GuestNotice::Crashed)
+        ::kill(pid_t(pid), SIGKILL);
+    notice(why, detail);
+}
+
+void Preview::notice(GuestNotice kind, const QString &detail)
+{
+    if (m_strip)
+        m_strip->add(noticeText(kind, detail));
+}
+
+void Preview::loadFinished(bool ok)
+{
+    if (!ok)
+        return;
+    // The engine brings a reloaded page back to its place; a new page, or a new document, is
+    // placed here.
+    QPointF target;
+    if (m_resetScroll)
+        m_scroll = QPointF();
+    else if (m_freshPage)
+        target = m_scroll;
+    else
+        return;
+    m_resetScroll = m_freshPage = false;
+    m_page->runJavaScript(QStringLiteral("window.scrollTo(%1, %2)").arg(target.x()).arg(target.y()),
+                          QWebEngineScript::ApplicationWorld);
+}
+
+void Preview::documentSaved(const QString &path)
+{
+    m_file.savedByUser(path);
+}
+
+void Preview::documentReplaced()
+{
+    m_resetScroll = true;
 }
 
 void Preview::deletePreviewFile()
 {
-    QFile::remove(QStringLiteral("browse.htm"));
+    PreviewFile::cleanUpAll();
 }
 
 } // namespace editor

@@ -1,6 +1,7 @@
 // The live preview: "browse.htm" in the current directory follows every change and every
-// switch to the 预览 page, is removed at exit, and PreviewBrowser shows its current content.
-#include "AppFixture.h"
+// switch to the 预览 page and is removed at exit; PreviewBrowser loads it only while 预览 is
+// shown, shows its current content, idles while hidden and keeps its scroll position.
+#include "PreviewTestKit.h"
 #include "editor/ChangeHandling.h"
 #include "editor/SourceEditor.h"
 
@@ -15,34 +16,30 @@
 #include <QWebEngineView>
 #include <QtTest>
 
-#include <memory>
+#include <csignal>
+
+using namespace previewtest;
 
 namespace {
 
-QTabWidget *editPreviewTabs(MainWindow &w)
+QString bodyText(QWebEnginePage *page)
 {
-    return w.findChild<QTabWidget *>(QStringLiteral("EditPreviewTabs"));
+    return js(page, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
 }
 
-QWebEngineView *previewBrowser(MainWindow &w)
-{
-    return w.findChild<QWebEngineView *>(QStringLiteral("PreviewBrowser"));
-}
-
-// The text of the page the view shows now (or "<no answer>").
-QString pageText(QWebEngineView *view)
-{
-    auto result = std::make_shared<QString>(QStringLiteral("<no answer>"));
-    auto done = std::make_shared<bool>(false);
-    view->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
-                                [result, done](const QVariant &v) {
-                                    *result = v.toString();
-                                    *done = true;
-                                });
-    if (!QTest::qWaitFor([done] { return *done; }, 10000))
-        return QStringLiteral("<no answer>");
-    return *result;
-}
+// Main-frame requests the guest's filter has seen: one per load of the preview file.
+struct LoadCounter {
+    explicit LoadCounter(editor::Preview *p)
+    {
+        QObject::connect(p->guest()->filter(), &editor::GuestRequestFilter::decided, &context,
+                         [this](const QUrl &, int type, bool) {
+                             if (type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+                                 ++loads;
+                         });
+    }
+    QObject context;
+    int loads = 0;
+};
 
 } // namespace
 
@@ -52,6 +49,7 @@ class TestPreview : public QObject {
     ScratchCurrentDir m_dir;
 
 private slots:
+    void initTestCase() { privateStateFolder(); }
     void init()
     {
         editor::DocumentModified = 0;
@@ -100,7 +98,8 @@ private slots:
     }
 
     // The path is built from the current directory of the moment; at exit only the file in
-    // the directory current then is removed.
+    // the directory current then is removed. A browse.htm already there when the preview first
+    // writes is not the preview's: it is set aside and comes back at exit.
     void pathFollowsCurrentDirectory()
     {
         QTemporaryDir other;
@@ -122,67 +121,88 @@ private slots:
         QVERIFY(m_dir.enter());
         {
             ScriptedPlatform platform;
-            MainWindow w(&platform); // a file left behind is simply overwritten, then removed
+            MainWindow w(&platform);
             w.sourceEditor()->insertAtCaret(QStringLiteral("x"));
             QCOMPARE(readFile(first), QByteArray("x"));
         }
-        QVERIFY(!QFile::exists(first));
+        QCOMPARE(readFile(first), QByteArray("one"));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("browse.htm")});
+        QVERIFY(QFile::remove(first));
     }
 
-    // The real view: every change and every switch to 预览 loads the file anew, and the page
-    // shows what was just typed, also when the address stays the same.
-    void viewShowsCurrentContent()
+    // The real view loads the file only while 预览 is shown: once on showing, then at every
+    // change; hidden, the page is discarded (no script runs) and nothing loads, while the file
+    // still follows every change.
+    void viewLoadsOnlyWhileShown()
     {
         ScriptedPlatform platform;
         const QString file = m_dir.filePath(QStringLiteral("browse.htm"));
         {
             MainWindow w(&platform);
             w.startUp();
-            QTRY_VERIFY_WITH_TIMEOUT(previewBrowser(w), 20000);
-            QWebEngineView *view = previewBrowser(w);
+            QVERIFY(waitFor([&] { return previewBrowser(w) != nullptr; }));
+            editor::Preview *p = preview(w);
+            QCOMPARE(previewBrowser(w)->page(), p->page());
             QTabWidget *tabs = editPreviewTabs(w);
             QCOMPARE(tabs->tabText(1), QStringLiteral("预览"));
             SourceEditor *ed = w.sourceEditor();
-            QTRY_COMPARE_WITH_TIMEOUT(view->url(), QUrl::fromLocalFile(file), 20000);
-            QSignalSpy started(view, &QWebEngineView::loadStarted);
-            // A load started while another is still going on reports no start of its own:
-            // each step below begins with the view at rest.
-            auto settle = [view] { return !view->page()->isLoading(); };
+            LoadCounter counter(p);
 
+            // 编辑 in front from the start: the start-up document is in the file, not in the view.
             ed->selectAll();
             ed->setFocus();
             QTest::keyClicks(ed, QStringLiteral("one"));
             QCOMPARE(readFile(file), QByteArray("one"));
-            QTRY_COMPARE_WITH_TIMEOUT(pageText(view), QStringLiteral("one"), 20000);
+            runFor(300);
+            QCOMPARE(counter.loads, 0);
+            QVERIFY(p->page()->url().isEmpty());
 
-            // The same address again: the view must not show the old file from its cache.
-            QTRY_VERIFY_WITH_TIMEOUT(settle(), 20000);
-            started.clear();
-            QTest::keyClicks(ed, QStringLiteral(" two"));
-            QTRY_VERIFY_WITH_TIMEOUT(started.count() >= 1, 20000);
-            QTRY_COMPARE_WITH_TIMEOUT(pageText(view), QStringLiteral("one two"), 20000);
-            QCOMPARE(view->url(), QUrl::fromLocalFile(file));
-
-            // Switching to 预览 rewrites the file and reloads, even with nothing changed.
-            QTRY_VERIFY_WITH_TIMEOUT(settle(), 20000);
-            writeFile(file, "stale");
-            started.clear();
+            // Showing 预览 writes the file (even with nothing changed) and loads it once.
+            QVERIFY(QFile::remove(file));
             tabs->setCurrentIndex(1);
-            QCOMPARE(readFile(file), QByteArray("one two"));
-            QTRY_VERIFY_WITH_TIMEOUT(started.count() >= 1, 20000);
-            QTRY_COMPARE_WITH_TIMEOUT(pageText(view), QStringLiteral("one two"), 20000);
+            QCOMPARE(readFile(file), QByteArray("one"));
+            QVERIFY(waitFor([&] { return pageAtRest(w); }));
+            QCOMPARE(bodyText(p->page()), QStringLiteral("one"));
+            QCOMPARE(counter.loads, 1);
+            QVERIFY(!p->page()->isAudioMuted());
 
-            // A menu command while 预览 is shown; Chinese text through the page's own charset.
+            // Shown, every change loads the same address anew, never from a cache.
+            ed->setFocus();
+            QTest::keyClicks(ed, QStringLiteral(" two"));
+            QVERIFY(waitFor([&] { return bodyText(p->page()) == QStringLiteral("one two"); }));
+            QVERIFY(counter.loads >= 2);
+            QCOMPARE(previewBrowser(w)->url(), QUrl::fromLocalFile(file));
+
+            // A menu command while 预览 is shown; Chinese text through the page's own charset; a
+            // page that keeps a script running.
             ed->selectAll();
-            ed->insertAtCaret(QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" "
-                                             "content=\"text/html; charset=gb2312\"></head><body>中文"));
+            ed->insertAtCaret(QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                                             "charset=gb2312\"><script>var n = 0; setInterval(function () { "
+                                             "document.title = 'tick' + ++n; }, 20);</script></head><body>中文"));
             trigger(w, "插入 > 时间标签");
-            QTRY_COMPARE_WITH_TIMEOUT(pageText(view), QStringLiteral("中文2005-05-31 21:31"), 20000);
+            QVERIFY(waitFor([&] { return bodyText(p->page()) == QStringLiteral("中文2005-05-31 21:31"); }));
+            QSignalSpy ticks(p->page(), &QWebEnginePage::titleChanged);
+            QVERIFY(ticks.wait());
 
-            // Switching back to 编辑 does nothing.
-            writeFile(file, "stale");
+            // Back to 编辑: the page is discarded and stays silent; changes reach the file only.
             tabs->setCurrentIndex(0);
-            QCOMPARE(readFile(file), QByteArray("stale"));
+            QVERIFY(waitFor([&] { return p->page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded; }));
+            QVERIFY(p->page()->isAudioMuted());
+            const int loadsHidden = counter.loads;
+            ticks.clear();
+            ed->setFocus();
+            QTest::keyClicks(ed, QStringLiteral("ab"));
+            QVERIFY(readFile(file).endsWith("ab"));
+            runFor(500);
+            QCOMPARE(ticks.count(), 0);
+            QCOMPARE(counter.loads, loadsHidden);
+
+            // Shown again: the current file, loaded once.
+            tabs->setCurrentIndex(1);
+            QVERIFY(waitFor([&] { return pageAtRest(w) && bodyText(p->page()).endsWith(QStringLiteral("ab")); }));
+            runFor(300);
+            QCOMPARE(counter.loads, loadsHidden + 1);
+            QCOMPARE(readFile(file), ed->documentBytes());
         }
         QVERIFY(!QFile::exists(file));
     }
@@ -193,30 +213,73 @@ private slots:
     {
         ScriptedPlatform platform;
         MainWindow w(&platform);
-        w.startUp();
-        QTRY_VERIFY_WITH_TIMEOUT(previewBrowser(w), 20000);
+        QVERIFY(showPreview(w));
+        QVERIFY(showDocument(w, QStringLiteral("shown")));
         QWebEngineView *view = previewBrowser(w);
-        SourceEditor *ed = w.sourceEditor();
-        ed->selectAll();
-        ed->insertAtCaret(QStringLiteral("shown"));
-        QTRY_COMPARE_WITH_TIMEOUT(pageText(view), QStringLiteral("shown"), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!view->page()->isLoading(), 20000);
+        QCOMPARE(bodyText(view->page()), QStringLiteral("shown"));
         const QUrl shownUrl = view->url();
         QSignalSpy started(view, &QWebEngineView::loadStarted);
         QSignalSpy urlChanged(view, &QWebEngineView::urlChanged);
 
         QVERIFY(QDir::setCurrent(QStringLiteral("/proc"))); // no file can be created here
+        SourceEditor *ed = w.sourceEditor();
         ed->selectAll();
         ed->insertAtCaret(QString(600, QLatin1Char('x')));
         QCOMPARE(panel(w, 7), QStringLiteral("0.59k"));
         QCOMPARE(editor::DocumentModified, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(pageText(view), QStringLiteral("shown"), 20000); // a round trip to the page
+        runFor(300);
+        QCOMPARE(bodyText(view->page()), QStringLiteral("shown"));
         QCOMPARE(started.count(), 0);
         QCOMPARE(urlChanged.count(), 0);
         QCOMPARE(view->url(), shownUrl);
         QVERIFY(!QFile::exists(QStringLiteral("/proc/browse.htm")));
-        QVERIFY(platform.calls.isEmpty());
+        QVERIFY2(platform.calls.isEmpty(), qPrintable(platform.calls.join(QLatin1Char('\n'))));
         QVERIFY(m_dir.enter());
+    }
+
+    // The page keeps its scroll position when the same document is reloaded: after a change,
+    // after 预览 was hidden, and in the fresh page that replaces a dead one. A new document
+    // starts at the top.
+    void scrollPositionKept()
+    {
+        ScriptedPlatform platform;
+        MainWindow w(&platform);
+        QVERIFY(showPreview(w));
+        editor::Preview *p = preview(w);
+        const QString tall = QStringLiteral("<body style=\"height: 6000px\">top");
+        QVERIFY(showDocument(w, tall));
+        auto scrollY = [&] { return js(p->page(), QStringLiteral("window.scrollY")).toInt(); };
+        js(p->page(), QStringLiteral("window.scrollTo(0, 1500)"));
+        QVERIFY(waitFor([&] { return p->page()->scrollPosition().y() == 1500; }));
+
+        SourceEditor *ed = w.sourceEditor();
+        QString expected = QStringLiteral("top");
+        auto typeAndWait = [&](const QString &keys) {
+            expected += keys;
+            ed->setFocus();
+            QTest::keyClicks(ed, keys);
+            return waitFor([&] { return pageAtRest(w) && bodyText(p->page()) == expected; });
+        };
+        ed->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        QVERIFY(typeAndWait(QStringLiteral("a")));
+        QVERIFY(waitFor([&] { return scrollY() == 1500; }));
+
+        editPreviewTabs(w)->setCurrentIndex(0);
+        QVERIFY(waitFor([&] { return p->page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded; }));
+        editPreviewTabs(w)->setCurrentIndex(1);
+        QVERIFY(waitFor([&] { return pageAtRest(w) && bodyText(p->page()) == QStringLiteral("topa"); }));
+        QVERIFY(waitFor([&] { return scrollY() == 1500; }));
+
+        // A renderer that dies: the next change loads a fresh page, at the same place.
+        QWebEnginePage *before = p->page();
+        QVERIFY(::kill(pid_t(before->renderProcessPid()), SIGKILL) == 0);
+        QVERIFY(waitFor([&] { return p->page() != before; }));
+        QVERIFY(typeAndWait(QStringLiteral("b")));
+        QVERIFY(waitFor([&] { return scrollY() == 1500; }));
+
+        p->documentReplaced();
+        QVERIFY(showDocument(w, tall + QStringLiteral(" again")));
+        QVERIFY(waitFor([&] { return scrollY() == 0; }));
     }
 };
 
