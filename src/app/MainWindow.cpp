@@ -15,7 +15,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -87,6 +90,7 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
                      QSize(size, size));
     setWindowIcon(icon);
     setMinimumSize(layout::MinimumWidth, layout::MinimumHeight);
+    setAcceptDrops(true);
 
     buildControls();
     buildStatusBar();
@@ -255,11 +259,17 @@ void MainWindow::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, &MainWindow::applyLayout);
 }
 
-void MainWindow::startUp()
+void MainWindow::startUp(const QStringList &files)
 {
     show();
-    for (const QString &piece : editor::StartupTemplate)
-        m_editor->insertAtCaret(piece);
+    // A file named on the command line (or by the file manager) replaces the start-up
+    // document; one that cannot be opened has said why, and the start-up document comes.
+    if (files.isEmpty() || !m_documents->openFile(files.first())) {
+        for (const QString &piece : editor::StartupTemplate)
+            m_editor->insertAtCaret(piece);
+    }
+    if (files.size() > 1)
+        sayOneDocumentAtATime(files);
     fillEffectLists();
     m_recovery->watch();
     offerRecovery();
@@ -271,6 +281,36 @@ void MainWindow::startUp()
         m_preview->setView(view); // the guest page, before the view would make a page of its own
         view->show();
         applyLayout();
+    });
+}
+
+void MainWindow::sayOneDocumentAtATime(const QStringList &files)
+{
+    m_platform->showError(this, QStringLiteral("打开"),
+                          QStringLiteral("一次只编辑一个文档：只打开了“%1”，其余 %2 个文件没有打开。")
+                              .arg(QDir::toNativeSeparators(files.first()))
+                              .arg(files.size() - 1));
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!SourceEditor::localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QStringList files = SourceEditor::localFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // After the drop has finished: the question and the file's reading may take a while.
+    QTimer::singleShot(0, this, [this, files] {
+        if (!m_documents->ConfirmDiscard())
+            return;
+        m_documents->openFile(files.first());
+        if (files.size() > 1)
+            sayOneDocumentAtATime(files);
     });
 }
 

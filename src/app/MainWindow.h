@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QStringList>
 
 class QLabel;
 class QListWidget;
@@ -22,9 +23,10 @@ public:
     explicit MainWindow(Platform *platform, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // The start-up sequence: show the window, insert the start-up document, fill the
-    // effect lists. The preview view is created once the window is on screen.
-    void startUp();
+    // The start-up sequence: show the window, open the first of files or else insert the
+    // start-up document, fill the effect lists. The preview view is created once the window
+    // is on screen.
+    void startUp(const QStringList &files = {});
 
     SourceEditor *sourceEditor() const { return m_editor; }
     // The effects library folder ("dat" beside the program unless set otherwise).
@@ -45,6 +47,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Files dropped on the window open as 打开 would (after the question about the old one).
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildControls();
@@ -59,6 +64,7 @@ private:
     void openSupportPage();
     template <class Dialog> void openDialog();
     void offerRecovery();
+    void sayOneDocumentAtATime(const QStringList &files);
 
     Platform *m_platform;
     QString m_effectsRoot;

@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "editor/Recovery.h"
 
@@ -7,10 +8,23 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
+
 #include <unistd.h>
 
 int main(int argc, char *argv[])
 {
+    // --help and --version are answered without a window (and without a display).
+    const CommandLine line = parseCommandLine(argc, argv);
+    if (line.action != CommandLine::Action::Run) {
+        const bool error = line.action == CommandLine::Action::Error;
+        const QString text = error ? line.error + QLatin1Char('\n')
+                             : line.action == CommandLine::Action::Help ? helpText()
+                                                                         : versionText();
+        std::fputs(text.toLocal8Bit().constData(), error ? stderr : stdout);
+        return error ? 2 : 0;
+    }
+
     // Qt WebEngine refuses to start as root with its sandbox on.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -34,7 +48,7 @@ int main(int argc, char *argv[])
     // Ended from outside, the program keeps the unsaved document and cleans up after itself.
     editor::handleTerminationSignals(&window, [&window](int) { window.emergencyShutdown(); });
     editor::handleLostDisplay([&window] { window.emergencyShutdown(); });
-    window.startUp();
+    window.startUp(line.files);
     const int code = app.exec();
     editor::clearLostDisplayHandler();
     return code;

@@ -188,8 +188,31 @@ void SourceEditor::pasteFrom(QClipboard::Mode mode)
     SendScintilla(SCI_ENDUNDOACTION);
 }
 
+QStringList SourceEditor::localFiles(const QMimeData *mime)
+{
+    QStringList files;
+    if (mime && mime->hasUrls())
+        for (const QUrl &url : mime->urls())
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+    return files;
+}
+
+void SourceEditor::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!localFiles(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    QsciScintilla::dragEnterEvent(event);
+}
+
 void SourceEditor::dropEvent(QDropEvent *event)
 {
+    if (!localFiles(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
     // Scintilla's own drop turns every line end into CR LF; here the dropped text goes in as it
     // is. A rectangular piece is left to Scintilla.
     bool rectangular = false;

@@ -41,6 +41,9 @@ public:
     // memory is freed. The text counts as unmodified.
     void startNewHistory();
 
+    // The local files a drag carries (a file manager's drag); empty for text.
+    static QStringList localFiles(const QMimeData *mime);
+
     int selectionLength() const; // selected characters, 0 when nothing is selected
     // DeleteSelection: remove the selection, leaving the clipboard's text as it was.
     void deleteSelection();
@@ -89,6 +92,8 @@ protected:
     bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // Files dragged here are left to the window, which opens them.
+    void dragEnterEvent(QDragEnterEvent *event) override;
 
 private:
     const char *rawText() const;

@@ -7,6 +7,15 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import Session, wait_for
 
 program = sys.argv[1]
+
+# --help and --version print and end without a window, with no display at all.
+for option, expected in (('--help', '用法'), ('--version', 'Quillora ')):
+    env = dict(os.environ)
+    env.pop('DISPLAY', None)
+    env.pop('QT_QPA_PLATFORM', None)
+    done = subprocess.run([program, option], env=env, capture_output=True, timeout=60)
+    if done.returncode != 0 or expected not in done.stdout.decode('utf-8', 'replace'):
+        sys.exit("%s: exit %d, %r" % (option, done.returncode, done.stdout))
 x = Session()
 try:
     work = tempfile.mkdtemp()

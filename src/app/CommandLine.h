@@ -1,0 +1,17 @@
+#pragma once
+// The program's arguments: files to open, --help and --version (answered before any window or
+// display is touched).
+#include <QString>
+#include <QStringList>
+
+struct CommandLine {
+    enum class Action { Run, Help, Version, Error };
+    Action action = Action::Run;
+    QStringList files; // absolute paths, in the order given
+    QString error;     // for Action::Error
+};
+
+// argv as the system passes it (file names in the local encoding).
+CommandLine parseCommandLine(int argc, const char *const *argv);
+QString helpText();
+QString versionText();
