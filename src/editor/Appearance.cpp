@@ -34,7 +34,7 @@ void ChooseEditorFont(SourceEditor *editor, Platform *platform, FileDialogState 
         lexer->setDefaultColor(color); // the next preset is the text's colour now
         lexer->setColor(color, -1);
     }
-    editor->setMarginWidth(0, QStringLiteral("000000"));
+    editor->fitLineNumberMargin(true);
     editor->recolor();
 }
 
@@ -63,10 +63,12 @@ BackgroundColorDialog::BackgroundColorDialog(SourceEditor *editor, Platform *pla
     m_picker->setGeometry(133, 22, 128, 30);
     label->setBuddy(m_picker);
     const QList<std::pair<QColor, const char *>> colors = {
-        {QColor(235, 236, 250), "淡蓝"}, {Qt::white, "白色"},         {QColor(255, 251, 240), "米色"},
-        {QColor(240, 250, 235), "淡绿"}, {QColor(255, 245, 230), "淡橙"}, {QColor(250, 240, 245), "淡粉"},
-        {QColor(255, 255, 204), "淡黄"}, {QColor(224, 224, 224), "浅灰"}, {QColor(192, 192, 192), "银色"},
-        {QColor(0, 0, 128), "深蓝"},     {QColor(0, 64, 0), "深绿"},      {Qt::black, "黑色"},
+        {QColor(235, 236, 250), "淡蓝"}, {Qt::white, "白色"},
+        {QColor(255, 251, 240), "米色"}, {QColor(240, 250, 235), "淡绿"},
+        {QColor(255, 245, 230), "淡橙"}, {QColor(250, 240, 245), "淡粉"},
+        {QColor(255, 255, 204), "淡黄"}, {QColor(224, 224, 224), "浅灰"},
+        {QColor(192, 192, 192), "银色"}, {QColor(0, 0, 128), "深蓝"},
+        {QColor(0, 64, 0), "深绿"},      {Qt::black, "黑色"},
     };
     for (const auto &[color, name] : colors)
         m_picker->addItem(swatch(color), QString::fromUtf8(name), color);

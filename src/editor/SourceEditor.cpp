@@ -43,10 +43,10 @@ SourceEditor::SourceEditor(QWidget *parent)
     m_lexer->setFont(font, -1);
     setLexer(m_lexer);
 
-    // Line numbers in the left margin, wide enough for six digits.
+    // Line numbers in the left margin, at least six digits wide, wider when the lines need it.
     setMarginType(0, NumberMargin);
     setMarginLineNumbers(0, true);
-    setMarginWidth(0, QStringLiteral("000000"));
+    fitLineNumberMargin(true);
     setMarginWidth(1, 0);
     setMarginsBackgroundColor(QColor(220, 222, 238));
 
@@ -115,8 +115,26 @@ void SourceEditor::reportChanges(bool always)
         return;
     const bool changed = std::exchange(m_changePending, false);
     m_accessibleChanges->report(this);
-    if (changed || always)
+    if (changed || always) {
+        fitLineNumberMargin(false);
         emit documentChanged();
+    }
+}
+
+void SourceEditor::fitLineNumberMargin(bool fontChanged)
+{
+    // Only a change in the number of digits (or of the font) costs a measurement.
+    int digits = 6;
+    for (long lines = SendScintilla(SCI_GETLINECOUNT); lines >= 1000000; lines /= 10)
+        ++digits;
+    if (digits == m_marginDigits && !fontChanged)
+        return;
+    m_marginDigits = digits;
+    const QByteArray widest(digits, '9');
+    const long text = SendScintilla(SCI_TEXTWIDTH, static_cast<unsigned long>(STYLE_LINENUMBER), widest.constData());
+    const long zero = SendScintilla(SCI_TEXTWIDTH, static_cast<unsigned long>(STYLE_LINENUMBER), "0");
+    // Room for the digits and half a digit each side, as Scintilla leaves none of its own.
+    SendScintilla(SCI_SETMARGINWIDTHN, 0UL, text + zero);
 }
 
 bool SourceEditor::event(QEvent *event)

@@ -59,6 +59,10 @@ public:
     QColor backgroundColor() const { return m_background; }
     QsciLexerHTML *htmlLexer() const { return m_lexer; }
 
+    // Sizes the line-number margin for the current number of lines; fontChanged after a change
+    // of the margin's font.
+    void fitLineNumberMargin(bool fontChanged);
+
     // Announces the changes made since the last call: documentChanged() once, and the
     // accessibility events. Every operation that changes the text ends with it (see the .cpp).
     void reportChanges();
@@ -108,5 +112,6 @@ private:
     int m_quiet = 0;              // >0 while a compound change is under way; it reports itself once
     bool m_changePending = false; // the text has changed since the last report
     bool m_reportQueued = false;
+    int m_marginDigits = 0;
     std::unique_ptr<editor::AccessibleChanges> m_accessibleChanges;
 };

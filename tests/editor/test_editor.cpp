@@ -4,6 +4,8 @@
 #include "editor/CodePage.h"
 #include "editor/SourceEditor.h"
 
+#include <Qsci/qscilexerhtml.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -33,9 +35,9 @@ private slots:
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<QString>("text");
         const QList<std::pair<qint64, const char *>> cases = {
-            {0, "0k"},      {5, "0k"},     {128, "0.13k"}, {512, "0.5k"},  {1000, "0.98k"},
-            {1023, "1k"},   {1024, "1k"},  {1536, "1.5k"}, {10240, "10k"}, {227, "0.22k"},
-            {245, "0.24k"}, {8, "0.01k"},  {33, "0.03k"},  {1034, "1.01k"}, {10 * 1024 * 1024, "10240k"},
+            {0, "0k"},      {5, "0k"},    {128, "0.13k"}, {512, "0.5k"},   {1000, "0.98k"},
+            {1023, "1k"},   {1024, "1k"}, {1536, "1.5k"}, {10240, "10k"},  {227, "0.22k"},
+            {245, "0.24k"}, {8, "0.01k"}, {33, "0.03k"},  {1034, "1.01k"}, {10 * 1024 * 1024, "10240k"},
         };
         for (const auto &[bytes, text] : cases)
             QTest::newRow(text) << bytes << QString::fromLatin1(text);
@@ -142,6 +144,37 @@ private slots:
         f.editor.insertAtCaret(QStringLiteral("中文 text"));
         f.editor.selectRange(0, -1);
         QCOMPARE(f.editor.selectionLength(), 7);
+    }
+
+    // The line-number margin holds the largest number whole (with room to spare) as the lines
+    // grow and shrink, and after a font change.
+    void lineNumberMarginFits()
+    {
+        SourceEditor e;
+        auto fits = [&e] {
+            const QByteArray widest = QByteArray::number(e.lineCount());
+            const long text =
+                e.SendScintilla(QsciScintilla::SCI_TEXTWIDTH,
+                                static_cast<unsigned long>(QsciScintilla::STYLE_LINENUMBER), widest.constData());
+            const long margin = e.SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, 0UL);
+            return margin > text && margin < 3 * text + 40;
+        };
+        QList<long> widths;
+        for (int lines : {9, 99999, 100000, 108728, 1234567, 9}) {
+            e.setDocumentBytes(QByteArray("\r\n").repeated(lines - 1));
+            QCOMPARE(e.lineCount(), lines);
+            QVERIFY2(fits(), qPrintable(QString::number(lines)));
+            widths << e.SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, 0UL);
+        }
+        QVERIFY(widths[4] > widths[3]); // seven digits take more room
+        QCOMPARE(widths[5], widths[0]); // and give it back
+        e.setDocumentBytes(QByteArray("\r\n").repeated(108727));
+        QFont big(QStringLiteral("Monospace"));
+        big.setPointSize(24);
+        e.htmlLexer()->setFont(big, -1);
+        e.fitLineNumberMargin(true);
+        QVERIFY(fits());
+        QVERIFY(e.SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, 0UL) > widths[3]);
     }
 };
 
