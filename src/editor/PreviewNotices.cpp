@@ -96,7 +96,7 @@ void NoticeStrip::add(const QString &text)
             return;
         }
     m_entries.append({text});
-    while (m_entries.size() > MaxLines)
+    while (m_entries.size() > MaxEntries)
         m_entries.removeFirst();
     refresh();
 }
@@ -110,8 +110,10 @@ void NoticeStrip::clear()
 QStringList NoticeStrip::lines() const
 {
     QStringList out;
-    for (const Entry &e : m_entries)
+    for (qsizetype i = std::max<qsizetype>(0, m_entries.size() - MaxLines); i < m_entries.size(); ++i) {
+        const Entry &e = m_entries[i];
         out << (e.count > 1 ? e.text + QStringLiteral("（%1 次）").arg(e.count) : e.text);
+    }
     return out;
 }
 

@@ -21,7 +21,8 @@ QString noticeText(GuestNotice kind, const QString &detail);
 class NoticeStrip : public QFrame {
     Q_OBJECT
 public:
-    static constexpr int MaxLines = 4;
+    static constexpr int MaxLines = 4;    // shown, the newest
+    static constexpr int MaxEntries = 32; // remembered, with their counts
 
     // A child of view, kept along its top edge.
     explicit NoticeStrip(QWidget *view);

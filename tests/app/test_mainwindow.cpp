@@ -136,7 +136,9 @@ private slots:
             QVERIFY(preview.open(QIODevice::ReadOnly));
             QCOMPARE(preview.readAll(), doc);
         }
-        QVERIFY(!QFile::exists(QStringLiteral("browse.htm")));
+        // A browse.htm found at start may be a user's page: it was set aside, and is back.
+        QCOMPARE(readFile(QStringLiteral("browse.htm")), QByteArray("stale content from an earlier run"));
+        QVERIFY(QFile::remove(QStringLiteral("browse.htm")));
     }
 
     void contextMenuSetsEditEnableStates()
