@@ -172,19 +172,11 @@ void Preview::notice(GuestNotice kind, const QString &detail)
 
 void Preview::loadFinished(bool ok)
 {
-    if (!ok)
+    // The engine brings a reloaded page back to its place; a fresh page is placed here.
+    if (!ok || !m_freshPage)
         return;
-    // The engine brings a reloaded page back to its place; a new page, or a new document, is
-    // placed here.
-    QPointF target;
-    if (m_resetScroll)
-        m_scroll = QPointF();
-    else if (m_freshPage)
-        target = m_scroll;
-    else
-        return;
-    m_resetScroll = m_freshPage = false;
-    m_page->runJavaScript(QStringLiteral("window.scrollTo(%1, %2)").arg(target.x()).arg(target.y()),
+    m_freshPage = false;
+    m_page->runJavaScript(QStringLiteral("window.scrollTo(%1, %2)").arg(m_scroll.x()).arg(m_scroll.y()),
                           QWebEngineScript::ApplicationWorld);
 }
 
@@ -195,7 +187,11 @@ void Preview::documentSaved(const QString &path)
 
 void Preview::documentReplaced()
 {
-    m_resetScroll = true;
+    // A page of its own, with nothing of the old document's: no history to scroll back to, no
+    // script state.
+    m_scroll = QPointF();
+    if (m_guest)
+        newPage();
 }
 
 void Preview::deletePreviewFile()

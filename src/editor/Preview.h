@@ -49,7 +49,7 @@ public:
     static void deletePreviewFile();
 
     // From the documents: the document was saved as path (a browse.htm there is the user's from
-    // now on) / replaced by a new or opened one (its preview starts at the top).
+    // now on) / replaced by a new or opened one (its preview starts afresh, at the top).
     void documentSaved(const QString &path);
     void documentReplaced();
 
@@ -76,12 +76,11 @@ private:
     GuestProfile *m_guest = nullptr;
     GuestPage *m_page = nullptr;
     QPointer<NoticeStrip> m_strip;
-    bool m_written = false;     // a file has been written that the view has not shown yet
-    bool m_shown = false;       // 预览 is the current page
-    bool m_freshPage = false;   // the page has not shown the document yet, or not since discarded
-    bool m_discarded = false;   // discarded while hidden
-    bool m_resetScroll = false; // a new document: its preview starts at the top
-    QPointF m_scroll;           // where the document was last scrolled to
+    bool m_written = false;   // a file has been written that the view has not shown yet
+    bool m_shown = false;     // 预览 is the current page
+    bool m_freshPage = false; // the page has not shown the document yet, or not since discarded
+    bool m_discarded = false; // discarded while hidden
+    QPointF m_scroll;         // where the document was last scrolled to
 };
 
 } // namespace editor

@@ -10,7 +10,7 @@ namespace editor {
 
 namespace {
 
-const QString Reload = QStringLiteral("修改文档或切换到“预览”时重新载入。");
+const QString Reload = QStringLiteral("；修改文档或重新显示时再载入");
 
 // One line of text, however long or broken the page's message.
 QString oneLine(QString text)
@@ -47,11 +47,11 @@ QString noticeText(GuestNotice kind, const QString &detail)
     case GuestNotice::FilePicker:
         return QStringLiteral("网页要选择文件，已拒绝");
     case GuestNotice::Hung:
-        return QStringLiteral("预览页面 %1 秒没有响应（也许有死循环），已停止；").arg(d) + Reload;
+        return QStringLiteral("页面 %1 秒无响应（死循环？），已停止").arg(d) + Reload;
     case GuestNotice::Crashed:
-        return QStringLiteral("预览页面的进程意外结束；") + Reload;
+        return QStringLiteral("页面的进程意外结束") + Reload;
     case GuestNotice::Memory:
-        return QStringLiteral("预览页面占用内存 %1 MB，超过上限，已停止；").arg(d) + Reload;
+        return QStringLiteral("页面占用内存 %1 MB，超过上限，已停止").arg(d) + Reload;
     }
     return d;
 }
@@ -119,8 +119,13 @@ QStringList NoticeStrip::lines() const
 
 bool NoticeStrip::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && !m_entries.isEmpty())
-        refresh();
+    if (watched == parentWidget() && !m_entries.isEmpty()) {
+        if (event->type() == QEvent::Resize)
+            refresh();
+        // The view makes a new surface for each new page: the strip stays above it.
+        else if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent *>(event)->child() != this)
+            QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection);
+    }
     return QFrame::eventFilter(watched, event);
 }
 

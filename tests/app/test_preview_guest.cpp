@@ -262,10 +262,10 @@ private slots:
         QTest::addColumn<QString>("notice");
         QTest::newRow("endless loop while loading")
             << QStringLiteral("<script>var i = 0; while (i < 3) {}</script>loop") << false << qint64(0)
-            << QStringLiteral("没有响应");
+            << QStringLiteral("秒无响应");
         QTest::newRow("endless loop after loading")
             << QStringLiteral("<script>setTimeout(function () { for (;;) {} }, 200);</script>later") << false
-            << qint64(0) << QStringLiteral("没有响应");
+            << qint64(0) << QStringLiteral("秒无响应");
         QTest::newRow("renderer killed") << QStringLiteral("victim") << true << qint64(0)
                                          << QStringLiteral("进程意外结束");
         QTest::newRow("memory above the bound")
@@ -308,6 +308,9 @@ private slots:
         QVERIFY(showDocument(w, QStringLiteral("<p>normal</p>")));
         QCOMPARE(js(p->page(), QStringLiteral("document.body.innerText")).toString(), QStringLiteral("normal"));
         QCOMPARE(notices(w).size(), 1);
+        // The notice is in sight, above the new page's surface.
+        QWidget *onTop = previewBrowser(w)->childAt(QPoint(4, 4));
+        QVERIFY(onTop && (onTop == p->notices() || p->notices()->isAncestorOf(onTop)));
     }
 };
 
