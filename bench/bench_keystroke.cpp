@@ -5,7 +5,13 @@
 // parts of EditorTextChanged on their own, the repaint that follows a keystroke, and the floor (a
 // plain copy of the same bytes plus the file write).
 //
+// Then the cost in the web engine (--renderer-keys N, default 200, typed every --renderer-pause
+// MS, default 100, on a --renderer-size page, default 1m): the CPU time of the web engine's helper
+// processes (the page's renderer) per keystroke with 预览 hidden and shown, and the memory of the
+// renderer and of all helpers after those keystrokes. --renderer-keys 0 leaves it out.
+//
 //   bench_keystroke [--keys N] [--pause MS] [--sizes 10k,1m,10m]
+//                   [--renderer-keys N] [--renderer-pause MS] [--renderer-size 1m]
 //
 // Runs headless (offscreen) unless QT_QPA_PLATFORM says otherwise; works in a temporary folder.
 #include "BenchPage.h"
@@ -15,14 +21,18 @@
 #include "editor/ChangeHandling.h"
 #include "editor/CodePage.h"
 #include "editor/Preview.h"
+#include "editor/PreviewNotices.h"
 #include "editor/SourceEditor.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QKeyEvent>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <cstdio>
@@ -36,7 +46,23 @@ struct Options {
     int keys = 500;
     int pauseMs = 0;
     QList<qsizetype> sizes{10 * 1024, 1024 * 1024, 10 * 1024 * 1024};
+    int rendererKeys = 200;
+    int rendererPauseMs = 100;
+    qsizetype rendererSize = 1024 * 1024;
 };
+
+qsizetype parseSize(QByteArray s)
+{
+    s = s.toLower();
+    qsizetype unit = 1;
+    if (s.endsWith('k'))
+        unit = 1024;
+    else if (s.endsWith('m'))
+        unit = 1024 * 1024;
+    if (unit != 1)
+        s.chop(1);
+    return s.toLongLong() * unit;
+}
 
 Options parse(int argc, char **argv)
 {
@@ -47,21 +73,52 @@ Options parse(int argc, char **argv)
             o.keys = value.toInt();
         else if (key == "--pause")
             o.pauseMs = value.toInt();
+        else if (key == "--renderer-keys")
+            o.rendererKeys = value.toInt();
+        else if (key == "--renderer-pause")
+            o.rendererPauseMs = value.toInt();
+        else if (key == "--renderer-size")
+            o.rendererSize = parseSize(value);
         else if (key == "--sizes") {
             o.sizes.clear();
-            for (QByteArray s : value.toLower().split(',')) {
-                qsizetype unit = 1;
-                if (s.endsWith('k'))
-                    unit = 1024;
-                else if (s.endsWith('m'))
-                    unit = 1024 * 1024;
-                if (unit != 1)
-                    s.chop(1);
-                o.sizes << s.toLongLong() * unit;
-            }
+            for (const QByteArray &s : value.split(','))
+                o.sizes << parseSize(s);
         }
     }
     return o;
+}
+
+// CPU time (user and system) of every process descended from this one: the web engine's helpers,
+// among them the page's renderer.
+double descendantsCpuMs()
+{
+    QList<QPair<qint64, qint64>> parentOf; // (pid, ppid)
+    QHash<qint64, double> cpuOf;
+    const double msPerTick = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!ok || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12) {
+            parentOf.append({pid, fields[1].toLongLong()});
+            cpuOf[pid] = (fields[11].toDouble() + fields[12].toDouble()) * msPerTick; // utime, stime
+        }
+    }
+    QList<qint64> frontier{qint64(getpid())};
+    double total = 0;
+    while (!frontier.isEmpty()) {
+        const qint64 parent = frontier.takeLast();
+        for (const auto &[pid, ppid] : parentOf)
+            if (ppid == parent) {
+                frontier.append(pid);
+                total += cpuOf.value(pid);
+            }
+    }
+    return total;
 }
 
 // A page whose GB18030 form is close to the given size.
@@ -112,6 +169,67 @@ template <class F> std::vector<double> timeRuns(int n, F &&run, int pauseMs)
         settle(pauseMs);
     }
     return ms;
+}
+
+// Runs the event loop until the preview's page has no load under way (at most ms).
+void settleView(editor::Preview *preview, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    do
+        settle(20);
+    while (preview->page()->isLoading() && t.elapsed() < ms);
+}
+
+// Types keys at the end of the page with 预览 hidden, then shown: the helpers' CPU per keystroke,
+// the keystroke itself, and the memory once the typing is over.
+void rendererCost(MainWindow &window, const Options &opt)
+{
+    SourceEditor *editor = window.sourceEditor();
+    auto *preview = window.findChild<editor::Preview *>();
+    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("EditPreviewTabs"));
+    const QByteArray doc = gbPage(opt.rendererSize);
+    std::printf("\nWeb engine cost: %d keys every %d ms at the end of a %lld-byte page\n", opt.rendererKeys,
+                opt.rendererPauseMs, static_cast<long long>(doc.size()));
+    for (const bool shown : {false, true}) {
+        tabs->setCurrentIndex(shown ? 1 : 0);
+        editor->setDocumentBytes(doc);
+        settleView(preview, 60000);
+        settle(1000);
+        editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        editor->setFocus();
+        const double cpuBefore = descendantsCpuMs();
+        std::vector<double> key;
+        for (int i = 0; i < opt.rendererKeys; ++i) {
+            const Key &k = keyCycle[i % std::size(keyCycle)];
+            const QString text = QString::fromUtf16(k.text);
+            QKeyEvent press(QEvent::KeyPress, k.code, Qt::NoModifier, text);
+            QKeyEvent release(QEvent::KeyRelease, k.code, Qt::NoModifier, text);
+            const auto t0 = Clock::now();
+            QApplication::sendEvent(editor, &press);
+            key.push_back(msSince(t0));
+            QApplication::sendEvent(editor, &release);
+            settle(opt.rendererPauseMs);
+        }
+        // The last load belongs to the typing too.
+        settleView(preview, 60000);
+        settle(1000);
+        const double cpu = descendantsCpuMs() - cpuBefore;
+        // A page torn down meanwhile would take its renderer's CPU time with it.
+        if (preview->notices() && !preview->notices()->lines().isEmpty())
+            std::printf("  (the preview said: %s)\n",
+                        qPrintable(preview->notices()->lines().join(QLatin1String(" | "))));
+        const qint64 pid = preview->page()->renderProcessPid();
+        int helpers = 0;
+        const qint64 helpersKb = descendantsRssKb(&helpers);
+        std::printf("  预览 %s: helpers' CPU %.2f ms per keystroke (%.0f ms in all); keystroke p50 %.2f ms;\n"
+                    "    after the typing: renderer %s, %d helpers %.0f MB\n",
+                    shown ? "shown " : "hidden", cpu / opt.rendererKeys, cpu, percentile(key, 50),
+                    pid > 0 ? qPrintable(QStringLiteral("%1 MB").arg(statusKb(QString::number(pid), "VmRSS") / 1024))
+                            : "none (page discarded)",
+                    helpers, double(helpersKb) / 1024);
+    }
+    tabs->setCurrentIndex(0);
 }
 
 } // namespace
@@ -187,7 +305,7 @@ int main(int argc, char **argv)
         // The parts of EditorTextChanged on their own (caret at the end), and the floor.
         const int n = opt.keys;
         printRow("EditorTextChanged alone", timeRuns(n, [&] { handler->EditorTextChanged(); }, opt.pauseMs));
-        printRow("  RefreshPreview (read, encode, write, load)", timeRuns(n, [&] { preview->RefreshPreview(); }, opt.pauseMs));
+        printRow("  RefreshPreview (预览 hidden: read, encode, write)", timeRuns(n, [&] { preview->RefreshPreview(); }, opt.pauseMs));
         volatile qsizetype sink = 0;
         printRow("  read + encode (documentBytes)", timeRuns(n, [&] { sink = sink + editor->documentBytes().size(); }, 0));
         printRow("  count (documentLength)", timeRuns(n, [&] { sink = sink + editor->documentLength(); }, 0));
@@ -210,5 +328,7 @@ int main(int argc, char **argv)
                  }, 0));
         QFile::remove(QStringLiteral("floor.htm"));
     }
+    if (opt.rendererKeys > 0)
+        rendererCost(window, opt);
     return 0;
 }

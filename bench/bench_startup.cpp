@@ -1,6 +1,8 @@
 // Start-up of the real program, built as main() builds it: the time until the main window is
 // exposed (visible), until PreviewBrowser has finished loading the start-up document, and the
-// memory afterwards (this process, and the web engine's helper processes).
+// memory afterwards (this process, and the web engine's helper processes). The preview loads only
+// while 预览 is shown: the run switches to it as soon as the view exists, as a user who opens
+// 预览 at once would, and also reports the helpers' memory just before, with nothing loaded.
 //
 //   bench_startup [--runs N]
 //
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
@@ -89,6 +92,7 @@ int child(int argc, char **argv)
 
     double loadedMs = -1;
     bool loadOk = false;
+    qint64 idleHelpersKb = 0;
     // The preview view is created once the window is on screen; catch it when it comes.
     QTimer poll;
     poll.setInterval(1);
@@ -102,6 +106,9 @@ int child(int argc, char **argv)
                     QTimer::singleShot(1000, &app, &QCoreApplication::quit); // let the helpers settle
                 }
             });
+            idleHelpersKb = descendantsRssKb();
+            if (auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("EditPreviewTabs")))
+                tabs->setCurrentIndex(1);
         }
     });
     poll.start();
@@ -111,10 +118,10 @@ int child(int argc, char **argv)
     int helpers = 0;
     const qint64 helpersKb = descendantsRssKb(&helpers);
     std::printf("age-at-main %.1f constructed %.1f startup-returned %.1f exposed %.1f painted %.1f loaded %.1f ok %d "
-                "rss-kb %lld hwm-kb %lld helpers %d helpers-rss-kb %lld\n",
+                "rss-kb %lld hwm-kb %lld helpers %d helpers-rss-kb %lld idle-helpers-rss-kb %lld\n",
                 ageAtMain, constructedMs, startUpMs, watcher.exposedMs, watcher.paintedMs, loadedMs, int(loadOk),
                 statusKb(QStringLiteral("self"), "VmRSS"), statusKb(QStringLiteral("self"), "VmHWM"), helpers,
-                helpersKb);
+                helpersKb, idleHelpersKb);
     return 0;
 }
 
@@ -155,10 +162,11 @@ int main(int argc, char **argv)
         };
         const double a = value("age-at-main");
         std::printf("  run %d: before main %5.0f ms, window exposed %6.1f ms, first paint %6.1f ms, "
-                    "preview loaded %6.1f ms (ok %d), RSS %.0f MB (peak %.0f MB), %d helpers %.0f MB\n",
+                    "preview loaded %6.1f ms (ok %d), RSS %.0f MB (peak %.0f MB), %d helpers %.0f MB "
+                    "(before 预览: %.0f MB)\n",
                     i + 1, a, a + value("exposed"), a + value("painted"), a + value("loaded"), int(value("ok")),
                     value("rss-kb") / 1024, value("hwm-kb") / 1024, int(value("helpers")),
-                    value("helpers-rss-kb") / 1024);
+                    value("helpers-rss-kb") / 1024, value("idle-helpers-rss-kb") / 1024);
         age.push_back(a);
         exposed.push_back(a + value("exposed"));
         painted.push_back(a + value("painted"));

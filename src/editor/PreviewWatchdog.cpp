@@ -33,7 +33,11 @@ void PreviewWatchdog::watch(QWebEnginePage *page)
     alive();
     if (!page)
         return;
-    connect(page, &QWebEnginePage::loadStarted, this, [this] { m_loaded = true; });
+    connect(page, &QWebEnginePage::loadStarted, this, [this] {
+        if (!m_loaded)
+            alive(); // the clock starts with the first load
+        m_loaded = true;
+    });
     // A finished load, or a new renderer, is as good as an answer.
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (ok)
@@ -54,8 +58,9 @@ void PreviewWatchdog::setActive(bool active)
 
 void PreviewWatchdog::alive()
 {
-    m_asking = false;
-    ++m_question;
+    m_lastAnswer.start();
+    m_questions = 0;
+    ++m_round;
 }
 
 void PreviewWatchdog::tick()
@@ -70,18 +75,18 @@ void PreviewWatchdog::tick()
         emit failed(Failure::Memory, memory);
         return;
     }
-    if (m_asking) {
-        if (m_askedAt.elapsed() > hangLimitMs())
-            emit failed(Failure::Hung, m_askedAt.elapsed());
+    if (m_questions > 0 && m_lastAnswer.elapsed() > hangLimitMs()) {
+        emit failed(Failure::Hung, m_lastAnswer.elapsed());
         return;
     }
-    m_asking = true;
-    m_askedAt.start();
+    if (m_questions >= 8) // enough are waiting for a renderer that answers none
+        return;
+    ++m_questions;
     // Asked in a world of its own, so that nothing the page defines is involved.
     m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
-                          [self = QPointer(this), question = m_question](const QVariant &) {
-                              if (self && question == self->m_question)
-                                  self->m_asking = false;
+                          [self = QPointer(this), round = m_round](const QVariant &) {
+                              if (self && round == self->m_round)
+                                  self->alive();
                           });
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The preview's watchdog. While the 预览 page is shown it asks the page's renderer for a sign of
-// life every half second and reads the renderer's resident memory. A renderer that has not
-// answered for too long (an endless loop in the page, a hung or dead process) or that holds more
-// memory than its bound is reported, so that the page can be torn down. Nothing here waits: the
-// question and its answer go through the event loop.
+// life every half second and reads the renderer's resident memory. A renderer that has given no
+// sign of life for too long (an endless loop in the page, a hung or dead process) or that holds
+// more memory than its bound is reported, so that the page can be torn down. A question is asked
+// at every round, not only once the last one is answered: the engine drops the question of a
+// document that a new load replaces. Nothing here waits: questions and answers go through the
+// event loop.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -20,7 +22,7 @@ public:
         // Silent this long, a renderer is hung; big pages parse and lay out in long steps, so
         // every megabyte of the page gives it more.
         int hangMs = 2000;
-        int hangMsPerMegabyte = 1000;
+        int hangMsPerMegabyte = 4000;
         // The memory bound: a base, and a share for the page's size (a 10 MB page keeps its
         // renderer near 1 GB).
         qint64 memoryBytes = qint64(1) << 30;
@@ -61,10 +63,10 @@ private:
     Limits m_limits;
     qint64 m_pageSize = 0;
     bool m_active = false;
-    bool m_loaded = false;  // the page has begun a load: there is a renderer to ask
-    bool m_asking = false;  // a question is out
-    quint64 m_question = 0; // answers to older questions do not count
-    QElapsedTimer m_askedAt;
+    bool m_loaded = false;      // the page has begun a load: there is a renderer to ask
+    int m_questions = 0;        // questions out, unanswered
+    QElapsedTimer m_lastAnswer; // the renderer's last sign of life
+    quint64 m_round = 0;        // answers meant for an earlier page or renderer do not count
 };
 
 } // namespace editor
