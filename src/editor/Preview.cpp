@@ -137,6 +137,7 @@ void Preview::newPage()
     m_watchdog.watch(m_page);
     if (old) {
         disconnect(old, nullptr, this, nullptr);
+        disconnect(old, nullptr, m_guest, nullptr); // nothing more from it reaches the strip
         old->deleteLater();
     }
 }

@@ -56,7 +56,7 @@ QString noticeText(GuestNotice kind, const QString &detail)
     return d;
 }
 
-NoticeStrip::NoticeStrip(QWidget *view) : QFrame(view)
+NoticeStrip::NoticeStrip(QWidget *view) : QFrame(view->parentWidget()), m_view(view)
 {
     setObjectName(QStringLiteral("PreviewNoticeStrip"));
     setAccessibleName(QStringLiteral("预览提示"));
@@ -82,23 +82,31 @@ NoticeStrip::NoticeStrip(QWidget *view) : QFrame(view)
     row->addWidget(m_close, 0, Qt::AlignTop);
     connect(m_close, &QToolButton::clicked, this, &NoticeStrip::clear);
     view->installEventFilter(this);
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(RefreshMs);
+    connect(&m_refresh, &QTimer::timeout, this, &NoticeStrip::refresh);
     hide();
 }
 
 void NoticeStrip::add(const QString &text)
 {
-    for (qsizetype i = 0; i < m_entries.size(); ++i)
+    bool known = false;
+    for (qsizetype i = 0; i < m_entries.size() && !known; ++i)
         if (m_entries[i].text == text) {
             Entry entry = m_entries.takeAt(i);
             ++entry.count;
             m_entries.append(entry);
-            refresh();
-            return;
+            known = true;
         }
-    m_entries.append({text});
-    while (m_entries.size() > MaxEntries)
-        m_entries.removeFirst();
-    refresh();
+    if (!known) {
+        m_entries.append({text});
+        while (m_entries.size() > MaxEntries)
+            m_entries.removeFirst();
+    }
+    // A page can send thousands a second (alert in a loop): the strip is redrawn a few times a
+    // second at most, and the editor keeps the rest of the time.
+    if (!m_refresh.isActive())
+        m_refresh.start();
 }
 
 void NoticeStrip::clear()
@@ -119,30 +127,35 @@ QStringList NoticeStrip::lines() const
 
 bool NoticeStrip::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && !m_entries.isEmpty()) {
-        if (event->type() == QEvent::Resize)
+    if (watched == m_view && !m_entries.isEmpty()) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
             refresh();
-        // The view makes a new surface for each new page: the strip stays above it.
-        else if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent *>(event)->child() != this)
-            QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
     }
     return QFrame::eventFilter(watched, event);
 }
 
 void NoticeStrip::refresh()
 {
-    if (m_entries.isEmpty()) {
+    if (m_entries.isEmpty() || !m_view || m_view->isHidden()) {
         hide();
         return;
     }
-    const int width = parentWidget()->width();
+    const int width = m_view->width();
     const QFontMetrics metrics(m_label->font());
     const int textWidth = std::max(40, width - m_close->sizeHint().width() - 16);
     QStringList shown;
     for (const QString &line : lines())
         shown << metrics.elidedText(line, Qt::ElideRight, textWidth);
     m_label->setText(shown.join(QLatin1Char('\n')));
-    setGeometry(0, 0, width, sizeHint().height());
+    setGeometry(m_view->x(), m_view->y(), width, sizeHint().height());
     show();
     raise();
 }

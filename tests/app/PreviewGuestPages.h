@@ -60,7 +60,7 @@ inline constexpr char16_t ResourcesPage[] =
 <img id="d" src="link-out.png"><img id="e" src="fifo.png"><iframe id="f" src="sub/frame.htm"></iframe>)DOC";
 
 // Asks with alert, confirm and prompt at once; on a click asks for a file, a download,
-// permissions and a window; holds on with onbeforeunload.
+// permissions, a window and the printer; holds on with onbeforeunload.
 inline constexpr char16_t DialogsPage[] =
     uR"DOC(<script>var r = { a: alert('hello'), c: confirm('sure?'), p: prompt('name?', 'x') };
 window.onbeforeunload = function (e) { e.preventDefault(); e.returnValue = 'stay'; return 'stay'; };
@@ -70,6 +70,7 @@ function act() {
   Notification.requestPermission().then(function (v) { r.n = v; });
   navigator.geolocation.getCurrentPosition(function () { r.g = 'yes'; }, function () { r.g = 'no'; });
   window.open('about:blank');
+  window.print();
 }</script><input type="file" id="file"><a id="dl" href="sibling.txt" download>dl</a>
 <button onclick="act()" style="position: absolute; left: 10px; top: 150px; width: 200px; height: 60px">go</button>)DOC";
 

@@ -266,6 +266,8 @@ private slots:
         QTest::newRow("endless loop after loading")
             << QStringLiteral("<script>setTimeout(function () { for (;;) {} }, 200);</script>later") << false
             << qint64(0) << QStringLiteral("秒无响应");
+        QTest::newRow("alerts without end") << QStringLiteral("<script>for (;;) alert('again');</script>") << false
+                                            << qint64(0) << QStringLiteral("秒无响应");
         QTest::newRow("renderer killed") << QStringLiteral("victim") << true << qint64(0)
                                          << QStringLiteral("进程意外结束");
         QTest::newRow("memory above the bound")
@@ -301,16 +303,20 @@ private slots:
         QCOMPARE(readFile(QStringLiteral("browse.htm")), w.sourceEditor()->documentBytes());
 
         QVERIFY(waitFor([&] { return p->page() != broken; }, 30000));
-        QVERIFY2(notices(w).size() == 1 && notices(w).first().contains(notice), qPrintable(notices(w).join('\n')));
+        const QStringList told = notices(w);
+        QVERIFY2(!told.isEmpty() && told.last().contains(notice), qPrintable(told.join('\n')));
         QVERIFY(waitFor([&] { return processGone(pid); }));
         QCOMPARE(previewBrowser(w)->page(), p->page());
 
         QVERIFY(showDocument(w, QStringLiteral("<p>normal</p>")));
         QCOMPARE(js(p->page(), QStringLiteral("document.body.innerText")).toString(), QStringLiteral("normal"));
-        QCOMPARE(notices(w).size(), 1);
+        QCOMPARE(notices(w), told);
         // The notice is in sight, above the new page's surface.
-        QWidget *onTop = previewBrowser(w)->childAt(QPoint(4, 4));
-        QVERIFY(onTop && (onTop == p->notices() || p->notices()->isAncestorOf(onTop)));
+        QWebEngineView *view = previewBrowser(w);
+        QVERIFY(waitFor([&] {
+            QWidget *onTop = view->parentWidget()->childAt(view->geometry().topLeft() + QPoint(4, 4));
+            return onTop && (onTop == p->notices() || p->notices()->isAncestorOf(onTop));
+        }));
     }
 };
 
