@@ -107,8 +107,8 @@ bool GuestRequestFilter::allows(const QUrl &url, QWebEngineUrlRequestInfo::Resou
     const QString path = target.filePath();
     if (type == Info::ResourceTypeMainFrame)
         return path == m_page;
-    return isPageResource(type) && path.startsWith(m_folder) &&
-           (m_folder.endsWith(QLatin1Char('/')) || path.at(m_folder.size()) == QLatin1Char('/'));
+    const QString folder = m_folder.endsWith(QLatin1Char('/')) ? m_folder : m_folder + QLatin1Char('/');
+    return isPageResource(type) && path.startsWith(folder);
 }
 
 void GuestRequestFilter::interceptRequest(QWebEngineUrlRequestInfo &info)

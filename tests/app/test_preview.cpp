@@ -203,6 +203,7 @@ private slots:
             runFor(300);
             QCOMPARE(counter.loads, loadsHidden + 1);
             QCOMPARE(readFile(file), ed->documentBytes());
+            QVERIFY2(notices(w).isEmpty(), qPrintable(notices(w).join('\n'))); // nothing went wrong on the way
         }
         QVERIFY(!QFile::exists(file));
     }

@@ -168,6 +168,24 @@ private slots:
         QCOMPARE(readFile(browse()), saved);
     }
 
+    // Through the window: the user saves the document as browse.htm beside the preview and goes
+    // on typing without saving again; at exit browse.htm holds what was saved.
+    void documentSavedAsPreviewFile()
+    {
+        {
+            ScriptedPlatform platform;
+            MainWindow w(&platform);
+            w.sourceEditor()->insertAtCaret(QStringLiteral("saved text"));
+            platform.files.enqueue(browse());
+            trigger(w, "文件 > 保存");
+            QCOMPARE(readFile(browse()), QByteArray("saved text"));
+            w.sourceEditor()->insertAtCaret(QStringLiteral(", not saved"));
+            QCOMPARE(readFile(browse()), QByteArray("saved text, not saved"));
+        }
+        QCOMPARE(readFile(browse()), QByteArray("saved text"));
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("browse.htm")});
+    }
+
     // Through the window: a page of the user's at browse.htm is set aside while the program runs
     // and comes back at exit, also when the signal path cleaned up first.
     void windowKeepsUsersPage_data()
