@@ -104,6 +104,9 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
     m_recovery = new editor::Recovery(m_editor, this);
     connect(m_documents, &editor::Documents::documentReplaced, m_recovery, &editor::Recovery::settle);
     connect(m_documents, &editor::Documents::documentSaved, m_recovery, &editor::Recovery::settle);
+    connect(m_documents, &editor::Documents::documentReplaced, m_preview, &editor::Preview::documentReplaced);
+    connect(m_documents, &editor::Documents::documentSaved, m_preview,
+            [this](const QString &path) { m_preview->documentSaved(path); });
 
     bindCommands();
     move(50, 50);
