@@ -1,5 +1,7 @@
 #include "dialogs/DialogKit.h"
 
+#include <QAbstractItemView>
+
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -49,11 +51,9 @@ QString JoinText(std::initializer_list<QString> parts)
     return joined;
 }
 
-InsertDialog::InsertDialog(const DialogContext &context, const QString &objectName,
-                           const QString &caption, QSize size, QWidget *parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                  | Qt::MSWindowsFixedSizeDialogHint),
+InsertDialog::InsertDialog(const DialogContext &context, const QString &objectName, const QString &caption, QSize size,
+                           QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_context(context)
 {
     setObjectName(objectName);
@@ -81,14 +81,12 @@ void InsertDialog::done(int result)
 QGroupBox *InsertDialog::addGroup(const QRect &rect)
 {
     auto *group = new QGroupBox(this);
-    group->setObjectName(objectName() + QStringLiteral("Group")
-                         + QString::number(findChildren<QGroupBox *>().size()));
+    group->setObjectName(objectName() + QStringLiteral("Group") + QString::number(findChildren<QGroupBox *>().size()));
     group->setGeometry(rect);
     return group;
 }
 
-QLabel *InsertDialog::addLabel(QWidget *container, const QString &text, const QRect &rect,
-                               QWidget *buddy)
+QLabel *InsertDialog::addLabel(QWidget *container, const QString &text, const QRect &rect, QWidget *buddy)
 {
     auto *label = new QLabel(text, container);
     label->setGeometry(rect);
@@ -96,12 +94,19 @@ QLabel *InsertDialog::addLabel(QWidget *container, const QString &text, const QR
     if (buddy) {
         label->setObjectName(buddy->objectName() + QStringLiteral("Label"));
         label->setBuddy(buddy);
+        // Screen readers name a field by its label, as the label reads; lists and a combo's own
+        // text box do not look at the buddy by themselves.
+        const QString name = QString(text).remove(QLatin1Char('&'));
+        if (buddy->accessibleName().isEmpty() && qobject_cast<QAbstractItemView *>(buddy))
+            buddy->setAccessibleName(name);
+        if (auto *combo = qobject_cast<QComboBox *>(buddy); combo && combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(name);
     }
     return label;
 }
 
-QLineEdit *InsertDialog::addLineEdit(QWidget *container, const QString &objectName,
-                                     const QRect &rect, const QString &text)
+QLineEdit *InsertDialog::addLineEdit(QWidget *container, const QString &objectName, const QRect &rect,
+                                     const QString &text)
 {
     auto *box = new QLineEdit(text, container);
     box->setObjectName(objectName);
@@ -134,8 +139,8 @@ QListWidget *InsertDialog::addList(QWidget *container, const QString &objectName
     return list;
 }
 
-QPushButton *InsertDialog::addButton(QWidget *container, const QString &objectName,
-                                     const QString &face, const QRect &rect)
+QPushButton *InsertDialog::addButton(QWidget *container, const QString &objectName, const QString &face,
+                                     const QRect &rect)
 {
     auto *button = new QPushButton(face, container);
     button->setObjectName(objectName);
@@ -144,23 +149,22 @@ QPushButton *InsertDialog::addButton(QWidget *container, const QString &objectNa
     return button;
 }
 
-QPushButton *InsertDialog::addOkCancel(const QString &namePrefix, const QRect &okRect,
-                                       const QRect &cancelRect, QWidget *container)
+QPushButton *InsertDialog::addOkCancel(const QString &namePrefix, const QRect &okRect, const QRect &cancelRect,
+                                       QWidget *container)
 {
     if (!container)
         container = this;
-    QPushButton *ok = addButton(container, namePrefix + QStringLiteral("OkButton"),
-                                QStringLiteral("确 定"), okRect);
-    QPushButton *cancel = addButton(container, namePrefix + QStringLiteral("CancelButton"),
-                                    QStringLiteral("取 消"), cancelRect);
+    QPushButton *ok = addButton(container, namePrefix + QStringLiteral("OkButton"), QStringLiteral("确 定"), okRect);
+    QPushButton *cancel =
+        addButton(container, namePrefix + QStringLiteral("CancelButton"), QStringLiteral("取 消"), cancelRect);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &InsertDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &InsertDialog::reject);
     return ok;
 }
 
-QPushButton *InsertDialog::addBrowseButton(QWidget *container, const QString &objectName,
-                                           const QRect &rect, QLineEdit *box, const QString &filter)
+QPushButton *InsertDialog::addBrowseButton(QWidget *container, const QString &objectName, const QRect &rect,
+                                           QLineEdit *box, const QString &filter)
 {
     QPushButton *browse = addButton(container, objectName, QStringLiteral("..."), rect);
     connect(browse, &QPushButton::clicked, this, [this, box, filter] { browseInto(box, filter); });
