@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QOpenGLWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -169,6 +170,12 @@ void MainWindow::buildControls()
     m_editor = new SourceEditor(m_editPreviewTabs->widget(0));
     setDesignRect(m_editor, 0, 0, 528, 395);
     m_previewPage = m_editPreviewTabs->widget(1);
+    // The web view draws through OpenGL. A window that learns it has such a child only when the
+    // view joins it is destroyed and made again on screen (a blink, and possibly a new place);
+    // this idle surface, never shown, makes the window of that kind from its first showing.
+    auto *surface = new QOpenGLWidget(m_previewPage);
+    surface->setObjectName(QStringLiteral("PreviewSurface"));
+    surface->hide();
 }
 
 void MainWindow::buildStatusBar()
