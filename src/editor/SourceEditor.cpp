@@ -91,6 +91,10 @@ void SourceEditor::noteChange(int modificationType, long position, long length)
     if (!insert && !(modificationType & SC_MOD_BEFOREDELETE))
         return;
     m_changePending = true;
+    if (insert)
+        m_encoded.inserted(position, length);
+    else
+        m_encoded.deleted(position, length);
     m_accessibleChanges->before(this, insert, position, length);
     if (!m_reportQueued) {
         m_reportQueued = true;
@@ -349,12 +353,17 @@ void SourceEditor::insertPieces(const QStringList &pieces)
 
 QByteArray SourceEditor::documentBytes() const
 {
-    return codepage::toGb(rawText(), rawLength());
+    return m_encoded.bytes(rawText(), long(rawLength()));
 }
 
 qsizetype SourceEditor::documentLength() const
 {
-    return codepage::gbLength(rawText(), rawLength());
+    return m_encoded.gbLength(rawText(), long(rawLength()));
+}
+
+qsizetype SourceEditor::firstChangeSinceBytes() const
+{
+    return m_encoded.firstChangeSinceBytes();
 }
 
 void SourceEditor::setDocumentBytes(const QByteArray &gb18030)

@@ -3,6 +3,8 @@
 // are not valid GB18030 are kept raw, so the document's GB18030 bytes round-trip
 // exactly (see CodePage.h). Everything that enters the document goes through
 // insertAtCaret(); every change is announced once by documentChanged().
+#include "editor/EncodedBlocks.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArray>
@@ -32,9 +34,12 @@ public:
     // Several texts one after another, each its own InsertAtCaret, undone as one step.
     void insertPieces(const QStringList &pieces);
 
-    // The whole document as GB18030 bytes, and its length in those bytes.
+    // The whole document as GB18030 bytes, and its length in those bytes; kept per block, so
+    // after a change only the blocks it touched are encoded again.
     QByteArray documentBytes() const;
     qsizetype documentLength() const;
+    // The offset in those bytes from which they may differ from the last documentBytes().
+    qsizetype firstChangeSinceBytes() const;
     // Replace the whole text (one change).
     void setDocumentBytes(const QByteArray &gb18030);
     // Forgets the undo history: what the document was before cannot be brought back, and its
@@ -114,4 +119,5 @@ private:
     bool m_reportQueued = false;
     int m_marginDigits = 0;
     std::unique_ptr<editor::AccessibleChanges> m_accessibleChanges;
+    mutable editor::EncodedBlocks m_encoded;
 };

@@ -1,0 +1,151 @@
+#include "editor/EncodedBlocks.h"
+
+#include "editor/CodePage.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace editor {
+
+namespace {
+constexpr qsizetype NoChange = std::numeric_limits<qsizetype>::max();
+
+bool continuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+} // namespace
+
+void EncodedBlocks::markDirty(std::size_t index)
+{
+    Block &b = m_blocks[index];
+    if (!b.dirty) {
+        m_cleanGb -= b.gb.size();
+        b.dirty = true;
+    }
+}
+
+void EncodedBlocks::noteChangeAt(std::size_t index)
+{
+    markDirty(index);
+    // The bytes before this block are as they were (those of a dirty block before it were
+    // noted when it became dirty).
+    qsizetype offset = 0;
+    for (std::size_t k = 0; k < index; ++k)
+        offset += m_blocks[k].gb.size();
+    m_firstChange = std::min(m_firstChange, offset);
+}
+
+void EncodedBlocks::inserted(long position, long length)
+{
+    if (length <= 0)
+        return;
+    if (m_blocks.empty()) {
+        m_blocks.push_back(Block{0, 0, {}, true});
+        m_firstChange = 0;
+    }
+    // The block the position falls in; an insertion at a boundary goes to the front of the
+    // block that starts there, so every block still starts at a character.
+    auto it = std::upper_bound(m_blocks.begin(), m_blocks.end(), position,
+                               [](long pos, const Block &b) { return pos < b.start; });
+    const std::size_t index = it == m_blocks.begin() ? 0 : std::size_t(it - m_blocks.begin() - 1);
+    noteChangeAt(index);
+    m_blocks[index].length += length;
+    for (std::size_t k = index + 1; k < m_blocks.size(); ++k)
+        m_blocks[k].start += length;
+    m_length += length;
+}
+
+void EncodedBlocks::deleted(long position, long length)
+{
+    if (length <= 0 || m_blocks.empty())
+        return;
+    const long end = position + length;
+    std::size_t first = m_blocks.size();
+    for (std::size_t k = 0; k < m_blocks.size(); ++k) {
+        Block &b = m_blocks[k];
+        const long overlap = std::min(end, b.start + b.length) - std::max(position, b.start);
+        if (overlap <= 0)
+            continue;
+        if (first == m_blocks.size()) {
+            first = k;
+            noteChangeAt(k);
+        } else {
+            markDirty(k);
+        }
+        b.length -= overlap;
+    }
+    if (first == m_blocks.size())
+        return;
+    // Starts follow the lengths again; emptied blocks go.
+    long start = m_blocks[first].start;
+    for (std::size_t k = first; k < m_blocks.size(); ++k) {
+        m_blocks[k].start = start;
+        start += m_blocks[k].length;
+    }
+    m_blocks.erase(
+        std::remove_if(m_blocks.begin() + long(first), m_blocks.end(), [](const Block &b) { return b.length == 0; }),
+        m_blocks.end());
+    m_length -= length;
+}
+
+void EncodedBlocks::bring(const char *text, long n)
+{
+    if (m_length != n || (m_blocks.empty() && n > 0)) {
+        // Out of step with the text (a change that was not reported): start again.
+        m_blocks.assign(1, Block{0, n, {}, true});
+        m_length = n;
+        m_cleanGb = 0;
+        m_firstChange = 0;
+    }
+    std::vector<Block> out;
+    out.reserve(m_blocks.size() + 4);
+    for (std::size_t k = 0; k < m_blocks.size(); ++k) {
+        Block b = std::move(m_blocks[k]);
+        if (!b.dirty) {
+            out.push_back(std::move(b));
+            continue;
+        }
+        // A small dirty block takes in its clean neighbour after it, so pieces do not pile up.
+        while (b.length < Target / 4 && k + 1 < m_blocks.size()) {
+            Block &next = m_blocks[++k];
+            if (!next.dirty)
+                m_cleanGb -= next.gb.size();
+            b.length += next.length;
+        }
+        // A big one is cut at characters into pieces of about Target.
+        long from = b.start;
+        const long end = b.start + b.length;
+        while (from < end) {
+            long to = end - from > 2 * Target ? from + Target : end;
+            while (to < end && continuationByte(text[to]))
+                ++to;
+            Block piece{from, to - from, codepage::toGb(text + from, to - from), false};
+            m_cleanGb += piece.gb.size();
+            out.push_back(std::move(piece));
+            from = to;
+        }
+    }
+    m_blocks = std::move(out);
+}
+
+qsizetype EncodedBlocks::gbLength(const char *text, long n)
+{
+    bring(text, n);
+    return m_cleanGb;
+}
+
+QByteArray EncodedBlocks::bytes(const char *text, long n)
+{
+    bring(text, n);
+    QByteArray all(m_cleanGb, Qt::Uninitialized);
+    char *o = all.data();
+    for (const Block &b : m_blocks) {
+        std::copy(b.gb.cbegin(), b.gb.cend(), o);
+        o += b.gb.size();
+    }
+    m_firstChange = NoChange;
+    return all;
+}
+
+} // namespace editor

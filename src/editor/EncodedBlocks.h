@@ -1,0 +1,44 @@
+#pragma once
+// The document's GB18030 form kept per block of the editor's text, so that a change costs what
+// it touches: a keystroke re-encodes the one block it falls in, not the whole page. Blocks
+// always start at a character, so each block converts on its own exactly as inside the whole
+// text, and the concatenation of the blocks' bytes is exactly codepage::toGb() of the text.
+#include <QByteArray>
+#include <vector>
+
+namespace editor {
+
+class EncodedBlocks {
+public:
+    // Blocks are cut at about this many bytes of the editor's text.
+    static constexpr long Target = 64 * 1024;
+
+    // The text changed: length bytes inserted at, or deleted from, position (editor offsets).
+    // Called before or after the change; only positions are moved here.
+    void inserted(long position, long length);
+    void deleted(long position, long length);
+
+    // The GB18030 length and bytes of text (the editor's whole text, length n).
+    qsizetype gbLength(const char *text, long n);
+    QByteArray bytes(const char *text, long n);
+    // The GB18030 offset from which the bytes may differ from those of the last bytes() call.
+    qsizetype firstChangeSinceBytes() const { return m_firstChange; }
+
+private:
+    struct Block {
+        long start = 0;
+        long length = 0;
+        QByteArray gb;
+        bool dirty = true;
+    };
+    void bring(const char *text, long n); // every block clean, lengths checked against n
+    void markDirty(std::size_t index);
+    void noteChangeAt(std::size_t index); // marks it, and where the bytes begin to change
+
+    std::vector<Block> m_blocks;
+    long m_length = 0;           // editor bytes covered
+    qsizetype m_cleanGb = 0;     // GB bytes of the clean blocks
+    qsizetype m_firstChange = 0; // see firstChangeSinceBytes()
+};
+
+} // namespace editor
