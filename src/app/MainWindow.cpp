@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
@@ -173,9 +174,13 @@ void MainWindow::buildControls()
     // The web view draws through OpenGL. A window that learns it has such a child only when the
     // view joins it is destroyed and made again on screen (a blink, and possibly a new place);
     // this idle surface, never shown, makes the window of that kind from its first showing.
-    auto *surface = new QOpenGLWidget(m_previewPage);
-    surface->setObjectName(QStringLiteral("PreviewSurface"));
-    surface->hide();
+    // (Headless platforms draw the view without OpenGL, and have no such surface.)
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
+        auto *surface = new QOpenGLWidget(m_previewPage);
+        surface->setObjectName(QStringLiteral("PreviewSurface"));
+        surface->hide();
+    }
 }
 
 void MainWindow::buildStatusBar()

@@ -3,13 +3,11 @@
 #include "editor/CodePage.h"
 
 #include <algorithm>
-#include <limits>
+#include <utility>
 
 namespace editor {
 
 namespace {
-constexpr qsizetype NoChange = std::numeric_limits<qsizetype>::max();
-
 bool continuationByte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -33,17 +31,27 @@ void EncodedBlocks::noteChangeAt(std::size_t index)
     qsizetype offset = 0;
     for (std::size_t k = 0; k < index; ++k)
         offset += m_blocks[k].gb.size();
-    m_firstChange = std::min(m_firstChange, offset);
+    for (qsizetype &first : m_firstChange)
+        first = std::min(first, offset);
+}
+
+int EncodedBlocks::watch()
+{
+    m_firstChange.push_back(0);
+    return int(m_firstChange.size() - 1);
+}
+
+qsizetype EncodedBlocks::takeFirstChange(int watcher)
+{
+    return std::exchange(m_firstChange[std::size_t(watcher)], NoChange);
 }
 
 void EncodedBlocks::inserted(long position, long length)
 {
     if (length <= 0)
         return;
-    if (m_blocks.empty()) {
+    if (m_blocks.empty())
         m_blocks.push_back(Block{0, 0, {}, true});
-        m_firstChange = 0;
-    }
     // The block the position falls in; an insertion at a boundary goes to the front of the
     // block that starts there, so every block still starts at a character.
     auto it = std::upper_bound(m_blocks.begin(), m_blocks.end(), position,
@@ -96,7 +104,7 @@ void EncodedBlocks::bring(const char *text, long n)
         m_blocks.assign(1, Block{0, n, {}, true});
         m_length = n;
         m_cleanGb = 0;
-        m_firstChange = 0;
+        std::fill(m_firstChange.begin(), m_firstChange.end(), 0);
     }
     std::vector<Block> out;
     out.reserve(m_blocks.size() + 4);
@@ -144,7 +152,6 @@ QByteArray EncodedBlocks::bytes(const char *text, long n)
         std::copy(b.gb.cbegin(), b.gb.cend(), o);
         o += b.gb.size();
     }
-    m_firstChange = NoChange;
     return all;
 }
 

@@ -4,6 +4,8 @@
 // always start at a character, so each block converts on its own exactly as inside the whole
 // text, and the concatenation of the blocks' bytes is exactly codepage::toGb() of the text.
 #include <QByteArray>
+
+#include <limits>
 #include <vector>
 
 namespace editor {
@@ -21,8 +23,12 @@ public:
     // The GB18030 length and bytes of text (the editor's whole text, length n).
     qsizetype gbLength(const char *text, long n);
     QByteArray bytes(const char *text, long n);
-    // The GB18030 offset from which the bytes may differ from those of the last bytes() call.
-    qsizetype firstChangeSinceBytes() const { return m_firstChange; }
+    // A reader of the bytes that wants to know what changed between its readings: watch() gives
+    // it a number; takeFirstChange(number) tells the GB18030 offset from which the bytes may
+    // differ from those at its last call (0 at the first), or NoChange.
+    static constexpr qsizetype NoChange = std::numeric_limits<qsizetype>::max();
+    int watch();
+    qsizetype takeFirstChange(int watcher);
 
 private:
     struct Block {
@@ -36,9 +42,9 @@ private:
     void noteChangeAt(std::size_t index); // marks it, and where the bytes begin to change
 
     std::vector<Block> m_blocks;
-    long m_length = 0;           // editor bytes covered
-    qsizetype m_cleanGb = 0;     // GB bytes of the clean blocks
-    qsizetype m_firstChange = 0; // see firstChangeSinceBytes()
+    long m_length = 0;                    // editor bytes covered
+    qsizetype m_cleanGb = 0;              // GB bytes of the clean blocks
+    std::vector<qsizetype> m_firstChange; // per watcher
 };
 
 } // namespace editor

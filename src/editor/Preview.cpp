@@ -12,7 +12,8 @@
 
 namespace editor {
 
-Preview::Preview(SourceEditor *editor, QObject *parent) : QObject(parent), m_editor(editor)
+Preview::Preview(SourceEditor *editor, QObject *parent)
+    : QObject(parent), m_editor(editor), m_changes(editor->watchChanges())
 {
     // Before any part of the web engine exists: its start-up switches are part of the sandbox.
     GuestProfile::prepareEngine();
@@ -69,8 +70,10 @@ void Preview::RefreshPreview()
 
 bool Preview::write()
 {
+    // Only what changed since the last write goes to the disk (when the file still holds it).
+    const qsizetype from = m_editor->takeFirstChange(m_changes);
     const QByteArray bytes = m_editor->documentBytes();
-    if (!m_file.write(QDir::currentPath(), bytes))
+    if (!m_file.write(QDir::currentPath(), bytes, from))
         return false;
     m_written = true;
     m_watchdog.setPageSize(bytes.size());

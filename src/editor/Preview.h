@@ -70,6 +70,7 @@ private:
     void loadFinished(bool ok);
 
     SourceEditor *m_editor;
+    int m_changes; // this reader's watch on the document's bytes
     PreviewFile m_file;
     PreviewWatchdog m_watchdog;
     QPointer<QWebEngineView> m_view;

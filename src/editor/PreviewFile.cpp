@@ -66,8 +66,10 @@ PreviewFile::~PreviewFile()
 
 PreviewFile::Folder &PreviewFile::folder(const QString &path)
 {
-    Folder &f = m_folders[canonicalFolder(path)];
+    const QString key = canonicalFolder(path);
+    Folder &f = m_folders[key];
     f.path = path;
+    f.key = key;
     return f;
 }
 
@@ -79,7 +81,7 @@ bool PreviewFile::isOurs(const Folder &f, const struct stat &st) const
            sameChangeTime(st, f.own);
 }
 
-bool PreviewFile::write(const QString &folderPath, const QByteArray &bytes)
+bool PreviewFile::write(const QString &folderPath, const QByteArray &bytes, qsizetype unchangedUpTo)
 {
     if (m_ended)
         return false;
@@ -94,7 +96,7 @@ bool PreviewFile::write(const QString &folderPath, const QByteArray &bytes)
                 return false;
             const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd >= 0)
-                return finishWrite(fd, f, bytes);
+                return finishWrite(fd, f, bytes, 0);
             if (errno != EEXIST)
                 return false;
             continue;
@@ -106,7 +108,7 @@ bool PreviewFile::write(const QString &folderPath, const QByteArray &bytes)
                 return false;
             struct stat opened;
             if (::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino)
-                return finishWrite(fd, f, bytes);
+                return finishWrite(fd, f, bytes, f.whole && f.key == m_lastWritten ? unchangedUpTo : 0);
             ::close(fd);
             continue;
         }
@@ -116,16 +118,19 @@ bool PreviewFile::write(const QString &folderPath, const QByteArray &bytes)
     return false;
 }
 
-bool PreviewFile::finishWrite(int fd, Folder &f, const QByteArray &bytes)
+bool PreviewFile::finishWrite(int fd, Folder &f, const QByteArray &bytes, qsizetype from)
 {
-    // Overwritten in place and then cut to its new length. Truncating first would hand the
-    // file's pages back only to allocate them again at once: for a 10 MB page that costs about
-    // 9 ms a keystroke against under 1 ms here.
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
+    // Overwritten in place from the first byte that changed and then cut to its new length.
+    // Truncating first would hand the file's pages back only to allocate them again at once: for
+    // a 10 MB page that costs about 9 ms a keystroke against under 1 ms here.
+    from = qBound<qsizetype>(0, from, bytes.size());
+    f.whole = false;
+    const char *data = bytes.constData() + from;
+    qsizetype left = bytes.size() - from;
+    off_t at = off_t(from);
     bool ok = true;
     while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
+        const ssize_t n = ::pwrite(fd, data, size_t(left), at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -133,6 +138,7 @@ bool PreviewFile::finishWrite(int fd, Folder &f, const QByteArray &bytes)
             break;
         }
         data += n;
+        at += n;
         left -= n;
     }
     ok = ok && ::ftruncate(fd, off_t(bytes.size())) == 0;
@@ -142,6 +148,8 @@ bool PreviewFile::finishWrite(int fd, Folder &f, const QByteArray &bytes)
         f.own = st;
     }
     ok = ::close(fd) == 0 && ok;
+    f.whole = ok;
+    m_lastWritten = ok ? f.key : QString();
     return ok;
 }
 

@@ -28,8 +28,10 @@ public:
     PreviewFile &operator=(const PreviewFile &) = delete;
 
     // Writes the bytes as folder/browse.htm. False when nothing usable was written: the folder
-    // refuses a new file, a file there could not be set aside, or the write failed.
-    bool write(const QString &folder, const QByteArray &bytes);
+    // refuses a new file, a file there could not be set aside, or the write failed. unchangedUpTo:
+    // the bytes before it are those of the previous write; when the file is known to hold that
+    // write, only the rest is written (else, and by default, the whole).
+    bool write(const QString &folder, const QByteArray &bytes, qsizetype unchangedUpTo = 0);
 
     // Someone has written the file at path (the user saved a document there): if it is the
     // preview file of a folder, it is the user's from now on.
@@ -48,18 +50,21 @@ public:
 private:
     struct Folder {
         QString path;       // as last written to
+        QString key;        // canonical
         bool ours = false;  // identity below is that of the preview's own file
         struct stat own {}; // device, inode and change time after our last write
         QStringList kept;   // users' files renamed aside, oldest first
+        bool whole = false; // the file holds the whole of the last write
     };
 
     Folder &folder(const QString &path);
     bool isOurs(const Folder &f, const struct stat &st) const;
     bool setAside(Folder &f, const QByteArray &path);
-    bool finishWrite(int fd, Folder &f, const QByteArray &bytes);
+    bool finishWrite(int fd, Folder &f, const QByteArray &bytes, qsizetype from);
     void putBack(Folder &f);
 
     QHash<QString, Folder> m_folders; // by canonical folder path
+    QString m_lastWritten;            // the folder of the last write, when it succeeded
     bool m_ended = false;
 };
 

@@ -361,10 +361,6 @@ qsizetype SourceEditor::documentLength() const
     return m_encoded.gbLength(rawText(), long(rawLength()));
 }
 
-qsizetype SourceEditor::firstChangeSinceBytes() const
-{
-    return m_encoded.firstChangeSinceBytes();
-}
 
 void SourceEditor::setDocumentBytes(const QByteArray &gb18030)
 {

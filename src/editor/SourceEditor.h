@@ -38,8 +38,11 @@ public:
     // after a change only the blocks it touched are encoded again.
     QByteArray documentBytes() const;
     qsizetype documentLength() const;
-    // The offset in those bytes from which they may differ from the last documentBytes().
-    qsizetype firstChangeSinceBytes() const;
+    // For a reader that writes the bytes out again and again: watchChanges() gives it a number,
+    // takeFirstChange() the offset in the bytes from which they may differ from what they were
+    // at its previous call (0 the first time; EncodedBlocks::NoChange when nothing changed).
+    int watchChanges() { return m_encoded.watch(); }
+    qsizetype takeFirstChange(int watcher) { return m_encoded.takeFirstChange(watcher); }
     // Replace the whole text (one change).
     void setDocumentBytes(const QByteArray &gb18030);
     // Forgets the undo history: what the document was before cannot be brought back, and its
