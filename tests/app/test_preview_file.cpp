@@ -211,6 +211,31 @@ private slots:
         QCOMPARE(readFile(browse()), QByteArray("USER PAGE"));
         QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("browse.htm")});
     }
+
+    // Written from the first byte that changed, the file still holds exactly the bytes; where it
+    // may not hold the last write (another folder, a failed write, someone else's touch) the whole
+    // is written. A wrong "unchanged" offset shows as a wrong file here.
+    void onlyTheChangeIsWritten()
+    {
+        PreviewFile file;
+        QVERIFY(file.write(folder(), "0123456789", 5)); // the first write: whole, whatever is said
+        QCOMPARE(readFile(browse()), QByteArray("0123456789"));
+        QVERIFY(file.write(folder(), "01234abc", 5));
+        QCOMPARE(readFile(browse()), QByteArray("01234abc"));
+        writeInPlace(browse(), "XXXXXXXX"); // someone else: the file is theirs now, and set aside
+        QVERIFY(file.write(folder(), "01234abd", 7));
+        QCOMPARE(readFile(browse()), QByteArray("01234abd"));
+        QVERIFY(file.write(folder(), "AAAAAAAA", 0));
+        const QString other = m_root.filePath(QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(other));
+        QVERIFY(file.write(other, "01234abe", 3)); // a folder not written before: whole
+        QCOMPARE(readFile(other + QStringLiteral("/browse.htm")), QByteArray("01234abe"));
+        QVERIFY(file.write(folder(), "01234abf", 7)); // back: the file there holds an older write
+        QCOMPARE(readFile(browse()), QByteArray("01234abf"));
+        QVERIFY(file.write(folder(), "01234abfg", 8));
+        QCOMPARE(readFile(browse()), QByteArray("01234abfg"));
+        file.cleanUp();
+    }
 };
 
 QTEST_MAIN(TestPreviewFile)
