@@ -371,6 +371,7 @@ void MainWindow::offerRecovery()
 void MainWindow::emergencyShutdown()
 {
     m_recovery->writeNow();
+    m_recovery->keepAtExit();
     editor::Preview::deletePreviewFile();
 }
 

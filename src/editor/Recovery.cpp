@@ -41,6 +41,8 @@ Recovery::Recovery(SourceEditor *editor, QObject *parent) : QObject(parent), m_e
 Recovery::~Recovery()
 {
     m_writer.waitForDone();
+    if (!m_keep)
+        settle();
 }
 
 QString Recovery::folder()

@@ -36,8 +36,10 @@ public:
     void settle();
     // Writes the copy now, on this thread, when there are changes to keep.
     void writeNow();
-    // A normal end: no copy is left.
+    // A normal end: no copy is left. The copy also goes with this object, unless keepAtExit()
+    // was called (the program is ending from outside and the copy is for the next start).
     void discard();
+    void keepAtExit() { m_keep = true; }
     // Waits for a copy being written in the background.
     void waitForWrites();
 
@@ -52,6 +54,7 @@ private:
     QTimer m_timer;
     bool m_watching = false;
     bool m_dirty = false;
+    bool m_keep = false;
     QThreadPool m_writer;
     QMutex m_fileLock;        // one writer of the file at a time
     quint64 m_generation = 0; // bumped by settle(): a copy begun earlier is not put in place

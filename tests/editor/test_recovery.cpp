@@ -56,6 +56,28 @@ private slots:
         QVERIFY(!QFile::exists(recovery.filePath()));
     }
 
+    // Gone with the object (a window closed without the close question, as in tests), unless the
+    // program is ending from outside.
+    void copyGoesWithTheObjectUnlessKept()
+    {
+        SourceEditor e;
+        QString path;
+        for (bool keep : {false, true}) {
+            {
+                editor::Recovery recovery(&e);
+                recovery.watch();
+                e.insertAtCaret(QStringLiteral("unsaved"));
+                recovery.writeNow();
+                path = recovery.filePath();
+                QVERIFY(QFile::exists(path));
+                if (keep)
+                    recovery.keepAtExit();
+            }
+            QCOMPARE(QFile::exists(path), keep);
+        }
+        QFile::remove(path);
+    }
+
     // A copy named after a process that no longer runs is offered, newest first.
     void copiesOfEndedRuns()
     {
