@@ -124,7 +124,8 @@ int main(int argc, char **argv)
     const Options opt = parse(argc, argv);
 
     QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
+    if (!enterScratchFolder(dir))
+        return 1;
 
     ScriptedPlatform platform;
     MainWindow window(&platform);
@@ -142,6 +143,7 @@ int main(int argc, char **argv)
                 opt.keys, qPrintable(QGuiApplication::platformName()),
                 QAccessible::isActive() ? "active" : "inactive", opt.pauseMs);
 
+    bool failed = false;
     for (const qsizetype size : opt.sizes) {
         const QByteArray doc = gbPage(size);
         editor->setDocumentBytes(doc);
@@ -178,8 +180,10 @@ int main(int argc, char **argv)
                 paint.push_back(msSince(t1));
                 settle(opt.pauseMs);
             }
-            if (editor->documentLength() == before)
+            if (editor->documentLength() == before) {
                 std::printf("  (the keys did not reach the editor)\n");
+                failed = true;
+            }
             printRow(qPrintable(QStringLiteral("keystroke, caret at %1").arg(QLatin1String(where))), key);
             printRow("  repaint after it", paint);
         }
@@ -210,5 +214,5 @@ int main(int argc, char **argv)
                  }, 0));
         QFile::remove(QStringLiteral("floor.htm"));
     }
-    return 0;
+    return failed ? 1 : 0;
 }

@@ -10,7 +10,8 @@ namespace toolbar {
 namespace {
 ButtonSpec picture(int left, const char *hint, const char *file)
 {
-    return ButtonSpec{left, QString::fromUtf8(hint), QString(), QStringLiteral(":/icons/") + QLatin1String(file)};
+    return ButtonSpec{left, QString::fromUtf8(hint), QString(), QStringLiteral(":/icons/") + QLatin1String(file),
+                      QString()};
 }
 ButtonSpec face(int left, const char *text, const char *hint, const char *font, int pixels,
                 bool italic = false)

@@ -285,7 +285,7 @@ void TestEffects::insertionReadsTheFileAfresh()
 void TestEffects::insertionWithoutFileGivesLineEnd()
 {
     QTemporaryDir dir;
-    for (const QString &f : {"gone.htm", "dir.htm", "empty.htm"})
+    for (const QString f : {"gone.htm", "dir.htm", "empty.htm"})
         writeFile(dir.filePath("游戏类特效/" + f), f == QLatin1String("empty.htm") ? "" : "x");
     Lists lists;
     fillEffectLists(dir.path(), lists.pages);
@@ -294,7 +294,7 @@ void TestEffects::insertionWithoutFileGivesLineEnd()
     QVERIFY(QFile::remove(dir.filePath("游戏类特效/dir.htm")));
     QVERIFY(QDir().mkdir(dir.filePath("游戏类特效/dir.htm")));
 
-    for (const QString &name : {"gone.htm", "dir.htm", "empty.htm"}) {
+    for (const QString name : {"gone.htm", "dir.htm", "empty.htm"}) {
         QListWidgetItem *item = findItem(list, name);
         QVERIFY(item);
         QCOMPARE(effectInsertion(dir.path(), &list, item), QByteArray("\r\n"));
