@@ -12,7 +12,7 @@
 #include "BenchSupport.h"
 #include "ScriptedPlatform.h"
 #include "app/MainWindow.h"
-#include "editor/ChangeHandling.h"
+#include "editor/Document.h"
 #include "editor/CodePage.h"
 #include "editor/Preview.h"
 #include "editor/SourceEditor.h"
@@ -131,7 +131,7 @@ int main(int argc, char **argv)
     MainWindow window(&platform);
     window.startUp();
     SourceEditor *editor = window.sourceEditor();
-    auto *handler = window.findChild<editor::ChangeHandler *>();
+    editor::Document &document = window.document();
     auto *preview = window.findChild<editor::Preview *>();
     // Wait for the preview view, which comes once the window is on screen.
     for (int i = 0; i < 500 && !preview->view(); ++i)
@@ -190,7 +190,7 @@ int main(int argc, char **argv)
 
         // The parts of EditorTextChanged on their own (caret at the end), and the floor.
         const int n = opt.keys;
-        printRow("EditorTextChanged alone", timeRuns(n, [&] { handler->EditorTextChanged(); }, opt.pauseMs));
+        printRow("EditorTextChanged alone", timeRuns(n, [&] { document.EditorTextChanged(); }, opt.pauseMs));
         printRow("  RefreshPreview (read, encode, write, load)", timeRuns(n, [&] { preview->RefreshPreview(); }, opt.pauseMs));
         volatile qsizetype sink = 0;
         printRow("  read + encode (documentBytes)", timeRuns(n, [&] { sink = sink + editor->documentBytes().size(); }, 0));

@@ -1,7 +1,7 @@
 // The live preview: "browse.htm" in the current directory follows every change and every
 // switch to the 预览 page, is removed at exit, and PreviewBrowser shows its current content.
 #include "AppFixture.h"
-#include "editor/ChangeHandling.h"
+#include "editor/Document.h"
 #include "editor/SourceEditor.h"
 
 #include <QApplication>
@@ -52,11 +52,7 @@ class TestPreview : public QObject {
     ScratchCurrentDir m_dir;
 
 private slots:
-    void init()
-    {
-        editor::DocumentModified = 0;
-        QVERIFY(m_dir.enter());
-    }
+    void init() { QVERIFY(m_dir.enter()); }
     void cleanupTestCase() { m_dir.leave(); }
 
     // After every change, whatever made it, the file holds the document's bytes.
@@ -209,7 +205,7 @@ private slots:
         ed->selectAll();
         ed->insertAtCaret(QString(600, QLatin1Char('x')));
         QCOMPARE(panel(w, 7), QStringLiteral("0.59k"));
-        QCOMPARE(editor::DocumentModified, 1);
+        QCOMPARE(w.document().DocumentModified(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(pageText(view), QStringLiteral("shown"), 20000); // a round trip to the page
         QCOMPARE(started.count(), 0);
         QCOMPARE(urlChanged.count(), 0);
