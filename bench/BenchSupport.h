@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,16 @@ inline void prepareEnvironment(bool headless)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+}
+
+// Works in a scratch folder: the preview file goes into it, and so does the recovery copy (the
+// user's own state folder is never touched). False when there is no scratch folder.
+inline bool enterScratchFolder(const QTemporaryDir &dir)
+{
+    if (!dir.isValid() || !QDir::setCurrent(dir.path()))
+        return false;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.path()));
+    return true;
 }
 
 using Clock = std::chrono::steady_clock;

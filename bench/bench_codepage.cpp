@@ -51,9 +51,12 @@ void measure(const char *name, const QByteArray &text)
 
 } // namespace
 
-int main()
+//   bench_codepage [--size BYTES]   (10 MB by default)
+int main(int argc, char **argv)
 {
-    const qsizetype size = 10 * 1000 * 1000;
+    qsizetype size = 10 * 1000 * 1000;
+    if (argc > 2 && QByteArray(argv[1]) == "--size")
+        size = std::max<qsizetype>(1000, QByteArray(argv[2]).toLongLong());
     codepage::toGb(QByteArray("\xE4\xB8\xAD")); // build the tables before timing
     measure("markup + Chinese (30% Chinese runs)", page(size, 30));
     measure("Chinese-heavy (80% Chinese runs)", page(size, 80));

@@ -18,7 +18,7 @@
 #include "BenchSupport.h"
 #include "ScriptedPlatform.h"
 #include "app/MainWindow.h"
-#include "editor/ChangeHandling.h"
+#include "editor/Document.h"
 #include "editor/CodePage.h"
 #include "editor/Preview.h"
 #include "editor/PreviewNotices.h"
@@ -242,13 +242,14 @@ int main(int argc, char **argv)
     const Options opt = parse(argc, argv);
 
     QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
+    if (!enterScratchFolder(dir))
+        return 1;
 
     ScriptedPlatform platform;
     MainWindow window(&platform);
     window.startUp();
     SourceEditor *editor = window.sourceEditor();
-    auto *handler = window.findChild<editor::ChangeHandler *>();
+    editor::Document &document = window.document();
     auto *preview = window.findChild<editor::Preview *>();
     // Wait for the preview view, which comes once the window is on screen.
     for (int i = 0; i < 500 && !preview->view(); ++i)
@@ -260,6 +261,7 @@ int main(int argc, char **argv)
                 opt.keys, qPrintable(QGuiApplication::platformName()),
                 QAccessible::isActive() ? "active" : "inactive", opt.pauseMs);
 
+    bool failed = false;
     for (const qsizetype size : opt.sizes) {
         const QByteArray doc = gbPage(size);
         editor->setDocumentBytes(doc);
@@ -296,15 +298,17 @@ int main(int argc, char **argv)
                 paint.push_back(msSince(t1));
                 settle(opt.pauseMs);
             }
-            if (editor->documentLength() == before)
+            if (editor->documentLength() == before) {
                 std::printf("  (the keys did not reach the editor)\n");
+                failed = true;
+            }
             printRow(qPrintable(QStringLiteral("keystroke, caret at %1").arg(QLatin1String(where))), key);
             printRow("  repaint after it", paint);
         }
 
         // The parts of EditorTextChanged on their own (caret at the end), and the floor.
         const int n = opt.keys;
-        printRow("EditorTextChanged alone", timeRuns(n, [&] { handler->EditorTextChanged(); }, opt.pauseMs));
+        printRow("EditorTextChanged alone", timeRuns(n, [&] { document.EditorTextChanged(); }, opt.pauseMs));
         printRow("  RefreshPreview (预览 hidden: read, encode, write)", timeRuns(n, [&] { preview->RefreshPreview(); }, opt.pauseMs));
         volatile qsizetype sink = 0;
         printRow("  read + encode (documentBytes)", timeRuns(n, [&] { sink = sink + editor->documentBytes().size(); }, 0));
@@ -330,5 +334,5 @@ int main(int argc, char **argv)
     }
     if (opt.rendererKeys > 0)
         rendererCost(window, opt);
-    return 0;
+    return failed ? 1 : 0;
 }

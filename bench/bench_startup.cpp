@@ -81,7 +81,8 @@ int child(int argc, char **argv)
         QApplication::installTranslator(&qtTranslator);
 
     QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
+    if (!enterScratchFolder(dir))
+        return 1;
 
     QtPlatform platform;
     MainWindow window(&platform);
@@ -93,6 +94,9 @@ int child(int argc, char **argv)
     double loadedMs = -1;
     bool loadOk = false;
     qint64 idleHelpersKb = 0;
+    // Leaves the event loop without closing the window: quit() would close it, which asks
+    // whether to save the start-up document.
+    const auto leave = [] { QCoreApplication::exit(0); };
     // The preview view is created once the window is on screen; catch it when it comes.
     QTimer poll;
     poll.setInterval(1);
@@ -103,7 +107,7 @@ int child(int argc, char **argv)
                 if (loadedMs < 0 && view->url().fileName() == QLatin1String("browse.htm")) {
                     loadedMs = msSince(watcher.main);
                     loadOk = ok;
-                    QTimer::singleShot(1000, &app, &QCoreApplication::quit); // let the helpers settle
+                    QTimer::singleShot(1000, &app, leave); // let the helpers settle
                 }
             });
             idleHelpersKb = descendantsRssKb();
@@ -112,7 +116,7 @@ int child(int argc, char **argv)
         }
     });
     poll.start();
-    QTimer::singleShot(20000, &app, &QCoreApplication::quit);
+    QTimer::singleShot(20000, &app, leave);
     app.exec();
 
     int helpers = 0;
@@ -122,7 +126,7 @@ int child(int argc, char **argv)
                 ageAtMain, constructedMs, startUpMs, watcher.exposedMs, watcher.paintedMs, loadedMs, int(loadOk),
                 statusKb(QStringLiteral("self"), "VmRSS"), statusKb(QStringLiteral("self"), "VmHWM"), helpers,
                 helpersKb, idleHelpersKb);
-    return 0;
+    return loadOk ? 0 : 1;
 }
 
 double median(std::vector<double> v)
@@ -141,6 +145,7 @@ int main(int argc, char **argv)
         runs = std::max(1, std::atoi(argv[2]));
 
     std::vector<double> age, exposed, painted, loaded, rss, helpersRss;
+    bool allLoaded = true;
     std::printf("Start-up benchmark: %d fresh processes, platform %s\n", runs,
                 qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
                     ? (qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb")
@@ -154,7 +159,7 @@ int main(int argc, char **argv)
         QByteArray out;
         while (std::fgets(line, sizeof line, pipe))
             out += line;
-        pclose(pipe);
+        allLoaded = pclose(pipe) == 0 && allLoaded;
         const QList<QByteArray> f = out.trimmed().split(' ');
         auto value = [&](const char *key) {
             const qsizetype at = f.indexOf(QByteArray(key));
@@ -177,5 +182,5 @@ int main(int argc, char **argv)
     std::printf("median: window exposed %.0f ms (target 400), first paint %.0f ms, preview loaded %.0f ms "
                 "(target 1200), program RSS %.0f MB, web engine helpers %.0f MB\n",
                 median(exposed), median(painted), median(loaded), median(rss), median(helpersRss));
-    return 0;
+    return allLoaded ? 0 : 1;
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libqscintilla2-qt6-dev qt6-webengine-dev qt6-svg-dev
   qt6-translations-l10n fonts-noto-cjk fonts-arphic-ukai

@@ -1,16 +1,13 @@
 #include "app/MainWindow.h"
 
-#include "app/Layout.h"
-#include "app/Menus.h"
 #include "app/Toolbar.h"
-#include "editor/ChangeHandling.h"
-#include "editor/Documents.h"
+#include "editor/Document.h"
 #include "editor/Preview.h"
 #include "editor/Recovery.h"
 #include "editor/SourceEditor.h"
 #include "library/EffectsLibrary.h"
+#include "library/ReferenceLists.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -34,16 +31,28 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QWebEngineView>
 
 namespace {
 
-// The design place of a control inside a tab control: left and top count from the tab
-// control's own edges (the page tabs included); applyLayout() maps them into the page.
-void setDesignRect(QWidget *widget, int left, int top, int width, int height)
-{
-    widget->setProperty("designRect", QRect(left, top, width, height));
-}
+// The first four pages of ReferenceTabs (in ReferencePage order) hold one list each; the fifth,
+// 网页特效, holds EffectCategoryTabs. A list's accessible name is its page caption; its design
+// place counts from ReferenceTabs.
+struct ReferencePageSpec {
+    const char *caption;
+    const char *list;
+    QRect design;
+    const QStringList &(*entries)();
+};
+const ReferencePageSpec ReferencePages[] = {
+    {"vb", "AspKeywordList", QRect(1, 40, 156, 378), library::aspKeywords},
+    {"html", "HtmlTagList", QRect(1, 40, 156, 378), library::htmlTags},
+    {"ihtml", "IhtmlTagList", QRect(0, 40, 156, 378), library::ihtmlTags},
+    {"asp", "ServerVariableList", QRect(0, 40, 156, 378), library::serverVariables},
+};
+static_assert(std::size(ReferencePages) == std::size_t(MainWindow::ReferencePage::Effects));
+const char EffectsPageCaption[] = "网页特效";
 
 QTabWidget *newTabs(QWidget *parent, const char *name, const QStringList &pages)
 {
@@ -95,19 +104,17 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
     setAcceptDrops(true);
 
     buildControls();
-    buildStatusBar();
-    menus::buildMenuBar(menuBar());
-    m_editorContextMenu = menus::buildPopupMenu(menus::editorContextMenuTable(), this);
+    m_document->setStatusPanels(buildStatusBar());
+    m_menuItems = menus::buildMenuBar(menuBar(), *this);
+    m_editorContextMenu = menus::buildPopupMenu(*this);
 
-    m_changeHandler = new editor::ChangeHandler(m_editor, m_panels, this);
-    m_documents = new editor::Documents(m_editor, m_platform, &m_fileDialog, this);
     m_preview = new editor::Preview(m_editor, this);
-    m_changeHandler->setRefreshPreview([this] { m_preview->RefreshPreview(); });
+    m_document->setPreview(m_preview);
     m_recovery = new editor::Recovery(m_editor, this);
-    connect(m_documents, &editor::Documents::documentReplaced, m_recovery, &editor::Recovery::settle);
-    connect(m_documents, &editor::Documents::documentSaved, m_recovery, &editor::Recovery::settle);
-    connect(m_documents, &editor::Documents::documentReplaced, m_preview, &editor::Preview::documentReplaced);
-    connect(m_documents, &editor::Documents::documentSaved, m_preview,
+    connect(m_document, &editor::Document::documentReplaced, m_recovery, &editor::Recovery::settle);
+    connect(m_document, &editor::Document::documentSaved, m_recovery, &editor::Recovery::settle);
+    connect(m_document, &editor::Document::documentReplaced, m_preview, &editor::Preview::documentReplaced);
+    connect(m_document, &editor::Document::documentSaved, m_preview,
             [this](const QString &path) { m_preview->documentSaved(path); });
 
     bindCommands();
@@ -120,6 +127,11 @@ MainWindow::~MainWindow()
     editor::Preview::deletePreviewFile();
 }
 
+FileDialogState &MainWindow::fileDialog() const
+{
+    return m_document->fileDialog();
+}
+
 void MainWindow::buildControls()
 {
     auto *client = new QWidget(this);
@@ -127,49 +139,17 @@ void MainWindow::buildControls()
     setCentralWidget(client);
 
     m_toolbarTabs = newTabs(client, "ToolbarTabs", {});
-    toolbar::buildToolbar(m_toolbarTabs);
-    for (QAbstractButton *button : m_toolbarTabs->findChildren<QAbstractButton *>())
-        if (button->parentWidget() != m_toolbarTabs->tabBar())
-            setDesignRect(button, button->x(), button->y(), 32, 32);
+    for (QToolButton *button : toolbar::buildToolbar(m_toolbarTabs, *this))
+        m_places[button] = button->geometry();
     m_toolbarTabs->setGeometry(0, 0, 694, 64);
 
-    m_referenceTabs = newTabs(client, "ReferenceTabs",
-                              {QStringLiteral("vb"), QStringLiteral("html"), QStringLiteral("ihtml"),
-                               QStringLiteral("asp"), QStringLiteral("网页特效")});
-    // Five captions in 160 pixels: tabs as narrow as their text.
-    m_referenceTabs->tabBar()->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { padding: 3px 0px; margin: 0px; min-width: 0px; border: 1px solid #a8a8a8;"
-        " border-left: none; border-bottom: none; background: #e4e4e4; }"
-        "QTabBar::tab:first { border-left: 1px solid #a8a8a8; }"
-        "QTabBar::tab:selected { background: #ffffff; }"));
-    m_referenceTabs->setGeometry(1, 64, 160, 416);
-    m_aspKeywordList = newList(m_referenceTabs->widget(0), QStringLiteral("AspKeywordList"), QStringLiteral("vb"));
-    m_htmlTagList = newList(m_referenceTabs->widget(1), QStringLiteral("HtmlTagList"), QStringLiteral("html"));
-    m_ihtmlTagList = newList(m_referenceTabs->widget(2), QStringLiteral("IhtmlTagList"), QStringLiteral("ihtml"));
-    m_serverVariableList = newList(m_referenceTabs->widget(3), QStringLiteral("ServerVariableList"), QStringLiteral("asp"));
-    setDesignRect(m_aspKeywordList, 1, 40, 156, 378);
-    setDesignRect(m_htmlTagList, 1, 40, 156, 378);
-    setDesignRect(m_ihtmlTagList, 0, 40, 156, 378);
-    setDesignRect(m_serverVariableList, 0, 40, 156, 378);
-
-    const QStringList categories = {QStringLiteral("窗口类"), QStringLiteral("连接类"), QStringLiteral("鼠标类"),
-                                    QStringLiteral("时间类"), QStringLiteral("图片类"), QStringLiteral("网页类"),
-                                    QStringLiteral("文字类"), QStringLiteral("游戏类"), QStringLiteral("专家类")};
-    m_effectCategoryTabs = newTabs(m_referenceTabs->widget(4), "EffectCategoryTabs", categories);
-    setDesignRect(m_effectCategoryTabs, 1, 40, 158, 380);
-    for (int i = 0; i < categories.size(); ++i) {
-        QListWidget *list = newList(m_effectCategoryTabs->widget(i), QStringLiteral("EffectList%1").arg(i),
-                                    categories[i]);
-        setDesignRect(list, 1, 0, 156, 315);
-        m_effectLists << list;
-    }
-    m_referenceTabs->setCurrentIndex(4);
-    fillReferenceLists();
+    buildReferenceArea(client);
 
     m_editPreviewTabs = newTabs(client, "EditPreviewTabs", {QStringLiteral("编辑"), QStringLiteral("预览")});
     m_editPreviewTabs->setGeometry(165, 66, 532, 416);
-    m_editor = new SourceEditor(m_editPreviewTabs->widget(0));
-    setDesignRect(m_editor, 0, 0, 528, 395);
+    m_document = new editor::Document(m_editPreviewTabs->widget(0), m_platform, this, this);
+    m_editor = m_document->editor();
+    m_places[m_editor] = QRect(0, 0, 528, 395);
     m_previewPage = m_editPreviewTabs->widget(1);
     // The web view draws through OpenGL. A window that learns it has such a child only when the
     // view joins it is destroyed and made again on screen (a blink, and possibly a new place);
@@ -183,7 +163,44 @@ void MainWindow::buildControls()
     }
 }
 
-void MainWindow::buildStatusBar()
+void MainWindow::buildReferenceArea(QWidget *client)
+{
+    QStringList pages;
+    for (const ReferencePageSpec &page : ReferencePages)
+        pages << QString::fromUtf8(page.caption);
+    pages << QString::fromUtf8(EffectsPageCaption);
+    m_referenceTabs = newTabs(client, "ReferenceTabs", pages);
+    // Five captions in 160 pixels: tabs as narrow as their text.
+    m_referenceTabs->tabBar()->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { padding: 3px 0px; margin: 0px; min-width: 0px; border: 1px solid #a8a8a8;"
+        " border-left: none; border-bottom: none; background: #e4e4e4; }"
+        "QTabBar::tab:first { border-left: 1px solid #a8a8a8; }"
+        "QTabBar::tab:selected { background: #ffffff; }"));
+    m_referenceTabs->setGeometry(1, 64, 160, 416);
+    for (int i = 0; i < int(std::size(ReferencePages)); ++i) {
+        const ReferencePageSpec &page = ReferencePages[i];
+        QListWidget *list = newList(m_referenceTabs->widget(i), QString::fromUtf8(page.list), pages[i]);
+        list->addItems(page.entries());
+        m_places[list] = page.design;
+        m_referenceLists[i] = list;
+    }
+
+    QStringList categories;
+    for (const library::EffectCategory &category : library::effectCategories())
+        categories << category.page;
+    m_effectCategoryTabs =
+        newTabs(m_referenceTabs->widget(int(ReferencePage::Effects)), "EffectCategoryTabs", categories);
+    m_places[m_effectCategoryTabs] = QRect(1, 40, 158, 380);
+    for (int i = 0; i < categories.size(); ++i) {
+        QListWidget *list =
+            newList(m_effectCategoryTabs->widget(i), QStringLiteral("EffectList%1").arg(i), categories[i]);
+        m_places[list] = QRect(1, 0, 156, 315);
+        m_effectLists << list;
+    }
+    m_referenceTabs->setCurrentIndex(int(ReferencePage::Effects));
+}
+
+editor::StatusPanels MainWindow::buildStatusBar()
 {
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("StatusBar"));
@@ -194,6 +211,7 @@ void MainWindow::buildStatusBar()
                                QStringLiteral("1"),        QStringLiteral("光标列位"), QStringLiteral("0"),
                                QStringLiteral("程序长度"), QString(), QStringLiteral("          Vendrolux")};
     static const char *roles[] = {nullptr, "程序行数", nullptr, "光标行位", nullptr, "光标列位", nullptr, "程序长度", nullptr};
+    QList<QLabel *> panels;
     for (int i = 0; i < 9; ++i) {
         auto *panel = new QLabel(texts[i], bar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
@@ -203,62 +221,27 @@ void MainWindow::buildStatusBar()
         if (widths[i] > 0)
             panel->setFixedWidth(widths[i]);
         bar->addWidget(panel, widths[i] > 0 ? 0 : 1);
-        m_panels << panel;
+        panels << panel;
     }
+    return editor::StatusPanels{panels[1], panels[3], panels[5], panels[7]};
 }
 
 void MainWindow::applyLayout()
 {
     const layout::Sizes s = layout::resizeRule(width(), height());
-    auto setHeight = [](QWidget *w, int v) {
-        QRect r = w->property("designRect").toRect();
-        r.setHeight(v);
-        w->setProperty("designRect", r);
-    };
-    auto setWidth = [](QWidget *w, int v) {
-        QRect r = w->property("designRect").toRect();
-        r.setWidth(v);
-        w->setProperty("designRect", r);
-    };
-
     m_referenceTabs->resize(m_referenceTabs->width(), s.referenceTabsHeight);
-    setHeight(m_effectCategoryTabs, s.effectCategoryTabsHeight);
+    m_places[m_effectCategoryTabs].setHeight(s.effectCategoryTabsHeight);
     m_editPreviewTabs->resize(s.editPreviewTabsWidth, s.editPreviewTabsHeight);
-    setHeight(m_editor, s.sourceEditorHeight);
-    setWidth(m_editor, s.sourceEditorWidth);
+    m_places[m_editor].setHeight(s.sourceEditorHeight);
+    m_places[m_editor].setWidth(s.sourceEditorWidth);
     m_toolbarTabs->resize(s.toolbarTabsWidth, m_toolbarTabs->height());
-    for (QListWidget *list : {m_ihtmlTagList, m_aspKeywordList, m_htmlTagList, m_serverVariableList})
-        setHeight(list, s.referenceListHeight);
+    for (QListWidget *list : m_referenceLists)
+        m_places[list].setHeight(s.referenceListHeight);
     for (QListWidget *list : m_effectLists)
-        setHeight(list, s.effectListHeight);
+        m_places[list].setHeight(s.effectListHeight);
     if (auto *view = m_preview->view())
-        view->setProperty("designRect", QRect(1, 0, s.previewBrowserWidth, s.previewBrowserHeight));
-
-    // Place every control of a tab page: its design rectangle counts from the tab control,
-    // so it moves up by the height of the page tabs; it is kept inside its page.
-    for (QWidget *w : findChildren<QWidget *>()) {
-        const QVariant design = w->property("designRect");
-        if (!design.isValid())
-            continue;
-        QWidget *page = w->parentWidget();
-        QWidget *tabs = page ? page->parentWidget() : nullptr; // the QStackedWidget
-        while (tabs && !qobject_cast<QTabWidget *>(tabs))
-            tabs = tabs->parentWidget();
-        QRect r = design.toRect();
-        if (tabs) {
-            const QPoint offset = page->mapTo(tabs, QPoint(0, 0));
-            // Controls that the design puts at the top of a page stay at its top.
-            const int dy = r.top() >= offset.y() ? offset.y() : r.top();
-            r.translate(0, -dy);
-            const QRect room = page->rect().isEmpty() ? QRect(0, 0, 10000, 10000) : page->rect();
-            if (r.right() > room.right())
-                r.setRight(room.right());
-            if (r.bottom() > room.bottom())
-                r.setBottom(room.bottom());
-            r.setLeft(std::max(0, r.left()));
-        }
-        w->setGeometry(r);
-    }
+        m_places[view] = QRect(1, 0, s.previewBrowserWidth, s.previewBrowserHeight);
+    m_places.apply();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -279,9 +262,9 @@ void MainWindow::startUp(const QStringList &files)
     show();
     // A file named on the command line (or by the file manager) replaces the start-up
     // document; one that cannot be opened has said why, and the start-up document comes.
-    if (files.isEmpty() || !m_documents->openFile(files.first())) {
+    if (files.isEmpty() || !m_document->openFile(files.first())) {
         for (const QString &piece : editor::StartupTemplate)
-            m_editor->insertAtCaret(piece);
+            m_document->InsertAtCaret(piece);
     }
     if (files.size() > 1)
         sayOneDocumentAtATime(files);
@@ -321,9 +304,9 @@ void MainWindow::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     // After the drop has finished: the question and the file's reading may take a while.
     QTimer::singleShot(0, this, [this, files] {
-        if (!m_documents->ConfirmDiscard())
+        if (!m_document->ConfirmDiscard())
             return;
-        m_documents->openFile(files.first());
+        m_document->openFile(files.first());
         if (files.size() > 1)
             sayOneDocumentAtATime(files);
     });
@@ -331,7 +314,7 @@ void MainWindow::dropEvent(QDropEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_documents->ConfirmDiscard()) {
+    if (m_document->ConfirmDiscard()) {
         m_recovery->discard(); // kept or given up by the user: no copy is left
         event->accept();
     } else {
@@ -361,7 +344,6 @@ void MainWindow::offerRecovery()
             m_editor->startNewHistory();
             restored = true;
             m_recovery->writeNow(); // still unsaved: this run's own copy takes over
-
         }
         file.close();
         QFile::remove(path);
@@ -377,20 +359,22 @@ void MainWindow::emergencyShutdown()
 
 void MainWindow::showEditorContextMenu(const QPoint &globalPos)
 {
-    auto action = [this](const char *label) { return findChild<QAction *>(QString::fromUtf8(label)); };
-    action("编辑 > 撤消")->setEnabled(m_editor->isModified());
+    using commands::Id;
+    // The 编辑 items of the menu bar follow the state of this moment; the pop-up's own items
+    // are always enabled.
+    menuItem(Id::Undo)->setEnabled(m_editor->isModified());
     const QMimeData *clip = QApplication::clipboard()->mimeData();
-    action("编辑 > 粘贴")->setEnabled(clip && clip->hasText());
+    menuItem(Id::Paste)->setEnabled(clip && clip->hasText());
     const bool selected = m_editor->selectionLength() != 0;
-    for (const char *name : {"编辑 > 剪切", "编辑 > 复制", "编辑 > 删除"})
-        action(name)->setEnabled(selected);
+    for (Id id : {Id::Cut, Id::Copy, Id::Delete})
+        menuItem(id)->setEnabled(selected);
     m_editorContextMenu->exec(globalPos);
 }
 
-void MainWindow::showReferencePage(int index)
+void MainWindow::showReferencePage(ReferencePage page)
 {
-    if (m_referenceTabs->currentIndex() != index)
-        m_referenceTabs->setCurrentIndex(index);
+    if (m_referenceTabs->currentIndex() != int(page))
+        m_referenceTabs->setCurrentIndex(int(page));
 }
 
 void MainWindow::openSupportPage()
@@ -398,25 +382,32 @@ void MainWindow::openSupportPage()
     m_platform->openUrl(QUrl(QStringLiteral("http://www.vendrolux.com/www/technic.asp")));
 }
 
+// The menus, toolbar and pop-up run their commands from the moment they are built (Menus.cpp,
+// Toolbar.cpp); here the other events of the window's controls.
 void MainWindow::bindCommands()
 {
-    for (const Command &command : commandTable()) {
-        bool bound = false;
-        for (QAction *action : findChildren<QAction *>(command.label)) {
-            connect(action, &QAction::triggered, this, [run = command.run] { run(); });
-            bound = true;
-        }
-        if (auto *button = findChild<QAbstractButton *>(command.label)) {
-            connect(button, &QAbstractButton::clicked, this, [run = command.run] { run(); });
-            bound = true;
-        }
-        Q_ASSERT_X(bound, "bindCommands", qPrintable(command.label));
-    }
     connect(m_editor, &SourceEditor::rightButtonReleased, this, &MainWindow::showEditorContextMenu);
     connect(m_editPreviewTabs, &QTabWidget::currentChanged, this,
             [this](int index) { m_preview->setShown(index == 1); });
-    for (QListWidget *list : {m_aspKeywordList, m_htmlTagList, m_ihtmlTagList, m_serverVariableList})
+    for (QListWidget *list : m_referenceLists)
         connect(list, &QListWidget::itemDoubleClicked, this, [this, list] { insertListEntry(list); });
-    for (QListWidget *list : m_effectLists)
-        connect(list, &QListWidget::itemDoubleClicked, this, [this, list] { insertEffect(list); });
+    for (int page = 0; page < m_effectLists.size(); ++page)
+        connect(m_effectLists[page], &QListWidget::itemDoubleClicked, this, [this, page] { insertEffect(page); });
+}
+
+void MainWindow::fillEffectLists()
+{
+    library::fillEffectLists(m_effectsRoot, m_effectLists);
+}
+
+void MainWindow::insertListEntry(QListWidget *list)
+{
+    if (QListWidgetItem *item = list->currentItem())
+        m_document->InsertAtCaret(item->text() + QStringLiteral("\r\n"));
+}
+
+void MainWindow::insertEffect(int page)
+{
+    m_document->InsertAtCaretBytes(library::effectInsertion(m_effectsRoot, library::effectCategories().at(page),
+                                                            m_effectLists[page]->currentItem()));
 }

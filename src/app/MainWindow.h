@@ -1,25 +1,35 @@
 #pragma once
-// The program's only top-level window: it lays out the controls, binds every menu
-// item, toolbar button and list to its command (Commands.cpp), and runs start-up
-// and shutdown.
-#include "platform/Command.h"
+// The program's only top-level window: it lays out the controls, builds the menus, toolbar and
+// pop-up from the command table (Commands.cpp), binds the lists and runs start-up and shutdown.
+// The open document, with everything that follows its changes, is editor::Document.
+#include "app/Layout.h"
+#include "app/Menus.h"
 #include "platform/Platform.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
 
-class QLabel;
+#include <array>
+
 class QListWidget;
 class QMenu;
 class QTabWidget;
 class QWebEngineView;
 class SourceEditor;
-namespace editor { class ChangeHandler; class Documents; class Preview; class Recovery; }
+namespace editor {
+class Document;
+class Preview;
+class Recovery;
+struct StatusPanels;
+} // namespace editor
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // The pages of ReferenceTabs, in page order.
+    enum class ReferencePage { Vb, Html, Ihtml, Asp, Effects };
+
     explicit MainWindow(Platform *platform, QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -28,20 +38,29 @@ public:
     // is on screen.
     void startUp(const QStringList &files = {});
 
+    editor::Document &document() const { return *m_document; }
     SourceEditor *sourceEditor() const { return m_editor; }
+    Platform *platform() const { return m_platform; }
+    FileDialogState &fileDialog() const;
+    // The menu bar item of a command (null when it has none).
+    QAction *menuItem(commands::Id id) const { return m_menuItems[std::size_t(id)]; }
+
     // The effects library folder ("dat" beside the program unless set otherwise).
     void setEffectsRoot(const QString &root) { m_effectsRoot = root; }
     const QString &effectsRoot() const { return m_effectsRoot; }
     void fillEffectLists();
-    FileDialogState &fileDialog() { return m_fileDialog; }
 
     // Applies the resize rule for the current size.
     void applyLayout();
 
+    // The 工具 commands: bring a page of ReferenceTabs to the front.
+    void showReferencePage(ReferencePage page);
+    // 帮助 > 即时帮助.
+    void openSupportPage();
+
     // The program is ending without its window being closed (a signal, a lost display): the
     // unsaved document goes to the recovery copy and the preview file is cleaned up.
     void emergencyShutdown();
-    editor::Documents *documents() const { return m_documents; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -53,39 +72,31 @@ protected:
 
 private:
     void buildControls();
-    void buildStatusBar();
-    QList<Command> commandTable();
+    void buildReferenceArea(QWidget *client);
+    editor::StatusPanels buildStatusBar();
     void bindCommands();
     void showEditorContextMenu(const QPoint &globalPos);
-    void showReferencePage(int index);
-    void fillReferenceLists();
     void insertListEntry(QListWidget *list);
-    void insertEffect(QListWidget *list);
-    void openSupportPage();
-    template <class Dialog> void openDialog();
+    void insertEffect(int page);
     void offerRecovery();
     void sayOneDocumentAtATime(const QStringList &files);
 
     Platform *m_platform;
     QString m_effectsRoot;
-    FileDialogState m_fileDialog;
 
     QTabWidget *m_toolbarTabs = nullptr;
     QTabWidget *m_referenceTabs = nullptr;
     QTabWidget *m_effectCategoryTabs = nullptr;
     QTabWidget *m_editPreviewTabs = nullptr;
     QWidget *m_previewPage = nullptr;
-    QListWidget *m_aspKeywordList = nullptr;
-    QListWidget *m_htmlTagList = nullptr;
-    QListWidget *m_ihtmlTagList = nullptr;
-    QListWidget *m_serverVariableList = nullptr;
-    QList<QListWidget *> m_effectLists; // page order
-    QList<QLabel *> m_panels;
+    std::array<QListWidget *, 4> m_referenceLists{}; // by ReferencePage, Vb to Asp
+    QList<QListWidget *> m_effectLists;              // page order
     QMenu *m_editorContextMenu = nullptr;
+    menus::MenuItems m_menuItems{};
+    layout::Places m_places;
 
-    SourceEditor *m_editor = nullptr;
-    editor::ChangeHandler *m_changeHandler = nullptr;
-    editor::Documents *m_documents = nullptr;
+    editor::Document *m_document = nullptr;
+    SourceEditor *m_editor = nullptr; // the document's editor
     editor::Preview *m_preview = nullptr;
     editor::Recovery *m_recovery = nullptr;
 };

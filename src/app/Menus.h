@@ -1,29 +1,23 @@
 #pragma once
-// The menu bar and the pop-up menu as tables. An item is written as its path below
-// the top-level menu ("新建 > 新建html文件"); "-" is a separator ("表格 > -" inside a
-// submenu). Every action's objectName is its command label: the top-level caption
-// without its padding blanks, " > ", the item path ("插入 > 表格 > TR").
-#include <QList>
-#include <QStringList>
+// The menu bar and the pop-up menu of SourceEditor, built from the command table: every menu
+// place of a row becomes an item, in table order under its menu, and runs its row. An item's
+// objectName is its command label ("插入 > 表格 > TR", "鼠标菜单 > 剪切"), a submenu's its path
+// ("插入 > 表格"), a top-level menu's its caption without blanks ("文件").
+#include "app/Commands.h"
 
+#include <array>
+
+class QAction;
 class QMenu;
 class QMenuBar;
-class QWidget;
 
 namespace menus {
 
-struct MenuSpec {
-    QString caption; // exact, with its blanks
-    QStringList items;
-};
+// The menu bar item of each command (null where a command has none).
+using MenuItems = std::array<QAction *, commands::Count>;
 
-const QList<MenuSpec> &menuBarTable();
-const MenuSpec &editorContextMenuTable(); // "鼠标菜单", not shown in the menu bar
-
-// Command label of an item of the menu with the given caption.
-QString label(const QString &menuCaption, const QString &itemPath);
-
-void buildMenuBar(QMenuBar *bar);
-QMenu *buildPopupMenu(const MenuSpec &table, QWidget *parent);
+MenuItems buildMenuBar(QMenuBar *bar, MainWindow &window);
+// "鼠标菜单", objectName EditorContextMenu; a child of window, not in the menu bar.
+QMenu *buildPopupMenu(MainWindow &window);
 
 } // namespace menus

@@ -1,99 +1,63 @@
 #include "app/Toolbar.h"
 
+#include "app/Commands.h"
+#include "app/MainWindow.h"
+
 #include <QFont>
 #include <QIcon>
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace toolbar {
 
-namespace {
-ButtonSpec picture(int left, const char *hint, const char *file)
+QList<QToolButton *> buildToolbar(QTabWidget *tabs, MainWindow &window)
 {
-    return ButtonSpec{left, QString::fromUtf8(hint), QString(), QStringLiteral(":/icons/") + QLatin1String(file)};
-}
-ButtonSpec face(int left, const char *text, const char *hint, const char *font, int pixels,
-                bool italic = false)
-{
-    return ButtonSpec{left, QString::fromUtf8(hint), QString::fromUtf8(text), QString(),
-                      QString::fromUtf8(font), pixels, italic};
-}
-ButtonSpec character(int left, const char *ch)
-{
-    return ButtonSpec{left, QString(), QString::fromUtf8(ch), QString(), QStringLiteral("宋体"), 20};
-}
-} // namespace
+    using commands::Place;
+    QList<QToolButton *> buttons;
+    for (int page = 0; page < int(std::size(commands::ToolbarPageCaptions)); ++page) {
+        const QString caption = QString::fromUtf8(commands::ToolbarPageCaptions[page]);
+        auto *pageWidget = new QWidget;
+        pageWidget->setObjectName(QStringLiteral("ToolbarPage ") + caption);
 
-const QList<PageSpec> &toolbarTable()
-{
-    static const QList<PageSpec> table = {
-        {QStringLiteral("常用"),
-         {picture(9, "超连接", "common1.svg"), picture(41, "E-mail", "common2.svg"),
-          picture(73, "命名标记", "common3.svg"), picture(105, "表格", "common4.svg"),
-          picture(137, "图片", "common5.svg"), picture(170, "flash元素", "common6.svg"),
-          picture(202, "脚本", "common7.svg"), picture(234, "水平线", "common8.svg"),
-          picture(266, "日期", "common9.svg"), picture(298, "注解", "common10.svg")}},
-        {QStringLiteral("文本"),
-         {face(9, "B", "粗体", "楷体_GB2312", 20), face(41, "I", "斜体", "楷体_GB2312", 20, true),
-          face(74, "S", "加强", "楷体_GB2312", 20), face(107, "em", "强调", "楷体_GB2312", 19),
-          face(140, "§", "段落", "楷体_GB2312", 19), face(173, "[]", "块引用", "楷体_GB2312", 19),
-          face(206, "PRE", "已编排格式", "楷体_GB2312", 16), face(239, "h1", "标题1", "宋体", 16),
-          face(272, "h2", "标题2", "宋体", 16), face(305, "h3", "标题3", "宋体", 16),
-          face(338, "ul", "项目列表", "宋体", 16), face(371, "ol", "编号列表", "宋体", 16),
-          face(404, "li", "列表项", "宋体", 16), face(437, "dl", "定义列表", "宋体", 16),
-          face(470, "dt", "定义术语", "宋体", 16), face(503, "dd", "定义说明", "宋体", 16)}},
-        {QStringLiteral("表单"),
-         {picture(9, "表域", "form1.svg"), picture(41, "按钮", "form2.svg"),
-          picture(74, "文本框", "form3.svg"), picture(107, "单选框", "form4.svg"),
-          picture(140, "复选框", "form5.svg"), picture(173, "下拉框", "form6.svg"),
-          picture(206, "分组框", "form7.svg")}},
-        {QStringLiteral("特殊字符"),
-         {character(9, "™"), character(41, "®"), character(73, "©"), character(105, "¶"),
-          character(137, "£"), character(169, "¢"), character(201, "¥"), character(233, "§"),
-          character(265, "‰")}},
-        {QStringLiteral("媒体"),
-         {picture(9, "flash", "media1.svg"), picture(42, "mp", "media2.svg"),
-          picture(75, "背景音乐", "media3.svg")}},
-    };
-    return table;
-}
+        std::vector<std::pair<const Place *, const commands::Row *>> places;
+        for (const commands::Row &row : commands::table())
+            for (const Place &place : row.places)
+                if (place.kind == Place::Kind::Button && int(place.page) == page)
+                    places.emplace_back(&place, &row);
+        std::sort(places.begin(), places.end(), [](auto &a, auto &b) { return a.first->left < b.first->left; });
 
-QString label(const PageSpec &page, const ButtonSpec &button)
-{
-    return QStringLiteral("toolbar ") + page.caption + QStringLiteral(" / ") +
-           (button.hint.isEmpty() ? button.face : button.hint);
-}
-
-void buildToolbar(QTabWidget *tabs)
-{
-    for (const PageSpec &pageSpec : toolbarTable()) {
-        auto *page = new QWidget;
-        page->setObjectName(QStringLiteral("ToolbarPage ") + pageSpec.caption);
-        for (const ButtonSpec &entry : pageSpec.buttons) {
-            auto *button = new QToolButton(page);
-            button->setObjectName(label(pageSpec, entry));
+        for (const auto &[place, row] : places) {
+            const QString hint = QString::fromUtf8(place->path);
+            const QString face = QString::fromUtf8(place->look.face);
+            auto *button = new QToolButton(pageWidget);
+            button->setObjectName(commands::label(*place));
             button->setAutoRaise(true);
-            button->setToolTip(entry.hint);
-            button->setAccessibleName(entry.hint.isEmpty() ? entry.face : entry.hint);
-            if (!entry.picture.isEmpty()) {
-                button->setIcon(QIcon(entry.picture));
+            button->setToolTip(hint);
+            button->setAccessibleName(hint.isEmpty() ? face : hint);
+            if (place->look.picture) {
+                button->setIcon(QIcon(QStringLiteral(":/icons/") + QString::fromUtf8(place->look.picture)));
                 // The 18 x 18 picture of 超连接 and the small 背景音乐 symbol stay small.
-                const bool small = entry.picture.endsWith(QLatin1String("common1.svg")) ||
-                                   entry.picture.endsWith(QLatin1String("media3.svg"));
-                button->setIconSize(small ? QSize(18, 18) : QSize(28, 28));
+                button->setIconSize(place->look.smallPicture ? QSize(18, 18) : QSize(28, 28));
             } else {
-                button->setText(entry.face);
-                QFont font(entry.fontFace);
-                font.setPixelSize(entry.fontPixels);
-                font.setBold(pageSpec.caption != QStringLiteral("特殊字符"));
-                font.setItalic(entry.italic);
+                button->setText(face);
+                QFont font(QString::fromUtf8(place->look.font));
+                font.setPixelSize(place->look.pixels);
+                font.setBold(place->page != commands::ToolbarPage::Characters);
+                font.setItalic(place->look.italic);
                 button->setFont(font);
             }
             // Top 27 counts from the tab control's top edge, above the page.
-            button->setGeometry(entry.left, 27, 32, 32);
+            button->setGeometry(place->left, 27, 32, 32);
+            QObject::connect(button, &QToolButton::clicked, &window, [row = row, &window] { row->run(window); });
+            buttons << button;
         }
-        tabs->addTab(page, pageSpec.caption);
+        tabs->addTab(pageWidget, caption);
     }
+    return buttons;
 }
 
 } // namespace toolbar

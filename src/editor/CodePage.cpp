@@ -94,9 +94,9 @@ constexpr Pair kMapping2022[] = {
     {0xFE91, 0xE855},
 };
 
-// About 660 KB, built once.
+// About 660 KB, built once. Plain data: buildTables() starts from all zeros.
 struct Tables {
-    bool ok = false;
+    bool ok;
     // BMP code point -> GB18030 bytes packed big-endian (0x8140 is "81 40"), 0 = none.
     uint32_t enc[0x10000];
     // BMP code point -> its two-byte code as stored in memory (lead first); 0 when the code

@@ -15,35 +15,22 @@ namespace {
 // Longest entry text an EffectList shows, in GB18030 bytes.
 constexpr int kMaxEntryBytes = 100;
 
-// Dynamic property that binds a filled EffectList to its category folder.
-constexpr const char *kFolderProperty = "effectFolder";
-
 }  // namespace
 
 const QList<EffectCategory> &effectCategories()
 {
     static const QList<EffectCategory> categories = {
-        {QStringLiteral("文字类"), QStringLiteral("文字类特效")},
-        {QStringLiteral("窗口类"), QStringLiteral("窗口类特效")},
-        {QStringLiteral("连接类"), QStringLiteral("链接类特效")},
-        {QStringLiteral("时间类"), QStringLiteral("时间类特效")},
-        {QStringLiteral("鼠标类"), QStringLiteral("鼠标类特效")},
-        {QStringLiteral("图片类"), QStringLiteral("图片类特效")},
-        {QStringLiteral("网页类"), QStringLiteral("网页类特效")},
-        {QStringLiteral("游戏类"), QStringLiteral("游戏类特效")},
-        {QStringLiteral("专家类"), QStringLiteral("专家类特效")},
+        {QStringLiteral("窗口类"), QStringLiteral("窗口类特效"), 1},
+        {QStringLiteral("连接类"), QStringLiteral("链接类特效"), 2},
+        {QStringLiteral("鼠标类"), QStringLiteral("鼠标类特效"), 4},
+        {QStringLiteral("时间类"), QStringLiteral("时间类特效"), 3},
+        {QStringLiteral("图片类"), QStringLiteral("图片类特效"), 5},
+        {QStringLiteral("网页类"), QStringLiteral("网页类特效"), 6},
+        {QStringLiteral("文字类"), QStringLiteral("文字类特效"), 0},
+        {QStringLiteral("游戏类"), QStringLiteral("游戏类特效"), 7},
+        {QStringLiteral("专家类"), QStringLiteral("专家类特效"), 8},
     };
     return categories;
-}
-
-const QStringList &effectPageCaptions()
-{
-    static const QStringList pages = {
-        QStringLiteral("窗口类"), QStringLiteral("连接类"), QStringLiteral("鼠标类"),
-        QStringLiteral("时间类"), QStringLiteral("图片类"), QStringLiteral("网页类"),
-        QStringLiteral("文字类"), QStringLiteral("游戏类"), QStringLiteral("专家类"),
-    };
-    return pages;
 }
 
 QString effectsRoot()
@@ -76,13 +63,15 @@ QString cutToGbBytes(const QString &name, int maxBytes)
 
 void fillEffectLists(const QString &root, const QList<QListWidget *> &listsInPageOrder)
 {
-    const QStringList &pages = effectPageCaptions();
-    for (const EffectCategory &category : effectCategories()) {
-        const qsizetype page = pages.indexOf(category.page);
+    const QList<EffectCategory> &categories = effectCategories();
+    QList<qsizetype> fillOrder(categories.size());
+    for (qsizetype page = 0; page < categories.size(); ++page)
+        fillOrder[categories[page].fillOrder] = page;
+    for (const qsizetype page : fillOrder) {
+        const EffectCategory &category = categories[page];
         QListWidget *list = listsInPageOrder.value(page, nullptr);
         if (!list)
             continue;
-        list->setProperty(kFolderProperty, category.folder);
 
         // The folder's own files in directory order; a missing folder yields nothing.
         QDirIterator files(QDir(root).filePath(category.folder), QDir::Files | QDir::Hidden);
@@ -95,16 +84,16 @@ void fillEffectLists(const QString &root, const QList<QListWidget *> &listsInPag
     }
 }
 
-QByteArray effectInsertion(const QString &root, const QListWidget *list, const QListWidgetItem *item)
+QByteArray effectInsertion(const QString &root, const EffectCategory &category, const QListWidgetItem *item)
 {
     const QByteArray lineEnd("\r\n");
-    if (!list || !item)
+    if (!item)
         return lineEnd;
-    const QString folder = list->property(kFolderProperty).toString();
+    const QString &folder = category.folder;
     QString fileName = item->data(Qt::UserRole).toString();
     if (fileName.isEmpty())
         fileName = item->text();
-    if (folder.isEmpty() || fileName.isEmpty())
+    if (fileName.isEmpty())
         return lineEnd;
 
     // Only a regular file is read: a directory or a pipe put in its place

@@ -17,13 +17,11 @@ namespace library {
 struct EffectCategory {
     QString page;    // page caption, e.g. "连接类"
     QString folder;  // folder name, e.g. "链接类特效"
+    int fillOrder;   // when start-up fills its list: 0 first (文字类特效), 8 last
 };
 
-// The nine categories in fill order (文字类特效, 窗口类特效, 链接类特效, ...).
+// The nine categories in page order (窗口类 ... 专家类).
 const QList<EffectCategory> &effectCategories();
-
-// The page captions of EffectCategoryTabs in page order (窗口类 ... 专家类).
-const QStringList &effectPageCaptions();
 
 // "dat" in the directory of the running executable, symbolic links resolved.
 QString effectsRoot();
@@ -32,16 +30,17 @@ QString effectsRoot();
 // between characters (never through a multi-byte character).
 QString cutToGbBytes(const QString &name, int maxBytes);
 
-// Fills the nine EffectList boxes, given in page order, from root: each list
-// gets the files of its own folder (no sub-folders) in the order the
-// directory reports them, each shown under its name cut to 100 bytes of
-// GB18030. A missing root or folder leaves that list empty. Only names are
-// read, never content. Each item keeps the full file name in Qt::UserRole.
+// Fills the nine EffectList boxes, given in page order, from root, in fill
+// order: each list gets the files of its own folder (no sub-folders) in the
+// order the directory reports them, each shown under its name cut to 100
+// bytes of GB18030. A missing root or folder leaves that list empty. Only
+// names are read, never content. Each item keeps the full file name in
+// Qt::UserRole.
 void fillEffectLists(const QString &root, const QList<QListWidget *> &listsInPageOrder);
 
-// What a double-click on item of list inserts: the file's bytes, read afresh,
-// followed by "\r\n". A file that no longer opens, a null item or a list that
-// was never filled give just "\r\n". Nothing is run, changed or cached.
-QByteArray effectInsertion(const QString &root, const QListWidget *list, const QListWidgetItem *item);
+// What a double-click on item of the category's list inserts: the file's
+// bytes, read afresh, followed by "\r\n". A file that no longer opens or a
+// null item give just "\r\n". Nothing is run, changed or cached.
+QByteArray effectInsertion(const QString &root, const EffectCategory &category, const QListWidgetItem *item);
 
 }  // namespace library

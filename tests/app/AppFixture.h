@@ -1,9 +1,11 @@
 #pragma once
-// What the MainWindow tests share: a scratch current directory (every change writes the
-// preview file into the current directory), a shown MainWindow over a ScriptedPlatform,
-// commands run by their objectName, status panels, and files as bytes.
+// What the MainWindow tests share: a fresh shown MainWindow over a ScriptedPlatform in a scratch
+// current directory (every change writes the preview file into the current directory), commands
+// run by their objectName, status panels, and files as bytes.
+#include "ScratchDir.h"
 #include "ScriptedPlatform.h"
 #include "app/MainWindow.h"
+#include "editor/Document.h"
 #include "editor/SourceEditor.h"
 
 #include <QAbstractButton>
@@ -12,54 +14,32 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
-// A scratch folder made the current directory; the directory current before comes back
-// when this goes.
-class ScratchCurrentDir {
-public:
-    ScratchCurrentDir() = default;
-    ScratchCurrentDir(const ScratchCurrentDir &) = delete;
-    ScratchCurrentDir &operator=(const ScratchCurrentDir &) = delete;
-    ~ScratchCurrentDir() { leave(); }
-
-    // Makes the scratch folder current (again, after a test moved elsewhere); false when
-    // there is no scratch folder.
-    bool enter()
-    {
-        if (m_oldDir.isEmpty())
-            m_oldDir = QDir::currentPath();
-        return m_dir.isValid() && QDir::setCurrent(m_dir.path());
-    }
-    void leave()
-    {
-        if (!m_oldDir.isEmpty())
-            QDir::setCurrent(m_oldDir);
-        m_oldDir.clear();
-    }
-    QString path() const { return m_dir.path(); }
-    QString filePath(const QString &name) const { return m_dir.filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_oldDir;
-};
-
-// One MainWindow over a ScriptedPlatform, shown for a whole test case in a scratch current
-// directory: openWindow() from initTestCase, closeWindow() from cleanupTestCase.
-class ShownWindowFixture {
+// A fresh MainWindow over a fresh ScriptedPlatform, in a scratch current directory. A test case
+// opens one per test function (openWindow() from init(), closeWindow() from cleanup()) or one for
+// all of them (from initTestCase() and cleanupTestCase()).
+class WindowFixture {
 protected:
-    // Enters the scratch folder, then builds and shows the window; false when either failed.
-    bool openWindow()
+    // Hidden: as created, before the window is first shown (showing it already moves the
+    // editor's caret panels).
+    enum class Show { Exposed, Hidden };
+
+    // Enters the scratch folder, then builds the window and (unless Hidden) shows it; false
+    // when one of them failed.
+    bool openWindow(Show show = Show::Exposed)
     {
+        closeWindow();
         if (!m_dir.enter())
             return false;
+        m_platform = ScriptedPlatform();
         m_window = std::make_unique<MainWindow>(&m_platform);
-        m_window->show();
         m_editor = m_window->sourceEditor();
+        if (show == Show::Hidden)
+            return true;
+        m_window->show();
         return QTest::qWaitForWindowExposed(m_window.get());
     }
     // The window goes first (its preview file with it), then the scratch folder is left.
@@ -69,6 +49,9 @@ protected:
         m_window.reset();
         m_dir.leave();
     }
+
+    MainWindow &window() { return *m_window; }
+    editor::Document &document() { return m_window->document(); }
 
     ScratchCurrentDir m_dir;
     ScriptedPlatform m_platform;

@@ -2,7 +2,6 @@
 // background colour dialog.
 #include "AppFixture.h"
 #include "editor/Appearance.h"
-#include "editor/ChangeHandling.h"
 #include "editor/SourceEditor.h"
 
 #include <Qsci/qscilexerhtml.h>
@@ -94,15 +93,12 @@ void click(QWidget *dialog, const char *button)
 
 } // namespace
 
-class TestAppearance : public QObject {
+class TestAppearance : public QObject, WindowFixture {
     Q_OBJECT
 
-    ScratchCurrentDir m_dir;
-
 private slots:
-    void initTestCase() { QVERIFY(m_dir.enter()); }
-    void cleanupTestCase() { m_dir.leave(); }
-    void init() { editor::DocumentModified = 0; }
+    void init() { QVERIFY(openWindow()); }
+    void cleanup() { closeWindow(); }
 
     // The chosen face, size and effects go to every style of the whole text; the effects are
     // exactly the dialog's, whatever they were before.
@@ -122,8 +118,8 @@ private slots:
         QFETCH(bool, bold);
         QFETCH(bool, italic);
         QFETCH(bool, underline);
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
         SourceEditor *ed = w.sourceEditor();
         ed->insertAtCaret(QStringLiteral("<html><!-- 注释 --><b>粗</b>\r\n<script>var a = 1;</script></html>"));
         ed->SendScintilla(QsciScintilla::SCI_SETSEL, 3L, 5L);
@@ -164,8 +160,8 @@ private slots:
     // A chosen text colour colours all of the text; without one the syntax colours stay.
     void fontColour()
     {
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
         SourceEditor *ed = w.sourceEditor();
         ed->insertAtCaret(QStringLiteral("<p>text</p>"));
         const QColor tagColour = look(ed, QsciLexerHTML::Tag).fore;
@@ -191,8 +187,8 @@ private slots:
     // font kind until open or save sets another.
     void fontCancelled()
     {
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
         SourceEditor *ed = w.sourceEditor();
         ed->insertAtCaret(QStringLiteral("<p>中文</p>\r\n"));
         ed->SendScintilla(QsciScintilla::SCI_GOTOPOS, 2L);
@@ -216,8 +212,7 @@ private slots:
 
     void editorStartsPaleBlue()
     {
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
+        MainWindow &w = window();
         SourceEditor *ed = w.sourceEditor();
         QCOMPARE(ed->backgroundColor(), QColor(235, 236, 250));
         for (int style : usedStyles(ed))
@@ -228,9 +223,8 @@ private slots:
     // was applied; each opening starts from the picker's own colour.
     void backgroundDialog()
     {
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
-        w.show();
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
         SourceEditor *ed = w.sourceEditor();
         ed->insertAtCaret(QStringLiteral("<p>x</p>"));
         const QColor white(255, 255, 255), navy(0, 0, 128);
@@ -305,8 +299,8 @@ private slots:
     // that was picked before.
     void otherColour()
     {
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
         SourceEditor *ed = w.sourceEditor();
         editor::BackgroundColorDialog d(ed, &platform, &w);
         d.show();

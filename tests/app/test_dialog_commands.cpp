@@ -4,7 +4,6 @@
 // behind the last, undo as one step, and a cancel inserts nothing.
 #include "AppFixture.h"
 #include "dialogs/DialogDriver.h"
-#include "editor/ChangeHandling.h"
 #include "editor/CodePage.h"
 #include "editor/SourceEditor.h"
 
@@ -28,7 +27,7 @@ const QString After = QStringLiteral(" two\r\n尾");
 
 } // namespace
 
-class TestDialogCommands : public QObject, ShownWindowFixture {
+class TestDialogCommands : public QObject, WindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -191,7 +190,6 @@ void TestDialogCommands::okInsertsWholeCompositionAsOneStep()
                        "<map name=m1>\r\n"
                        "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n"
                        "</map>");
-    editor::DocumentModified = 0;
     QList<QByteArray> seen;
     auto connection =
         connect(m_editor, &SourceEditor::documentChanged, this, [&] { seen << m_editor->documentBytes(); });
@@ -217,7 +215,6 @@ void TestDialogCommands::okInsertsWholeCompositionAsOneStep()
     QCOMPARE(seen.first(),
              codepage::toGb(Before + inserted.section(QStringLiteral("\r\n"), 0, 0) + QStringLiteral("\r\n") + After));
     QCOMPARE(seen.last(), expected);
-    QCOMPARE(editor::DocumentModified, 1);
     QCOMPARE(readFile(QStringLiteral("browse.htm")), expected);
 
     trigger(*m_window, QStringLiteral("编辑 > 撤消"));

@@ -1,7 +1,6 @@
 // Documents: the three templates, the question before discarding, open and save through
 // the shared FileDialog, byte-exact files both ways, and the failures of reading and writing.
 #include "AppFixture.h"
-#include "editor/ChangeHandling.h"
 #include "editor/DocumentFile.h"
 #include "editor/SourceEditor.h"
 
@@ -31,10 +30,8 @@ bool hasCallStarting(const ScriptedPlatform &p, const QString &prefix)
 
 } // namespace
 
-class TestDocuments : public QObject {
+class TestDocuments : public QObject, WindowFixture {
     Q_OBJECT
-
-    ScratchCurrentDir m_dir;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
@@ -50,9 +47,8 @@ class TestDocuments : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_dir.enter()); }
-    void cleanupTestCase() { m_dir.leave(); }
-    void init() { editor::DocumentModified = 0; }
+    void init() { QVERIFY(openWindow()); }
+    void cleanup() { closeWindow(); }
 
     void newDocumentTemplates_data()
     {
@@ -82,8 +78,8 @@ private slots:
         QFETCH(QByteArray, expected);
         QFETCH(QString, panel7);
         QFETCH(int, changes);
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
         SourceEditor *ed = w.sourceEditor();
         ed->setDocumentBytes(before);
         ed->SendScintilla(QsciScintilla::SCI_SETSEL, 0L, 1L); // a selection is not kept
@@ -105,8 +101,8 @@ private slots:
     void sizesOfTemplates()
     {
         // The byte counts that the status panel rounds.
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
         const QList<std::pair<const char *, int>> sizes = {
             {"文件 > 新建 > 新建html文件", 245}, {"文件 > 新建 > 新建asp文件", 8}, {"文件 > 新建 > 新建css文件", 33}};
         for (const auto &[command, size] : sizes) {
@@ -148,13 +144,12 @@ private slots:
         QFETCH(QString, saveTo);
         QFETCH(bool, goesOn);
         QFile::remove(path(QStringLiteral("saved.html")));
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
-        w.show();
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
         SourceEditor *ed = w.sourceEditor();
         const QByteArray old = "old text \xd6\xd0\xce\xc4\r\n";
         ed->setDocumentBytes(old);
-        QCOMPARE(editor::DocumentModified, 1);
+        QCOMPARE(w.document().DocumentModified(), 1);
         QApplication::clipboard()->setText(QStringLiteral("clip"));
         w.fileDialog().kind = FileDialogState::Kind::Font;
         w.fileDialog().fileName = QStringLiteral("earlier.html");
@@ -184,7 +179,7 @@ private slots:
             QCOMPARE(ed->documentBytes(), old);
         QCOMPARE(hasCallStarting(platform, QStringLiteral("open:")), command == QLatin1String("open") && goesOn);
         QCOMPARE(w.isVisible(), !(command == QLatin1String("close") && goesOn));
-        QCOMPARE(editor::DocumentModified, 1);
+        QCOMPARE(w.document().DocumentModified(), 1);
         if (answer == Platform::Answer::Cancel) {
             QCOMPARE(platform.calls.size(), 1);
             QCOMPARE(w.fileDialog().kind, FileDialogState::Kind::Font);
@@ -196,14 +191,14 @@ private slots:
 
     void askedOnlyOnceModifiedAndStillAfterSave()
     {
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
         trigger(w, "文件 > 新建 > 新建css文件"); // nothing changed yet: no question
         QVERIFY(platform.calls.isEmpty());
-        QCOMPARE(editor::DocumentModified, 1);
+        QCOMPARE(w.document().DocumentModified(), 1);
         platform.files.enqueue(path(QStringLiteral("style.css")));
         trigger(w, "文件 > 保存");
-        QCOMPARE(editor::DocumentModified, 1); // saving does not clear it
+        QCOMPARE(w.document().DocumentModified(), 1); // saving does not clear it
         platform.answers.enqueue(Platform::Answer::Cancel);
         trigger(w, "文件 > 新建 > 新建html文件");
         QCOMPARE(platform.calls.last(), Question);
@@ -256,8 +251,8 @@ private slots:
     // cancelled); a cancelled dialog changes and writes nothing.
     void fileNameLife()
     {
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
         SourceEditor *ed = w.sourceEditor();
         const QString a = path(QStringLiteral("a.html")), b = path(QStringLiteral("b.asp"));
         QFile::remove(b);
@@ -328,8 +323,8 @@ private slots:
     void roundTrip()
     {
         QFETCH(QByteArray, bytes);
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
         const QString in = path(QStringLiteral("in.html")), out = path(QStringLiteral("out.html"));
         writeFile(in, bytes);
         QFile::remove(out);
@@ -359,8 +354,8 @@ private slots:
     {
         QFETCH(QString, name);
         makeSpecialFiles();
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
         const QByteArray keep = "keep \xd6\xd0";
         w.sourceEditor()->setDocumentBytes(keep);
         platform.answers.enqueue(Platform::Answer::No);
@@ -388,8 +383,8 @@ private slots:
         QFETCH(QString, target);
         makeSpecialFiles();
         const QString full = QDir::isAbsolutePath(target) ? target : path(target);
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
         const QByteArray doc = "<p>\xd6\xd0</p>\r\n";
         w.sourceEditor()->setDocumentBytes(doc);
         const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -404,14 +399,14 @@ private slots:
         QCOMPARE(w.fileDialog().fileName, QString());
         QVERIFY(!QFileInfo(full).isFile() || full.endsWith(QStringLiteral("huge.html")));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
-        QCOMPARE(editor::DocumentModified, 1);
+        QCOMPARE(w.document().DocumentModified(), 1);
     }
 
     // Opening starts a fresh history: undo does not bring the previous document back.
     void undoAfterOpen()
     {
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
         w.sourceEditor()->insertAtCaret(QStringLiteral("before"));
         writeFile(path(QStringLiteral("opened.html")), "opened \x80");
         platform.answers.enqueue(Platform::Answer::No);
@@ -428,8 +423,8 @@ private slots:
 
     void saveThroughLinkWritesLinkedFile()
     {
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
         const QString target = path(QStringLiteral("real.html")), link = path(QStringLiteral("link.html"));
         writeFile(target, "old");
         QFile::remove(link);
@@ -443,8 +438,8 @@ private slots:
 
     void saveReplacesExistingFileWhole()
     {
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
         const QString target = path(QStringLiteral("long.html"));
         writeFile(target, QByteArray(4000, 'x'));
         w.sourceEditor()->insertAtCaret(QStringLiteral("short"));

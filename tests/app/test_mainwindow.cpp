@@ -2,7 +2,6 @@
 // rules, the 工具 page switches and the close question.
 #include "AppFixture.h"
 #include "app/Layout.h"
-#include "editor/ChangeHandling.h"
 #include "editor/SourceEditor.h"
 
 #include <QAbstractButton>
@@ -17,15 +16,12 @@
 #include <QTimer>
 #include <QtTest>
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject, WindowFixture {
     Q_OBJECT
 
-    ScratchCurrentDir m_dir;
-
 private slots:
-    void initTestCase() { QVERIFY(m_dir.enter()); }
-    void cleanupTestCase() { m_dir.leave(); }
-    void init() { editor::DocumentModified = 0; }
+    void init() { QVERIFY(openWindow()); }
+    void cleanup() { closeWindow(); }
 
     void resizeRule_data()
     {
@@ -59,10 +55,7 @@ private slots:
 
     void windowFollowsResize()
     {
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        MainWindow &w = window();
         QCOMPARE(w.windowTitle(), QStringLiteral("Quillora"));
         QCOMPARE(w.size(), QSize(702, 551));
         auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("ReferenceTabs"));
@@ -83,8 +76,9 @@ private slots:
 
     void controlsMenusAndToolbar()
     {
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
+        // The controls as created, before the window is first shown.
+        QVERIFY(openWindow(Show::Hidden));
+        MainWindow &w = window();
         QStringList captions;
         for (QAction *a : w.menuBar()->actions())
             captions << a->text();
@@ -116,36 +110,30 @@ private slots:
 
     void startUpInsertsTemplateAndWritesPreview()
     {
-        QFile stale(QStringLiteral("browse.htm"));
-        QVERIFY(stale.open(QIODevice::WriteOnly));
-        stale.write("stale content from an earlier run");
-        stale.close();
-        ScriptedPlatform platform;
-        {
-            MainWindow w(&platform);
-            w.startUp();
-            const QByteArray doc = w.sourceEditor()->documentBytes();
-            QCOMPARE(doc.size(), 227);
-            QVERIFY(doc.startsWith("<html>\r\n<head>\r\n"));
-            QVERIFY(doc.endsWith("</body>\r\n</html>\r\n"));
-            QVERIFY(doc.contains("<meta name=\"GENERATOR\" content=\"\">\r\n"));
-            QCOMPARE(panel(w, 7), QStringLiteral("0.22k"));
-            QCOMPARE(panel(w, 1), QStringLiteral("13"));
-            QCOMPARE(editor::DocumentModified, 1);
-            QFile preview(QStringLiteral("browse.htm"));
-            QVERIFY(preview.open(QIODevice::ReadOnly));
-            QCOMPARE(preview.readAll(), doc);
-        }
+        // A file left by an earlier run; the window itself writes nothing before start-up.
+        writeFile(QStringLiteral("browse.htm"), "stale content from an earlier run");
+        MainWindow &w = window();
+        QCOMPARE(w.document().DocumentModified(), 0);
+        w.startUp();
+        const QByteArray doc = w.sourceEditor()->documentBytes();
+        QCOMPARE(doc.size(), 227);
+        QVERIFY(doc.startsWith("<html>\r\n<head>\r\n"));
+        QVERIFY(doc.endsWith("</body>\r\n</html>\r\n"));
+        QVERIFY(doc.contains("<meta name=\"GENERATOR\" content=\"\">\r\n"));
+        QCOMPARE(panel(w, 7), QStringLiteral("0.22k"));
+        QCOMPARE(panel(w, 1), QStringLiteral("13"));
+        QCOMPARE(w.document().DocumentModified(), 1);
+        QCOMPARE(readFile(QStringLiteral("browse.htm")), doc);
+        const QString preview = m_dir.filePath(QStringLiteral("browse.htm"));
+        closeWindow();
         // A browse.htm found at start may be a user's page: it was set aside, and is back.
-        QCOMPARE(readFile(QStringLiteral("browse.htm")), QByteArray("stale content from an earlier run"));
-        QVERIFY(QFile::remove(QStringLiteral("browse.htm")));
+        QCOMPARE(readFile(preview), QByteArray("stale content from an earlier run"));
+        QVERIFY(QFile::remove(preview));
     }
 
     void contextMenuSetsEditEnableStates()
     {
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
-        w.show();
+        MainWindow &w = window();
         SourceEditor *ed = w.sourceEditor();
         ed->insertAtCaret(QStringLiteral("some text"));
         QApplication::clipboard()->clear();
@@ -181,8 +169,7 @@ private slots:
 
     void toolsSwitchReferencePages()
     {
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
+        MainWindow &w = window();
         auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("ReferenceTabs"));
         QCOMPARE(tabs->currentIndex(), 4);
         QSignalSpy switched(tabs, &QTabWidget::currentChanged);
@@ -199,8 +186,8 @@ private slots:
 
     void closeAsksFirst()
     {
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
         w.startUp();
         platform.answers.enqueue(Platform::Answer::Cancel);
         QVERIFY(!w.close());
@@ -218,8 +205,8 @@ private slots:
 
     void helpOpensSupportPage()
     {
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
         action(w, "帮助 > 即时帮助")->trigger();
         QCOMPARE(platform.openedUrls.size(), 1);
         QCOMPARE(platform.openedUrls[0].path(), QStringLiteral("/www/technic.asp"));

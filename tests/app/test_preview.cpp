@@ -2,7 +2,7 @@
 // switch to the 预览 page and is removed at exit; PreviewBrowser loads it only while 预览 is
 // shown, shows its current content, idles while hidden and keeps its scroll position.
 #include "PreviewTestKit.h"
-#include "editor/ChangeHandling.h"
+#include "editor/Document.h"
 #include "editor/SourceEditor.h"
 
 #include <QApplication>
@@ -50,11 +50,7 @@ class TestPreview : public QObject {
 
 private slots:
     void initTestCase() { privateStateFolder(); }
-    void init()
-    {
-        editor::DocumentModified = 0;
-        QVERIFY(m_dir.enter());
-    }
+    void init() { QVERIFY(m_dir.enter()); }
     void cleanupTestCase() { m_dir.leave(); }
 
     // After every change, whatever made it, the file holds the document's bytes.
@@ -227,7 +223,7 @@ private slots:
         ed->selectAll();
         ed->insertAtCaret(QString(600, QLatin1Char('x')));
         QCOMPARE(panel(w, 7), QStringLiteral("0.59k"));
-        QCOMPARE(editor::DocumentModified, 1);
+        QCOMPARE(w.document().DocumentModified(), 1);
         runFor(300);
         QCOMPARE(bodyText(view->page()), QStringLiteral("shown"));
         QCOMPARE(started.count(), 0);

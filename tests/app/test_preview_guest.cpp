@@ -4,7 +4,7 @@
 // and a page that hangs, dies or grows too big is torn down and followed by a working one.
 #include "PreviewGuestPages.h"
 #include "PreviewTestKit.h"
-#include "editor/ChangeHandling.h"
+#include "editor/Document.h"
 #include "editor/SourceEditor.h"
 
 #include <QApplication>
@@ -130,7 +130,6 @@ private slots:
         QVERIFY(QDir::setCurrent(m_root.filePath(QStringLiteral("page"))));
     }
     void cleanupTestCase() { QDir::setCurrent(m_oldDir); }
-    void init() { editor::DocumentModified = 0; }
 
     // A page that reads a file beyond its folder and one beside it by XHR and fetch, and tries
     // every way out to a local listener with whatever it got: nothing is read, nothing arrives.

@@ -29,7 +29,7 @@ const QString LongName = QStringLiteral("a") + QString(60, QChar(0x5B57)) + QStr
 } // namespace
 
 // The scratch folder holds the preview file and the effects folder.
-class TestSideLists : public QObject, ShownWindowFixture {
+class TestSideLists : public QObject, WindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();

@@ -2,7 +2,6 @@
 // the exact bytes it leaves in the editor, selection and caret handling, one
 // change notification per piece, and one undo step per command.
 #include "AppFixture.h"
-#include "editor/ChangeHandling.h"
 #include "editor/CodePage.h"
 #include "editor/SourceEditor.h"
 #include "snippets/Snippets.h"
@@ -52,7 +51,7 @@ void row(QStringView label, QStringView text)
 
 } // namespace
 
-class TestSnippets : public QObject, ShownWindowFixture {
+class TestSnippets : public QObject, WindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -216,7 +215,6 @@ void TestSnippets::everyCommand()
 void TestSnippets::greetingIsThirteenChanges()
 {
     startWith(QStringLiteral("<body>"));
-    editor::DocumentModified = 0;
     QList<QByteArray> seen;
     QSignalSpy spy(m_editor, &SourceEditor::documentChanged);
     auto connection = connect(m_editor, &SourceEditor::documentChanged, this,
@@ -232,7 +230,7 @@ void TestSnippets::greetingIsThirteenChanges()
         QCOMPARE(seen.at(i), codepage::toGb(grown));
     }
     QCOMPARE(m_editor->documentBytes(), codepage::toGb(QStringLiteral("<body>") + Greeting));
-    QCOMPARE(editor::DocumentModified, 1);
+    QCOMPARE(panel(*m_window, 1), QStringLiteral("14")); // the status bar shows the final text
 }
 
 void TestSnippets::undoRemovesWholeBlock_data()

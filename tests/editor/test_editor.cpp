@@ -1,7 +1,10 @@
-// The editor core: InsertAtCaret, the change handling and its status panels, the
-// editing commands that keep the clipboard.
-#include "editor/ChangeHandling.h"
+// The editor core: InsertAtCaret, the change handling of the document (status panels, the
+// modified flag, the preview file), the editing commands that keep the clipboard.
+#include "ScratchDir.h"
+#include "ScriptedPlatform.h"
 #include "editor/CodePage.h"
+#include "editor/Document.h"
+#include "editor/Preview.h"
 #include "editor/SourceEditor.h"
 
 #include <Qsci/qscilexerhtml.h>
@@ -15,21 +18,33 @@
 class TestEditor : public QObject {
     Q_OBJECT
 
+    // A fresh document with its four status panels and a preview (no view) writing into the
+    // scratch current directory.
     struct Fixture {
-        SourceEditor editor;
-        QList<QLabel *> panels;
-        editor::ChangeHandler *handler;
-        int refreshes = 0;
+        QLabel length, lineCount, caretLine, caretColumn;
+        ScriptedPlatform platform;
+        editor::Document document{nullptr, &platform, nullptr};
+        SourceEditor &editor = *document.editor();
+        editor::Preview preview{&editor};
         Fixture()
         {
-            for (int i = 0; i < 9; ++i)
-                panels << new QLabel(&editor);
-            handler = new editor::ChangeHandler(&editor, panels, &editor);
-            handler->setRefreshPreview([this] { ++refreshes; });
+            document.setStatusPanels({&lineCount, &caretLine, &caretColumn, &length});
+            document.setPreview(&preview);
+        }
+        QByteArray previewFile() const
+        {
+            QFile f(editor::Preview::previewPath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
         }
     };
 
+    ScratchCurrentDir m_dir;
+
 private slots:
+    void initTestCase() { QVERIFY(m_dir.enter()); }
+    void cleanupTestCase() { m_dir.leave(); }
+    void init() { QFile::remove(editor::Preview::previewPath()); }
+
     void kilobytes_data()
     {
         QTest::addColumn<qint64>("bytes");
@@ -52,20 +67,22 @@ private slots:
     void insertAtCaretReplacesSelectionAndRefreshesOnce()
     {
         Fixture f;
+        QCOMPARE(f.document.DocumentModified(), 0);
         QSignalSpy changes(&f.editor, &SourceEditor::documentChanged);
-        f.editor.insertAtCaret(QStringLiteral("<p>中文</p>"));
+        f.document.InsertAtCaret(QStringLiteral("<p>中文</p>"));
         QCOMPARE(changes.count(), 1);
+        QCOMPARE(f.document.DocumentModified(), 1);
+        QCOMPARE(f.previewFile(), QByteArray("<p>\xd6\xd0\xce\xc4</p>"));
         f.editor.SendScintilla(QsciScintilla::SCI_SETSEL, 3L, 9L); // "中文" (UTF-8 positions)
         QCOMPARE(f.editor.selectionLength(), 2);
         changes.clear();
-        f.editor.insertAtCaret(QStringLiteral("x"));
+        f.document.InsertAtCaret(QStringLiteral("x"));
         QCOMPARE(changes.count(), 1); // replacing a selection is one change, not a delete and an insert
-        f.editor.insertAtCaret(QStringLiteral("y"));
+        f.document.InsertAtCaret(QStringLiteral("y"));
         QCOMPARE(f.editor.documentBytes(), QByteArray("<p>xy</p>"));
         QCOMPARE(f.editor.selectionLength(), 0);
-        QCOMPARE(f.refreshes, 3);
-        QCOMPARE(editor::DocumentModified, 1);
-        QCOMPARE(f.panels[7]->text(), QStringLiteral("0.01k"));
+        QCOMPARE(f.previewFile(), QByteArray("<p>xy</p>"));
+        QCOMPARE(f.length.text(), QStringLiteral("0.01k"));
     }
 
     void documentBytesAreGb18030()
@@ -83,25 +100,25 @@ private slots:
     void linePanelsFollowTextAndCaret()
     {
         Fixture f;
-        f.editor.insertAtCaret(QStringLiteral("<html>\r\n"));
-        f.editor.insertAtCaret(QStringLiteral("<body>中文"));
+        f.document.InsertAtCaret(QStringLiteral("<html>\r\n"));
+        f.document.InsertAtCaret(QStringLiteral("<body>中文"));
         // Lines as the margin numbers them; the caret's line and column, both from 1.
-        QCOMPARE(f.panels[1]->text(), QStringLiteral("2"));
-        QCOMPARE(f.panels[3]->text(), QStringLiteral("2"));
-        QCOMPARE(f.panels[5]->text(), QStringLiteral("9"));
-        f.editor.insertAtCaret(QStringLiteral("\r\n"));
-        QCOMPARE(f.panels[1]->text(), QStringLiteral("3"));
-        QCOMPARE(f.panels[3]->text(), QStringLiteral("3"));
-        QCOMPARE(f.panels[5]->text(), QStringLiteral("1"));
+        QCOMPARE(f.lineCount.text(), QStringLiteral("2"));
+        QCOMPARE(f.caretLine.text(), QStringLiteral("2"));
+        QCOMPARE(f.caretColumn.text(), QStringLiteral("9"));
+        f.document.InsertAtCaret(QStringLiteral("\r\n"));
+        QCOMPARE(f.lineCount.text(), QStringLiteral("3"));
+        QCOMPARE(f.caretLine.text(), QStringLiteral("3"));
+        QCOMPARE(f.caretColumn.text(), QStringLiteral("1"));
         // A caret move without a text change moves the caret panels only (the editor
-        // reports it once it has updated its view).
+        // reports it once it has updated its view): no preview is written.
         f.editor.show();
-        const int refreshes = f.refreshes;
+        QVERIFY(QFile::remove(editor::Preview::previewPath()));
         f.editor.setCursorPosition(0, 3);
-        QTRY_COMPARE(f.panels[3]->text(), QStringLiteral("1"));
-        QCOMPARE(f.panels[5]->text(), QStringLiteral("4"));
-        QCOMPARE(f.panels[1]->text(), QStringLiteral("3"));
-        QCOMPARE(f.refreshes, refreshes);
+        QTRY_COMPARE(f.caretLine.text(), QStringLiteral("1"));
+        QCOMPARE(f.caretColumn.text(), QStringLiteral("4"));
+        QCOMPARE(f.lineCount.text(), QStringLiteral("3"));
+        QVERIFY(!QFile::exists(editor::Preview::previewPath()));
     }
 
     void deleteKeepsClipboardCutDoesNot()

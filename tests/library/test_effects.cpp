@@ -64,6 +64,15 @@ struct Lists {
     }
 };
 
+// The category of the page with this caption.
+const EffectCategory &category(const QString &caption)
+{
+    for (const EffectCategory &c : effectCategories())
+        if (c.page == caption)
+            return c;
+    qFatal("no category %s", qPrintable(caption));
+}
+
 QListWidgetItem *findItem(QListWidget &list, const QString &text)
 {
     const auto hits = list.findItems(text, Qt::MatchExactly);
@@ -165,16 +174,15 @@ void TestEffects::categoriesInFillOrder()
 {
     const QStringList fillOrder = {"文字类特效", "窗口类特效", "链接类特效", "时间类特效", "鼠标类特效",
                                    "图片类特效", "网页类特效", "游戏类特效", "专家类特效"};
-    QStringList folders;
+    QList<QPair<QString, QString>> pages;
+    QStringList folders(fillOrder.size());
     for (const EffectCategory &c : effectCategories()) {
-        folders << c.folder;
-        QVERIFY2(kPages.contains({c.page, c.folder}), qPrintable(c.page + " " + c.folder));
+        pages.append({c.page, c.folder});
+        QVERIFY(c.fillOrder >= 0 && c.fillOrder < folders.size() && folders[c.fillOrder].isEmpty());
+        folders[c.fillOrder] = c.folder;
     }
+    QCOMPARE(pages, kPages);
     QCOMPARE(folders, fillOrder);
-    QStringList pages;
-    for (const auto &p : kPages)
-        pages << p.first;
-    QCOMPARE(effectPageCaptions(), pages);
 }
 
 void TestEffects::fillBindsEachPageToItsFolder()
@@ -188,7 +196,7 @@ void TestEffects::fillBindsEachPageToItsFolder()
     fillEffectLists(dir.path(), lists.pages);
     for (int i = 0; i < kPages.size(); ++i) {
         QCOMPARE(texts(*lists.pages[i]), QStringList{kPages[i].second + ".htm"});
-        QCOMPARE(effectInsertion(dir.path(), lists.pages[i], lists.pages[i]->item(0)),
+        QCOMPARE(effectInsertion(dir.path(), effectCategories()[i], lists.pages[i]->item(0)),
                  kPages[i].second.toUtf8() + "\r\n");
     }
 }
@@ -219,7 +227,7 @@ void TestEffects::missingRootOrFolderLeavesListsEmpty()
         fillEffectLists(QDir::temp().filePath("quillora-no-such-folder"), lists.pages);
         for (QListWidget *list : lists.pages)
             QCOMPARE(list->count(), 0);
-        QCOMPARE(effectInsertion("/nonexistent", lists.pages[0], nullptr), QByteArray("\r\n"));
+        QCOMPARE(effectInsertion("/nonexistent", effectCategories()[0], nullptr), QByteArray("\r\n"));
     }
     // Without 链接类特效 only the 连接类 page stays empty.
     QTemporaryDir dir;
@@ -259,7 +267,7 @@ void TestEffects::longNamesAreCutAtCharacterBoundary()
     QListWidget &list = lists.page("专家类");
     QCOMPARE(texts(list), QStringList{shown});
     // The cut entry still inserts the file it stands for.
-    QCOMPARE(effectInsertion(dir.path(), &list, list.item(0)), QByteArray("whole name\r\n"));
+    QCOMPARE(effectInsertion(dir.path(), category("专家类"), list.item(0)), QByteArray("whole name\r\n"));
 }
 
 void TestEffects::insertionReadsTheFileAfresh()
@@ -276,7 +284,7 @@ void TestEffects::insertionReadsTheFileAfresh()
     writeFile(path, changed);
     writeFile(dir.filePath("时间类特效/新来的.htm"), "new");
     QCOMPARE(texts(list), QStringList{"实时时钟.htm"});
-    QCOMPARE(effectInsertion(dir.path(), &list, list.item(0)), changed + "\r\n");
+    QCOMPARE(effectInsertion(dir.path(), category("时间类"), list.item(0)), changed + "\r\n");
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), changed);
@@ -285,7 +293,7 @@ void TestEffects::insertionReadsTheFileAfresh()
 void TestEffects::insertionWithoutFileGivesLineEnd()
 {
     QTemporaryDir dir;
-    for (const QString &f : {"gone.htm", "dir.htm", "empty.htm"})
+    for (const QString f : {"gone.htm", "dir.htm", "empty.htm"})
         writeFile(dir.filePath("游戏类特效/" + f), f == QLatin1String("empty.htm") ? "" : "x");
     Lists lists;
     fillEffectLists(dir.path(), lists.pages);
@@ -294,16 +302,12 @@ void TestEffects::insertionWithoutFileGivesLineEnd()
     QVERIFY(QFile::remove(dir.filePath("游戏类特效/dir.htm")));
     QVERIFY(QDir().mkdir(dir.filePath("游戏类特效/dir.htm")));
 
-    for (const QString &name : {"gone.htm", "dir.htm", "empty.htm"}) {
+    for (const QString name : {"gone.htm", "dir.htm", "empty.htm"}) {
         QListWidgetItem *item = findItem(list, name);
         QVERIFY(item);
-        QCOMPARE(effectInsertion(dir.path(), &list, item), QByteArray("\r\n"));
+        QCOMPARE(effectInsertion(dir.path(), category("游戏类"), item), QByteArray("\r\n"));
     }
-    QCOMPARE(effectInsertion(dir.path(), &list, nullptr), QByteArray("\r\n"));
-    // A list that was never filled belongs to no folder.
-    QListWidget unfilled;
-    unfilled.addItem("empty.htm");
-    QCOMPARE(effectInsertion(dir.path(), &unfilled, unfilled.item(0)), QByteArray("\r\n"));
+    QCOMPARE(effectInsertion(dir.path(), category("游戏类"), nullptr), QByteArray("\r\n"));
 }
 
 void TestEffects::shippedLibraryHasNineFilledFolders()

@@ -1,15 +1,13 @@
-#include "editor/Documents.h"
-
-#include "editor/ChangeHandling.h"
-#include "editor/SourceEditor.h"
+#include "editor/Document.h"
 
 #include "editor/DocumentFile.h"
+#include "editor/Preview.h"
+#include "editor/SourceEditor.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QProgressDialog>
-
-#include <memory>
 
 namespace editor {
 
@@ -32,6 +30,12 @@ QStringList htmlPieces(const QString &generator, const QString &progId)
         QStringLiteral("</html>") + crlf,
     };
 }
+
+void setText(QLabel *panel, const QString &text)
+{
+    if (panel)
+        panel->setText(text);
+}
 } // namespace
 
 const QStringList StartupTemplate = htmlPieces(QString(), QString());
@@ -40,14 +44,86 @@ const QStringList AspTemplate = {QStringLiteral("<%\r\n"), QStringLiteral("\r\n"
 const QStringList CssTemplate = {QStringLiteral("<Style Type=text/css>\r\n"), QStringLiteral("\r\n"),
                                  QStringLiteral("</Style>")};
 
-Documents::Documents(SourceEditor *editor, Platform *platform, FileDialogState *fileDialog, QWidget *window)
-    : QObject(window), m_editor(editor), m_platform(platform), m_fileDialog(fileDialog), m_window(window)
+QString formatKilobytes(qint64 bytes)
 {
+    // Hundredths of a kilobyte, rounded half up, in exact integer arithmetic.
+    const qint64 hundredths = (bytes * 100 + 512) / 1024;
+    const qint64 whole = hundredths / 100;
+    const qint64 frac = hundredths % 100;
+    QString text = QString::number(whole);
+    if (frac % 10 != 0)
+        text += QStringLiteral(".%1").arg(frac, 2, 10, QLatin1Char('0'));
+    else if (frac != 0)
+        text += QStringLiteral(".%1").arg(frac / 10);
+    return text + QLatin1Char('k');
 }
 
-bool Documents::ConfirmDiscard()
+Document::Document(QWidget *editorParent, Platform *platform, QWidget *window, QObject *parent)
+    : QObject(parent), m_platform(platform), m_window(window)
 {
-    if (DocumentModified != 1)
+    if (editorParent) {
+        m_editor = new SourceEditor(editorParent);
+    } else {
+        m_ownEditor = std::make_unique<SourceEditor>();
+        m_editor = m_ownEditor.get();
+    }
+    connect(m_editor, &SourceEditor::documentChanged, this, &Document::EditorTextChanged);
+    connect(m_editor, &SourceEditor::caretMoved, this, &Document::updateCaretPanels);
+}
+
+Document::~Document() = default;
+
+void Document::setPreview(Preview *preview)
+{
+    m_preview = preview;
+}
+
+// ---- Into the document ----------------------------------------------------------------------
+
+void Document::InsertAtCaret(const QString &text)
+{
+    m_editor->insertAtCaret(text);
+}
+
+void Document::InsertAtCaretBytes(const QByteArray &gb18030)
+{
+    m_editor->insertAtCaretBytes(gb18030);
+}
+
+void Document::insertPieces(const QStringList &pieces)
+{
+    m_editor->insertPieces(pieces);
+}
+
+// ---- After every change ---------------------------------------------------------------------
+
+void Document::EditorTextChanged()
+{
+    setText(m_panels.length, formatKilobytes(m_editor->documentLength()));
+    setText(m_panels.lineCount, QString::number(m_editor->lineCount()));
+    updateCaretPanels();
+    m_documentModified = 1;
+    refreshPreview();
+}
+
+void Document::updateCaretPanels()
+{
+    setText(m_panels.caretLine, QString::number(m_editor->caretLine()));
+    setText(m_panels.caretColumn, QString::number(m_editor->caretColumn()));
+}
+
+// The one place that drives the preview.
+void Document::refreshPreview()
+{
+    if (m_preview)
+        m_preview->RefreshPreview();
+}
+
+// ---- New, open, save ------------------------------------------------------------------------
+
+bool Document::ConfirmDiscard()
+{
+    if (m_documentModified != 1)
         return true;
     switch (
         m_platform->askYesNoCancel(m_window, QStringLiteral("询问"), QStringLiteral("文件已经被修改，是否保存？"))) {
@@ -62,32 +138,32 @@ bool Documents::ConfirmDiscard()
     return false;
 }
 
-void Documents::NewDocument(const QStringList &templatePieces)
+void Document::NewDocument(const QStringList &templatePieces)
 {
     if (!ConfirmDiscard())
         return;
     if (m_editor->length() > 0)
         m_editor->setDocumentBytes(QByteArray());
     for (const QString &piece : templatePieces)
-        m_editor->insertAtCaret(piece);
+        InsertAtCaret(piece);
     // A new document has no past: undo cannot bring the previous one back.
     m_editor->startNewHistory();
     emit documentReplaced(QString());
 }
 
-void Documents::OpenDocument()
+void Document::OpenDocument()
 {
     if (!ConfirmDiscard())
         return;
-    m_fileDialog->kind = FileDialogState::Kind::Open;
-    const QString path = m_platform->chooseOpenFile(m_window, m_fileDialog->filter, m_fileDialog->fileName);
+    m_fileDialog.kind = FileDialogState::Kind::Open;
+    const QString path = m_platform->chooseOpenFile(m_window, m_fileDialog.filter, m_fileDialog.fileName);
     if (path.isEmpty())
         return; // cancelled: nothing changes
-    m_fileDialog->fileName = path;
+    m_fileDialog.fileName = path;
     openFile(path);
 }
 
-bool Documents::openFile(const QString &path)
+bool Document::openFile(const QString &path)
 {
     // A big file is read in pieces behind a progress box; the window keeps repainting and the
     // reading can be cancelled, which keeps the current document.
@@ -123,11 +199,11 @@ bool Documents::openFile(const QString &path)
     return true;
 }
 
-bool Documents::SaveDocument()
+bool Document::SaveDocument()
 {
-    m_fileDialog->kind = FileDialogState::Kind::Save;
-    const QString path = m_platform->chooseSaveFile(m_window, m_fileDialog->filter, m_fileDialog->fileName);
-    m_fileDialog->fileName.clear();
+    m_fileDialog.kind = FileDialogState::Kind::Save;
+    const QString path = m_platform->chooseSaveFile(m_window, m_fileDialog.filter, m_fileDialog.fileName);
+    m_fileDialog.fileName.clear();
     if (path.isEmpty())
         return false; // cancelled: nothing is written
     const QByteArray bytes = m_editor->documentBytes();
