@@ -14,6 +14,7 @@
 #include "dialogs/TextFieldDialogs.h"
 #include "editor/Appearance.h"
 #include "editor/Document.h"
+#include "editor/FindReplaceDialog.h"
 #include "editor/SourceEditor.h"
 #include "snippets/Snippets.h"
 
@@ -183,6 +184,17 @@ constexpr Row Rows[] = {
     {Id::Yen, {character(201, "¥")}, s::Yen},
     {Id::Section, {character(233, "§")}, s::Section},
     {Id::PerMille, {character(265, "‰")}, s::PerMille},
+
+    // 编辑: finding, replacing and moving about, after the items above
+    {Id::Find, {menu("编辑 > - > 查找...")}, [](MainWindow &w) { w.findDialog()->showFind(); }, keys(QKeySequence::Find)},
+    {Id::FindNext, {menu("编辑 > 查找下一个")}, [](MainWindow &w) { w.findDialog()->findNext(); }, keys("F3")},
+    {Id::FindPrevious, {menu("编辑 > 查找上一个")}, [](MainWindow &w) { w.findDialog()->findPrevious(); },
+     keys("Shift+F3")},
+    {Id::Replace, {menu("编辑 > 替换...")}, [](MainWindow &w) { w.findDialog()->showReplace(); }, keys("Ctrl+H")},
+    {Id::GoToLine, {menu("编辑 > 转到行...")}, [](MainWindow &w) { editor::GoToLineDialog(ed(w), &w).exec(); },
+     keys("Ctrl+G")},
+    // The editor's own redo; it also answers Ctrl+Shift+Z.
+    {Id::Redo, {menu("编辑 > 重做")}, [](MainWindow &w) { ed(w)->redo(); }, shownKeys("Ctrl+Y")},
 };
 
 // ---- What the compiler checks about the table ----------------------------------------------

@@ -42,6 +42,8 @@ enum class Id {
     Bold, Italic, Strong, Emphasis, Paragraph, BlockQuote, Preformatted, Heading1, Heading2, Heading3,
     UnorderedList, OrderedList, ListItem, DefinitionList, DefinitionTerm, DefinitionDescription,
     TradeMark, Registered, Copyright, Pilcrow, Pound, Cent, Yen, Section, PerMille,
+    // 编辑, after the items above
+    Find, FindNext, FindPrevious, Replace, GoToLine, Redo,
     Count
 };
 inline constexpr std::size_t Count = std::size_t(Id::Count);

@@ -3,6 +3,7 @@
 #include "app/Toolbar.h"
 #include "editor/Document.h"
 #include "editor/Preview.h"
+#include "editor/FindReplaceDialog.h"
 #include "editor/Recovery.h"
 #include "editor/SourceEditor.h"
 #include "library/EffectsLibrary.h"
@@ -216,8 +217,8 @@ editor::StatusPanels MainWindow::buildStatusBar()
         auto *panel = new QLabel(texts[i], bar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        if (roles[i])
-            panel->setAccessibleName(QString::fromUtf8(roles[i]));
+        if (roles[i]) // a value panel: its caption and its value
+            panel->setAccessibleName(QString::fromUtf8(roles[i]) + QLatin1Char(' ') + texts[i]);
         if (widths[i] > 0)
             panel->setFixedWidth(widths[i]);
         bar->addWidget(panel, widths[i] > 0 ? 0 : 1);
@@ -348,6 +349,13 @@ void MainWindow::offerRecovery()
         file.close();
         QFile::remove(path);
     }
+}
+
+editor::FindReplaceDialog *MainWindow::findDialog()
+{
+    if (!m_findDialog)
+        m_findDialog = new editor::FindReplaceDialog(m_editor, this);
+    return m_findDialog;
 }
 
 void MainWindow::emergencyShutdown()

@@ -21,6 +21,7 @@ namespace editor {
 class Document;
 class Preview;
 class Recovery;
+class FindReplaceDialog;
 struct StatusPanels;
 } // namespace editor
 
@@ -57,6 +58,8 @@ public:
     void showReferencePage(ReferencePage page);
     // 帮助 > 即时帮助.
     void openSupportPage();
+    // The find and replace dialog, made at its first use and kept (it remembers its options).
+    editor::FindReplaceDialog *findDialog();
 
     // The program is ending without its window being closed (a signal, a lost display): the
     // unsaved document goes to the recovery copy and the preview file is cleaned up.
@@ -99,4 +102,5 @@ private:
     SourceEditor *m_editor = nullptr; // the document's editor
     editor::Preview *m_preview = nullptr;
     editor::Recovery *m_recovery = nullptr;
+    editor::FindReplaceDialog *m_findDialog = nullptr;
 };

@@ -31,10 +31,13 @@ QStringList htmlPieces(const QString &generator, const QString &progId)
     };
 }
 
-void setText(QLabel *panel, const QString &text)
+// A value panel shows its value; a screen reader hears its caption with it, and hears it change.
+void setText(QLabel *panel, const char *caption, const QString &text)
 {
-    if (panel)
-        panel->setText(text);
+    if (!panel || panel->text() == text)
+        return;
+    panel->setText(text);
+    panel->setAccessibleName(QString::fromUtf8(caption) + QLatin1Char(' ') + text);
 }
 } // namespace
 
@@ -99,8 +102,8 @@ void Document::insertPieces(const QStringList &pieces)
 
 void Document::EditorTextChanged()
 {
-    setText(m_panels.length, formatKilobytes(m_editor->documentLength()));
-    setText(m_panels.lineCount, QString::number(m_editor->lineCount()));
+    setText(m_panels.length, "程序长度", formatKilobytes(m_editor->documentLength()));
+    setText(m_panels.lineCount, "程序行数", QString::number(m_editor->lineCount()));
     updateCaretPanels();
     m_documentModified = 1;
     refreshPreview();
@@ -108,8 +111,8 @@ void Document::EditorTextChanged()
 
 void Document::updateCaretPanels()
 {
-    setText(m_panels.caretLine, QString::number(m_editor->caretLine()));
-    setText(m_panels.caretColumn, QString::number(m_editor->caretColumn()));
+    setText(m_panels.caretLine, "光标行位", QString::number(m_editor->caretLine()));
+    setText(m_panels.caretColumn, "光标列位", QString::number(m_editor->caretColumn()));
 }
 
 // The one place that drives the preview.

@@ -54,6 +54,9 @@ SourceEditor::SourceEditor(QWidget *parent)
 
     // A stray or zero byte is a character of its own (see CodePage.h); it is drawn as a blob
     // naming the byte, "x80" or "NUL".
+    // Redo answers Ctrl+Shift+Z as well as Ctrl+Y.
+    SendScintilla(SCI_ASSIGNCMDKEY, static_cast<unsigned long>('Z' + ((SCMOD_CTRL | SCMOD_SHIFT) << 16)),
+                  static_cast<long>(SCI_REDO));
     // Pasted and dropped text keeps its own line ends.
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 0L);
     auto represent = [this](char32_t cp, const QByteArray &blob) {

@@ -37,7 +37,7 @@ QStringList silentControls(QWidget *root)
 
 } // namespace
 
-class TestAccessibleNames : public QObject, ShownWindowFixture {
+class TestAccessibleNames : public QObject, WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -71,6 +71,20 @@ private slots:
             QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(combo);
             QCOMPARE(iface->text(QAccessible::Value), combo->currentText());
         }
+    }
+
+    // The value panels are heard with their caption and their value (set anew, as a name change,
+    // at every change).
+    void statusValuesAreHeard()
+    {
+        m_editor->setDocumentBytes("a\r\nb\r\nc");
+        auto name = [this](int i) {
+            auto *label = m_window->findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(i));
+            return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+        };
+        QCOMPARE(name(1), QStringLiteral("程序行数 3"));
+        QCOMPARE(name(7), QStringLiteral("程序长度 0.01k"));
+        QCOMPARE(name(3), QStringLiteral("光标行位 1"));
     }
 
     void editingDialogs()

@@ -58,7 +58,8 @@ private slots:
         };
         row("  文件  ", {"新建 > 新建html文件", "新建 > 新建asp文件", "新建 > 新建css文件", "打开", "-", "保存",
                          "另存为", "-", "退出"});
-        row("  编辑  ", {"撤消", "-", "剪切", "复制", "粘贴", "删除", "-", "全选"});
+        row("  编辑  ", {"撤消", "-", "剪切", "复制", "粘贴", "删除", "-", "全选", "-", "查找...", "查找下一个",
+                         "查找上一个", "替换...", "转到行...", "重做"});
         row("  插入  ", {"超级链接",         "图片",          "水平线",
                          "多媒体 > flash",   "多媒体 > 媒体文件", "多媒体 > 背景音乐",
                          "-",                "插入样式表",    "编辑样式表",
@@ -141,7 +142,7 @@ private slots:
         places.sort();
         QCOMPARE(controls, places);
         QCOMPARE(controls.removeDuplicates(), 0);
-        QCOMPARE(controls.size(), 65 + 5 + 45); // menu bar items, pop-up items, toolbar buttons
+        QCOMPARE(controls.size(), 71 + 5 + 45); // menu bar items, pop-up items, toolbar buttons
     }
 
     void shortcuts_data()
@@ -158,6 +159,12 @@ private slots:
         QTest::newRow("粘贴") << "编辑 > 粘贴" << QKeySequence(QStringLiteral("Ctrl+V")) << true;
         QTest::newRow("删除") << "编辑 > 删除" << QKeySequence(QStringLiteral("Del")) << true;
         QTest::newRow("全选") << "编辑 > 全选" << QKeySequence(QStringLiteral("Ctrl+A")) << true;
+        QTest::newRow("查找") << "编辑 > 查找..." << QKeySequence(QKeySequence::Find) << false;
+        QTest::newRow("查找下一个") << "编辑 > 查找下一个" << QKeySequence(QStringLiteral("F3")) << false;
+        QTest::newRow("查找上一个") << "编辑 > 查找上一个" << QKeySequence(QStringLiteral("Shift+F3")) << false;
+        QTest::newRow("替换") << "编辑 > 替换..." << QKeySequence(QStringLiteral("Ctrl+H")) << false;
+        QTest::newRow("转到行") << "编辑 > 转到行..." << QKeySequence(QStringLiteral("Ctrl+G")) << false;
+        QTest::newRow("重做") << "编辑 > 重做" << QKeySequence(QStringLiteral("Ctrl+Y")) << true;
     }
     void shortcuts()
     {
