@@ -24,10 +24,19 @@ inline void putUtf8(QByteArray &out, char32_t cp)
 inline QByteArray page(qsizetype size, int chinesePercent = 40)
 {
     static const char *const markup[] = {
-        "<p class=\"text\">", "</p>\r\n", "<div align=\"center\">", "</div>\r\n",
-        "<a href=\"news/2003/index.htm\" target=\"_blank\">", "</a>", "<br>\r\n", "&nbsp;&nbsp;",
-        "<td width=\"120\" bgcolor=\"#EBECFA\">", "</td>\r\n", "<font face=\"宋体\" size=\"2\">",
-        "</font>", "<img src=\"images/logo.gif\" width=\"88\" height=\"31\" border=\"0\">",
+        "<p class=\"text\">",
+        "</p>\r\n",
+        "<div align=\"center\">",
+        "</div>\r\n",
+        "<a href=\"news/2003/index.htm\" target=\"_blank\">",
+        "</a>",
+        "<br>\r\n",
+        "&nbsp;&nbsp;",
+        "<td width=\"120\" bgcolor=\"#EBECFA\">",
+        "</td>\r\n",
+        "<font face=\"宋体\" size=\"2\">",
+        "</font>",
+        "<img src=\"images/logo.gif\" width=\"88\" height=\"31\" border=\"0\">",
     };
     static const char16_t punctuation[] = u"，。、；：？！“”（）《》";
     QRandomGenerator rng(2003);

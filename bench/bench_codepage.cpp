@@ -35,9 +35,8 @@ void measure(const char *name, const QByteArray &text)
     qsizetype nonAscii = 0;
     for (char c : text)
         nonAscii += uchar(c) >= 0x80;
-    std::printf("%s: %.1f MB editor bytes (%.0f%% non-ASCII), %.1f MB GB18030\n", name,
-                text.size() / 1e6, 100.0 * nonAscii / qMax<qsizetype>(1, text.size()),
-                gb.size() / 1e6);
+    std::printf("%s: %.1f MB editor bytes (%.0f%% non-ASCII), %.1f MB GB18030\n", name, text.size() / 1e6,
+                100.0 * nonAscii / qMax<qsizetype>(1, text.size()), gb.size() / 1e6);
     const int rounds = 21;
     const double mb = text.size() / 1e6;
     const double gbMb = gb.size() / 1e6;

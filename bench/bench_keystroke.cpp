@@ -18,8 +18,8 @@
 #include "BenchSupport.h"
 #include "ScriptedPlatform.h"
 #include "app/MainWindow.h"
-#include "editor/Document.h"
 #include "editor/CodePage.h"
+#include "editor/Document.h"
 #include "editor/Preview.h"
 #include "editor/PreviewNotices.h"
 #include "editor/SourceEditor.h"
@@ -257,9 +257,9 @@ int main(int argc, char **argv)
     settle(500);
     editor->setFocus();
 
-    std::printf("Keystroke benchmark: %d keys per caret position, %s, accessibility %s, pause %d ms\n",
-                opt.keys, qPrintable(QGuiApplication::platformName()),
-                QAccessible::isActive() ? "active" : "inactive", opt.pauseMs);
+    std::printf("Keystroke benchmark: %d keys per caret position, %s, accessibility %s, pause %d ms\n", opt.keys,
+                qPrintable(QGuiApplication::platformName()), QAccessible::isActive() ? "active" : "inactive",
+                opt.pauseMs);
 
     bool failed = false;
     for (const qsizetype size : opt.sizes) {
@@ -308,28 +308,40 @@ int main(int argc, char **argv)
 
         // The parts of EditorTextChanged on their own (caret at the end), and the floor.
         const int n = opt.keys;
-        printRow("EditorTextChanged alone", timeRuns(n, [&] { document.EditorTextChanged(); }, opt.pauseMs));
-        printRow("  RefreshPreview (预览 hidden: read, encode, write)", timeRuns(n, [&] { preview->RefreshPreview(); }, opt.pauseMs));
+        printRow("EditorTextChanged alone", timeRuns(
+                                                n, [&] { document.EditorTextChanged(); }, opt.pauseMs));
+        printRow("  RefreshPreview (预览 hidden: read, encode, write)",
+                 timeRuns(
+                     n, [&] { preview->RefreshPreview(); }, opt.pauseMs));
         volatile qsizetype sink = 0;
-        printRow("  read + encode (documentBytes)", timeRuns(n, [&] { sink = sink + editor->documentBytes().size(); }, 0));
-        printRow("  count (documentLength)", timeRuns(n, [&] { sink = sink + editor->documentLength(); }, 0));
+        printRow("  read + encode (documentBytes)", timeRuns(
+                                                        n, [&] { sink = sink + editor->documentBytes().size(); }, 0));
+        printRow("  count (documentLength)", timeRuns(
+                                                 n, [&] { sink = sink + editor->documentLength(); }, 0));
         const QByteArray bytes = editor->documentBytes();
         // The floor writes the file as the preview does (in place, then cut to length); the
         // plain truncate-and-write is shown beside it.
-        printRow("floor: copy + file write", timeRuns(n, [&] {
-                     QByteArray copy(bytes.size(), Qt::Uninitialized);
-                     std::memcpy(copy.data(), bytes.constData(), size_t(bytes.size()));
-                     QFile f(QStringLiteral("floor.htm"));
-                     if (f.open(QIODevice::ReadWrite) && f.write(copy) == copy.size())
-                         f.resize(copy.size());
-                 }, 0));
-        printRow("  the same, truncating first", timeRuns(n, [&] {
-                     QByteArray copy(bytes.size(), Qt::Uninitialized);
-                     std::memcpy(copy.data(), bytes.constData(), size_t(bytes.size()));
-                     QFile f(QStringLiteral("floor.htm"));
-                     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                         f.write(copy);
-                 }, 0));
+        printRow("floor: copy + file write", timeRuns(
+                                                 n,
+                                                 [&] {
+                                                     QByteArray copy(bytes.size(), Qt::Uninitialized);
+                                                     std::memcpy(copy.data(), bytes.constData(), size_t(bytes.size()));
+                                                     QFile f(QStringLiteral("floor.htm"));
+                                                     if (f.open(QIODevice::ReadWrite) && f.write(copy) == copy.size())
+                                                         f.resize(copy.size());
+                                                 },
+                                                 0));
+        printRow("  the same, truncating first", timeRuns(
+                                                     n,
+                                                     [&] {
+                                                         QByteArray copy(bytes.size(), Qt::Uninitialized);
+                                                         std::memcpy(copy.data(), bytes.constData(),
+                                                                     size_t(bytes.size()));
+                                                         QFile f(QStringLiteral("floor.htm"));
+                                                         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                                                             f.write(copy);
+                                                     },
+                                                     0));
         QFile::remove(QStringLiteral("floor.htm"));
     }
     if (opt.rendererKeys > 0)

@@ -57,7 +57,8 @@ protected:
         if (event->type() == QEvent::Expose && exposedMs < 0) {
             if (auto *window = qobject_cast<QWindow *>(watched); window && window->isExposed())
                 exposedMs = msSince(main);
-        } else if (event->type() == QEvent::Paint && paintedMs < 0 && watched->objectName() == QLatin1String("MainWindow")) {
+        } else if (event->type() == QEvent::Paint && paintedMs < 0 &&
+                   watched->objectName() == QLatin1String("MainWindow")) {
             paintedMs = msSince(main);
         }
         return false;

@@ -9,14 +9,15 @@
 
 class ScriptedPlatform : public Platform {
 public:
-    QQueue<Answer> answers;        // askYesNoCancel; empty queue answers Cancel
-    QQueue<QString> files;         // chooseOpenFile / chooseSaveFile; empty queue = cancelled ("")
-    QQueue<bool> fontAnswers;      // chooseFont; empty queue = cancelled
-    QFont fontToChoose;            // written back when a font answer is true
-    QColor colorToChoose;          // written back with it when valid
-    QFont presetFont;              // what the last chooseFont call was preset with
+    QQueue<Answer> answers;   // askYesNoCancel; empty queue answers Cancel
+    QQueue<QString> files;    // chooseOpenFile / chooseSaveFile; empty queue = cancelled ("")
+    QQueue<bool> fontAnswers; // chooseFont; empty queue = cancelled
+    QFont fontToChoose;       // written back when a font answer is true
+    QColor colorToChoose;     // written back with it when valid
+    QFont presetFont;         // what the last chooseFont call was preset with
     QColor presetColor;
-    QStringList calls;             // "ask:<title>:<text>", "open:<filter>:<name>", "save:...", "font", "url:<url>", "error:<title>:<text>"
+    QStringList
+        calls; // "ask:<title>:<text>", "open:<filter>:<name>", "save:...", "font", "url:<url>", "error:<title>:<text>"
     QList<QUrl> openedUrls;
 
     Answer askYesNoCancel(QWidget *, const QString &title, const QString &text) override
@@ -51,7 +52,7 @@ public:
         }
         return ok;
     }
-    QQueue<QColor> colors;         // chooseColor; empty queue = cancelled
+    QQueue<QColor> colors; // chooseColor; empty queue = cancelled
     QColor chooseColor(QWidget *, const QColor &) override
     {
         calls << QStringLiteral("color");

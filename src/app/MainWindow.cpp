@@ -2,8 +2,8 @@
 
 #include "app/Toolbar.h"
 #include "editor/Document.h"
-#include "editor/Preview.h"
 #include "editor/FindReplaceDialog.h"
+#include "editor/Preview.h"
 #include "editor/Recovery.h"
 #include "editor/SourceEditor.h"
 #include "library/EffectsLibrary.h"
@@ -13,10 +13,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -92,7 +92,7 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
     QFont::insertSubstitutions(QStringLiteral("宋体"), {QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
                                                         QStringLiteral("Noto Sans CJK SC")});
     QFont::insertSubstitutions(QStringLiteral("楷体_GB2312"), {QStringLiteral("KaiTi_GB2312"), QStringLiteral("KaiTi"),
-                                                              QStringLiteral("AR PL UKai CN")});
+                                                               QStringLiteral("AR PL UKai CN")});
 
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Quillora"));
@@ -172,11 +172,11 @@ void MainWindow::buildReferenceArea(QWidget *client)
     pages << QString::fromUtf8(EffectsPageCaption);
     m_referenceTabs = newTabs(client, "ReferenceTabs", pages);
     // Five captions in 160 pixels: tabs as narrow as their text.
-    m_referenceTabs->tabBar()->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { padding: 3px 0px; margin: 0px; min-width: 0px; border: 1px solid #a8a8a8;"
-        " border-left: none; border-bottom: none; background: #e4e4e4; }"
-        "QTabBar::tab:first { border-left: 1px solid #a8a8a8; }"
-        "QTabBar::tab:selected { background: #ffffff; }"));
+    m_referenceTabs->tabBar()->setStyleSheet(
+        QStringLiteral("QTabBar::tab { padding: 3px 0px; margin: 0px; min-width: 0px; border: 1px solid #a8a8a8;"
+                       " border-left: none; border-bottom: none; background: #e4e4e4; }"
+                       "QTabBar::tab:first { border-left: 1px solid #a8a8a8; }"
+                       "QTabBar::tab:selected { background: #ffffff; }"));
     m_referenceTabs->setGeometry(1, 64, 160, 416);
     for (int i = 0; i < int(std::size(ReferencePages)); ++i) {
         const ReferencePageSpec &page = ReferencePages[i];
@@ -208,10 +208,12 @@ editor::StatusPanels MainWindow::buildStatusBar()
     bar->setSizeGripEnabled(false);
     setStatusBar(bar);
     static const int widths[] = {55, 50, 55, 50, 55, 50, 55, 100, -1};
-    const QStringList texts = {QStringLiteral("程序行数"), QStringLiteral("0"), QStringLiteral("光标行位"),
-                               QStringLiteral("1"),        QStringLiteral("光标列位"), QStringLiteral("0"),
-                               QStringLiteral("程序长度"), QString(), QStringLiteral("          Vendrolux")};
-    static const char *roles[] = {nullptr, "程序行数", nullptr, "光标行位", nullptr, "光标列位", nullptr, "程序长度", nullptr};
+    const QStringList texts = {
+        QStringLiteral("程序行数"),           QStringLiteral("0"), QStringLiteral("光标行位"), QStringLiteral("1"),
+        QStringLiteral("光标列位"),           QStringLiteral("0"), QStringLiteral("程序长度"), QString(),
+        QStringLiteral("          Vendrolux")};
+    static const char *roles[] = {nullptr,    "程序行数", nullptr,    "光标行位", nullptr,
+                                  "光标列位", nullptr,    "程序长度", nullptr};
     QList<QLabel *> panels;
     for (int i = 0; i < 9; ++i) {
         auto *panel = new QLabel(texts[i], bar);
@@ -337,7 +339,9 @@ void MainWindow::offerRecovery()
         const QString when = QFileInfo(path).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         const auto answer = m_platform->askYesNoCancel(
             this, QStringLiteral("恢复"),
-            QStringLiteral("上次没有正常退出，留下了一份未保存的文档（%1，%2 字节）。是否恢复它？").arg(when).arg(bytes.size()));
+            QStringLiteral("上次没有正常退出，留下了一份未保存的文档（%1，%2 字节）。是否恢复它？")
+                .arg(when)
+                .arg(bytes.size()));
         if (answer == Platform::Answer::Cancel)
             continue;
         if (answer == Platform::Answer::Yes) {

@@ -18,9 +18,9 @@ int main(int argc, char *argv[])
     const CommandLine line = parseCommandLine(argc, argv);
     if (line.action != CommandLine::Action::Run) {
         const bool error = line.action == CommandLine::Action::Error;
-        const QString text = error ? line.error + QLatin1Char('\n')
+        const QString text = error                                      ? line.error + QLatin1Char('\n')
                              : line.action == CommandLine::Action::Help ? helpText()
-                                                                         : versionText();
+                                                                        : versionText();
         std::fputs(text.toLocal8Bit().constData(), error ? stderr : stdout);
         return error ? 2 : 0;
     }

@@ -36,8 +36,8 @@ class InsertDialog : public QDialog {
     Q_OBJECT
 public:
     // objectName is the dialog's name (e.g. "LinkDialog"); size is the fixed window size.
-    InsertDialog(const DialogContext &context, const QString &objectName, const QString &caption,
-                 QSize size, QWidget *parent);
+    InsertDialog(const DialogContext &context, const QString &objectName, const QString &caption, QSize size,
+                 QWidget *parent);
 
     // The texts that the main button inserts, in order (empty: nothing is inserted).
     virtual QStringList insertions() const = 0;
@@ -63,23 +63,22 @@ protected:
                            const QString &text = QString());
     // No item is selected, so the combo shows empty text; a dialog that shows an item when
     // created calls setCurrentIndex(0) itself. Typed text never becomes an item.
-    QComboBox *addCombo(QWidget *container, const QString &objectName, const QRect &rect,
-                        const QStringList &items, bool editable = true);
+    QComboBox *addCombo(QWidget *container, const QString &objectName, const QRect &rect, const QStringList &items,
+                        bool editable = true);
     // A list box in which one row at a time can be selected; none is at first.
     QListWidget *addList(QWidget *container, const QString &objectName, const QRect &rect,
                          const QStringList &items = {});
     // A face-text button ("确 定", "取 消", "添 加", "删 除", "..."), its accessible name the face.
     // Enter presses the main button unless another button has the focus (then that one).
-    QPushButton *addButton(QWidget *container, const QString &objectName, const QString &face,
-                           const QRect &rect);
+    QPushButton *addButton(QWidget *container, const QString &objectName, const QString &face, const QRect &rect);
     // The usual pair: 确 定 runs accept(), 取 消 closes (also Escape and the close box). They
     // are placed on container (the dialog itself when null); 确 定, returned, becomes the
     // default button.
-    QPushButton *addOkCancel(const QString &namePrefix, const QRect &okRect,
-                             const QRect &cancelRect, QWidget *container = nullptr);
+    QPushButton *addOkCancel(const QString &namePrefix, const QRect &okRect, const QRect &cancelRect,
+                             QWidget *container = nullptr);
     // A "..." button that browses into box with that filter (see browseInto).
-    QPushButton *addBrowseButton(QWidget *container, const QString &objectName, const QRect &rect,
-                                 QLineEdit *box, const QString &filter = QString());
+    QPushButton *addBrowseButton(QWidget *container, const QString &objectName, const QRect &rect, QLineEdit *box,
+                                 const QString &filter = QString());
 
     // Browse: show a file chooser (filter "description|pattern|...", empty for all files) and
     // put the chosen path into box. A cancelled chooser leaves the box as it was. The chooser

@@ -7,8 +7,7 @@
 namespace dialogs {
 
 FormDialog::FormDialog(const DialogContext &context, QWidget *parent)
-    : InsertDialog(context, QStringLiteral("FormDialog"), QStringLiteral("表域"), {380, 157},
-                   parent)
+    : InsertDialog(context, QStringLiteral("FormDialog"), QStringLiteral("表域"), {380, 157}, parent)
 {
     QGroupBox *group = addGroup({10, 0, 355, 88});
     m_method = addCombo(group, QStringLiteral("FormMethodCombo"), {94, 20, 240, 20},
@@ -25,22 +24,19 @@ FormDialog::FormDialog(const DialogContext &context, QWidget *parent)
 
 QStringList FormDialog::insertions() const
 {
-    return {JoinText({QStringLiteral("<Form method=\""), m_method->currentText(),
-                      QStringLiteral("\" action=\""), m_action->text(),
-                      QStringLiteral("\">\r\n\r\n")}),
+    return {JoinText({QStringLiteral("<Form method=\""), m_method->currentText(), QStringLiteral("\" action=\""),
+                      m_action->text(), QStringLiteral("\">\r\n\r\n")}),
             QStringLiteral("</Form>")};
 }
 
 // ---------------------------------------------------------------------------------------------
 
 ButtonDialog::ButtonDialog(const DialogContext &context, QWidget *parent)
-    : InsertDialog(context, QStringLiteral("ButtonDialog"), QStringLiteral("按钮"), {380, 188},
-                   parent)
+    : InsertDialog(context, QStringLiteral("ButtonDialog"), QStringLiteral("按钮"), {380, 188}, parent)
 {
     QGroupBox *group = addGroup({10, 0, 354, 120});
     m_type = addCombo(group, QStringLiteral("ButtonTypeCombo"), {79, 18, 248, 20},
-                      {QStringLiteral("button"), QStringLiteral("submit"), QStringLiteral("reset"),
-                       QString()});
+                      {QStringLiteral("button"), QStringLiteral("submit"), QStringLiteral("reset"), QString()});
     m_type->setCurrentIndex(0);
     addLabel(group, QStringLiteral("类型："), {30, 18, 49, 20}, m_type);
     m_name = addLineEdit(group, QStringLiteral("ButtonNameBox"), {79, 52, 248, 20});
@@ -53,16 +49,14 @@ ButtonDialog::ButtonDialog(const DialogContext &context, QWidget *parent)
 
 QStringList ButtonDialog::insertions() const
 {
-    return {JoinText({QStringLiteral("<input type=\""), m_type->currentText(),
-                      QStringLiteral("\" name=\""), m_name->text(), QStringLiteral("\" value=\""),
-                      m_value->text(), QStringLiteral("\">")})};
+    return {JoinText({QStringLiteral("<input type=\""), m_type->currentText(), QStringLiteral("\" name=\""),
+                      m_name->text(), QStringLiteral("\" value=\""), m_value->text(), QStringLiteral("\">")})};
 }
 
 // ---------------------------------------------------------------------------------------------
 
 LabelDialog::LabelDialog(const DialogContext &context, QWidget *parent)
-    : InsertDialog(context, QStringLiteral("LabelDialog"), QStringLiteral("标签"), {344, 134},
-                   parent)
+    : InsertDialog(context, QStringLiteral("LabelDialog"), QStringLiteral("标签"), {344, 134}, parent)
 {
     QGroupBox *group = addGroup({10, 0, 320, 70});
     m_text = addLineEdit(group, QStringLiteral("LabelTextBox"), {63, 28, 239, 20});
@@ -79,8 +73,7 @@ QStringList LabelDialog::insertions() const
 // ---------------------------------------------------------------------------------------------
 
 CaptionDialog::CaptionDialog(const DialogContext &context, QWidget *parent)
-    : InsertDialog(context, QStringLiteral("CaptionDialog"), QStringLiteral("标题"), {380, 121},
-                   parent)
+    : InsertDialog(context, QStringLiteral("CaptionDialog"), QStringLiteral("标题"), {380, 121}, parent)
 {
     QGroupBox *group = addGroup({10, 0, 354, 54});
     m_text = addLineEdit(group, QStringLiteral("CaptionTextBox"), {67, 19, 267, 20});

@@ -8,15 +8,14 @@
 namespace dialogs {
 
 ImageDialog::ImageDialog(const DialogContext &context, QWidget *parent)
-    : InsertDialog(context, QStringLiteral("ImageDialog"), QStringLiteral("图片设置"), {380, 225},
-                   parent)
+    : InsertDialog(context, QStringLiteral("ImageDialog"), QStringLiteral("图片设置"), {380, 225}, parent)
 {
     QGroupBox *group = addGroup({10, 0, 354, 155});
 
     m_source = addLineEdit(group, QStringLiteral("ImageSourceBox"), {77, 20, 232, 20});
     addLabel(group, QStringLiteral("图片位置："), {13, 18, 64, 24}, m_source);
-    QPushButton *browse = addButton(group, QStringLiteral("ImageBrowseButton"),
-                                    QStringLiteral("..."), {317, 20, 32, 16});
+    QPushButton *browse =
+        addButton(group, QStringLiteral("ImageBrowseButton"), QStringLiteral("..."), {317, 20, 32, 16});
     connect(browse, &QPushButton::clicked, this, &ImageDialog::browseSource);
 
     m_width = addLineEdit(group, QStringLiteral("ImageWidthBox"), {59, 53, 106, 20});
@@ -42,12 +41,10 @@ QStringList ImageDialog::insertions() const
 {
     const QString crlf = QStringLiteral("\r\n");
     return {
-        JoinText({QStringLiteral("<img src=\""), m_source->text(), QStringLiteral("\" width=\""),
-                  m_width->text(), QStringLiteral("\" height=\""), m_height->text(),
-                  QStringLiteral("\" align=\""), m_align->currentText(),
-                  QStringLiteral("\" border=\""), m_border->text(), QStringLiteral("\" alt=\""),
-                  m_alt->text(), QStringLiteral("\" usemap=#"), m_map->text(),
-                  QStringLiteral(">") + crlf}),
+        JoinText({QStringLiteral("<img src=\""), m_source->text(), QStringLiteral("\" width=\""), m_width->text(),
+                  QStringLiteral("\" height=\""), m_height->text(), QStringLiteral("\" align=\""),
+                  m_align->currentText(), QStringLiteral("\" border=\""), m_border->text(), QStringLiteral("\" alt=\""),
+                  m_alt->text(), QStringLiteral("\" usemap=#"), m_map->text(), QStringLiteral(">") + crlf}),
         JoinText({QStringLiteral("<map name="), m_map->text(), QStringLiteral(">") + crlf}),
         QStringLiteral("<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">") + crlf,
         QStringLiteral("</map>"),

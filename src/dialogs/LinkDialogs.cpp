@@ -29,8 +29,7 @@ const SchemeButton kSchemeButtons[] = {
 // ---------------------------------------------------------------------------------------------
 
 LinkDialog::LinkDialog(const DialogContext &context, QWidget *parent)
-    : InsertDialog(context, QStringLiteral("LinkDialog"), QStringLiteral("超连接"), {380, 250},
-                   parent)
+    : InsertDialog(context, QStringLiteral("LinkDialog"), QStringLiteral("超连接"), {380, 250}, parent)
 {
     QGroupBox *upper = addGroup({10, 0, 354, 88});
     upper->setObjectName(QStringLiteral("LinkUpperGroup"));
@@ -38,8 +37,8 @@ LinkDialog::LinkDialog(const DialogContext &context, QWidget *parent)
     addLabel(upper, QStringLiteral("URL："), {16, 19, 33, 22}, m_url);
     addBrowseButton(upper, QStringLiteral("LinkBrowseButton"), {310, 16, 32, 20}, m_url);
     for (const SchemeButton &scheme : kSchemeButtons) {
-        QPushButton *button = addButton(upper, QString::fromLatin1(scheme.objectName),
-                                        QString::fromLatin1(scheme.face), scheme.rect);
+        QPushButton *button =
+            addButton(upper, QString::fromLatin1(scheme.objectName), QString::fromLatin1(scheme.face), scheme.rect);
         const QString text = QString::fromLatin1(scheme.scheme);
         connect(button, &QPushButton::clicked, this, [this, text] { m_url->setText(text); });
     }
@@ -48,9 +47,9 @@ LinkDialog::LinkDialog(const DialogContext &context, QWidget *parent)
     lower->setObjectName(QStringLiteral("LinkLowerGroup"));
     m_title = addLineEdit(lower, QStringLiteral("LinkTitleBox"), {57, 20, 263, 20});
     addLabel(lower, QStringLiteral("标题："), {16, 16, 41, 28}, m_title);
-    m_target = addCombo(lower, QStringLiteral("LinkTargetCombo"), {57, 54, 263, 20},
-                        {QStringLiteral("_top"), QStringLiteral("_self"), QStringLiteral("_blank"),
-                         QStringLiteral("_parent")});
+    m_target = addCombo(
+        lower, QStringLiteral("LinkTargetCombo"), {57, 54, 263, 20},
+        {QStringLiteral("_top"), QStringLiteral("_self"), QStringLiteral("_blank"), QStringLiteral("_parent")});
     addLabel(lower, QStringLiteral("目标："), {16, 48, 41, 32}, m_target);
     m_target->setCurrentIndex(0);
 
@@ -59,16 +58,14 @@ LinkDialog::LinkDialog(const DialogContext &context, QWidget *parent)
 
 QStringList LinkDialog::insertions() const
 {
-    return {JoinText({QStringLiteral("<a href=\""), m_url->text(), QStringLiteral("\" title=\""),
-                      m_title->text(), QStringLiteral("\" target=\""), m_target->currentText(),
-                      QStringLiteral("\"></a> ")})};
+    return {JoinText({QStringLiteral("<a href=\""), m_url->text(), QStringLiteral("\" title=\""), m_title->text(),
+                      QStringLiteral("\" target=\""), m_target->currentText(), QStringLiteral("\"></a> ")})};
 }
 
 // ---------------------------------------------------------------------------------------------
 
 MailLinkDialog::MailLinkDialog(const DialogContext &context, QWidget *parent)
-    : InsertDialog(context, QStringLiteral("MailLinkDialog"), QStringLiteral("邮件地址"),
-                   {380, 150}, parent)
+    : InsertDialog(context, QStringLiteral("MailLinkDialog"), QStringLiteral("邮件地址"), {380, 150}, parent)
 {
     QGroupBox *group = addGroup({12, 0, 350, 80});
     m_text = addLineEdit(group, QStringLiteral("MailTextBox"), {66, 18, 272, 20});
@@ -81,15 +78,14 @@ MailLinkDialog::MailLinkDialog(const DialogContext &context, QWidget *parent)
 
 QStringList MailLinkDialog::insertions() const
 {
-    return {JoinText({QStringLiteral("<a href=\"mailto:"), m_address->text(),
-                      QStringLiteral("?subject="), m_text->text(), QStringLiteral("\"></a>")})};
+    return {JoinText({QStringLiteral("<a href=\"mailto:"), m_address->text(), QStringLiteral("?subject="),
+                      m_text->text(), QStringLiteral("\"></a>")})};
 }
 
 // ---------------------------------------------------------------------------------------------
 
 AnchorDialog::AnchorDialog(const DialogContext &context, QWidget *parent)
-    : InsertDialog(context, QStringLiteral("AnchorDialog"), QStringLiteral("命名标记"), {380, 115},
-                   parent)
+    : InsertDialog(context, QStringLiteral("AnchorDialog"), QStringLiteral("命名标记"), {380, 115}, parent)
 {
     QGroupBox *group = addGroup({10, 0, 354, 48});
     m_name = addLineEdit(group, QStringLiteral("AnchorNameBox"), {54, 17, 280, 20});

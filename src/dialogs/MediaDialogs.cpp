@@ -10,21 +10,20 @@ namespace {
 
 // The addresses inside the Flash block.
 const QString kFlashVendorPage = QStringLiteral("http://www.macromedia.com/");
-const QString kFlashCabinet = QStringLiteral(
-    "http://download.macromedia.com/pub/shockwave/cabs/flash/swflash.cab#version=7,0,0,0");
-const QString kFlashPluginPage = QStringLiteral(
-    "http://www.macromedia.com/shockwave/download/index.cgi?P1_Prod_Version=ShockwaveFlash");
+const QString kFlashCabinet =
+    QStringLiteral("http://download.macromedia.com/pub/shockwave/cabs/flash/swflash.cab#version=7,0,0,0");
+const QString kFlashPluginPage =
+    QStringLiteral("http://www.macromedia.com/shockwave/download/index.cgi?P1_Prod_Version=ShockwaveFlash");
 
 // The image viewer's settings, passed to the movie as FlashVars and flashvars.
 QString flashletConfiguration()
 {
     return JoinText({
-        QStringLiteral(
-            "flashlet={imageLinkTarget:'_blank',captionFont:'Verdana',titleFont:'Verdana',"
-            "showControls:true,frameShow:false,slideDelay:5,captionSize:10,captionColor:#333333,"
-            "titleSize:10,transitionsType:'Random',titleColor:#333333,slideAutoPlay:false,"
-            "imageURLs:['img1.jpg','img2.jpg','img3.jpg'],slideLoop:false,frameThickness:2,"
-            "imageLinks:['"),
+        QStringLiteral("flashlet={imageLinkTarget:'_blank',captionFont:'Verdana',titleFont:'Verdana',"
+                       "showControls:true,frameShow:false,slideDelay:5,captionSize:10,captionColor:#333333,"
+                       "titleSize:10,transitionsType:'Random',titleColor:#333333,slideAutoPlay:false,"
+                       "imageURLs:['img1.jpg','img2.jpg','img3.jpg'],slideLoop:false,frameThickness:2,"
+                       "imageLinks:['"),
         kFlashVendorPage,
         QStringLiteral("','"),
         kFlashVendorPage,
@@ -39,8 +38,7 @@ QString flashletConfiguration()
 // ---------------------------------------------------------------------------------------------
 
 MediaFileDialog::MediaFileDialog(const DialogContext &context, QWidget *parent)
-    : InsertDialog(context, QStringLiteral("MediaFileDialog"), QStringLiteral("媒体文件"),
-                   {380, 202}, parent)
+    : InsertDialog(context, QStringLiteral("MediaFileDialog"), QStringLiteral("媒体文件"), {380, 202}, parent)
 {
     QGroupBox *group = addGroup({10, 0, 354, 131});
     m_path = addLineEdit(group, QStringLiteral("MediaPathBox"), {103, 23, 200, 20});
@@ -56,16 +54,14 @@ MediaFileDialog::MediaFileDialog(const DialogContext &context, QWidget *parent)
 
 QStringList MediaFileDialog::insertions() const
 {
-    return {JoinText({QStringLiteral("<embed src=\""), m_path->text(), QStringLiteral("\" width="),
-                      m_width->text(), QStringLiteral(" height="), m_height->text(),
-                      QStringLiteral("></embed>")})};
+    return {JoinText({QStringLiteral("<embed src=\""), m_path->text(), QStringLiteral("\" width="), m_width->text(),
+                      QStringLiteral(" height="), m_height->text(), QStringLiteral("></embed>")})};
 }
 
 // ---------------------------------------------------------------------------------------------
 
 BackgroundSoundDialog::BackgroundSoundDialog(const DialogContext &context, QWidget *parent)
-    : InsertDialog(context, QStringLiteral("BackgroundSoundDialog"), QStringLiteral("背景音乐"),
-                   {380, 163}, parent)
+    : InsertDialog(context, QStringLiteral("BackgroundSoundDialog"), QStringLiteral("背景音乐"), {380, 163}, parent)
 {
     QGroupBox *group = addGroup({10, 0, 355, 96});
     m_path = addLineEdit(group, QStringLiteral("SoundPathBox"), {78, 23, 224, 20});
@@ -82,8 +78,8 @@ BackgroundSoundDialog::BackgroundSoundDialog(const DialogContext &context, QWidg
 
 QStringList BackgroundSoundDialog::insertions() const
 {
-    return {JoinText({QStringLiteral("<bgsound src=\""), m_path->text(), QStringLiteral("\" loop="),
-                      m_loop->text(), QStringLiteral(">")})};
+    return {JoinText({QStringLiteral("<bgsound src=\""), m_path->text(), QStringLiteral("\" loop="), m_loop->text(),
+                      QStringLiteral(">")})};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -94,15 +90,13 @@ QString FlashDialog::chooserFilter()
 }
 
 FlashDialog::FlashDialog(const DialogContext &context, QWidget *parent)
-    : InsertDialog(context, QStringLiteral("FlashDialog"), QStringLiteral("动画"), {380, 120},
-                   parent)
+    : InsertDialog(context, QStringLiteral("FlashDialog"), QStringLiteral("动画"), {380, 120}, parent)
 {
     // The frame only; the path row sits on the dialog itself.
     addGroup({11, 0, 352, 56});
     m_path = addLineEdit(this, QStringLiteral("FlashPathBox"), {80, 21, 230, 20});
     addLabel(this, QStringLiteral("flash:"), {28, 19, 52, 24}, m_path);
-    addBrowseButton(this, QStringLiteral("FlashBrowseButton"), {320, 16, 32, 24}, m_path,
-                    chooserFilter());
+    addBrowseButton(this, QStringLiteral("FlashBrowseButton"), {320, 16, 32, 24}, m_path, chooserFilter());
 
     addOkCancel(QStringLiteral("Flash"), {220, 62, 50, 24}, {300, 62, 50, 24});
 }
@@ -117,17 +111,14 @@ QStringList FlashDialog::insertions() const
                                  "codebase=\""),
                   kFlashCabinet, QStringLiteral("\" width=\"400\" height=\"325\">") + crlf}),
         QStringLiteral("<param name=\"flash_component\" value=\"ImageViewer.swc\">") + crlf,
-        JoinText({QStringLiteral("<param name=\"movie\" value=\"file:///"), path,
-                  QStringLiteral("\">") + crlf}),
+        JoinText({QStringLiteral("<param name=\"movie\" value=\"file:///"), path, QStringLiteral("\">") + crlf}),
         QStringLiteral("<param name=\"quality\" value=\"high\">") + crlf,
-        JoinText({QStringLiteral("<param name=\"FlashVars\" value=\""), flashlet,
-                  QStringLiteral("\">") + crlf}),
-        JoinText({QStringLiteral("<embed src=\"file:///"), path,
-                  QStringLiteral("\" quality=\"high\" flashvars=\""), flashlet,
-                  QStringLiteral("\" pluginspage=\""), kFlashPluginPage,
+        JoinText({QStringLiteral("<param name=\"FlashVars\" value=\""), flashlet, QStringLiteral("\">") + crlf}),
+        JoinText({QStringLiteral("<embed src=\"file:///"), path, QStringLiteral("\" quality=\"high\" flashvars=\""),
+                  flashlet, QStringLiteral("\" pluginspage=\""), kFlashPluginPage,
                   QStringLiteral("\" type=\"application/x-shockwave-flash\" width=\"400\" "
-                                 "height=\"325\"></embed>")
-                      + crlf}),
+                                 "height=\"325\"></embed>") +
+                      crlf}),
         QStringLiteral("</object>"),
     };
 }

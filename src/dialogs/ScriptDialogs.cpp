@@ -26,7 +26,7 @@ const ScriptLanguage kScriptLanguages[] = {
 const char *const kWeekdaySamples[] = {"星期二", "星期二,", "sunday", "sunday,", "", ""};
 
 const char *const kDateSamples[] = {
-    "2005-05-31", "05/31/05",   "5/31/05",    "05.31.05",      "05.31.2005",
+    "2005-05-31", "05/31/05",   "5/31/05",        "05.31.05", "05.31.2005",
     "05-31-2005", "2005/05/31", "2005年05月31日", "31/05/05",
 };
 
@@ -46,15 +46,13 @@ QString scriptOpeningLine(const QString &language)
 } // namespace
 
 ScriptDialog::ScriptDialog(const DialogContext &context, QWidget *parent)
-    : InsertDialog(context, QStringLiteral("ScriptDialog"), QStringLiteral("脚本设置"), {380, 316},
-                   parent)
+    : InsertDialog(context, QStringLiteral("ScriptDialog"), QStringLiteral("脚本设置"), {380, 316}, parent)
 {
     QGroupBox *group = addGroup({10, 0, 354, 248});
     QStringList languages;
     for (const ScriptLanguage &known : kScriptLanguages)
         languages << QString::fromLatin1(known.name);
-    m_language = addCombo(group, QStringLiteral("ScriptLanguageCombo"), {60, 22, 160, 25},
-                          languages);
+    m_language = addCombo(group, QStringLiteral("ScriptLanguageCombo"), {60, 22, 160, 25}, languages);
     m_language->setCurrentIndex(0);
     addLabel(group, QStringLiteral("语言："), {14, 19, 46, 31}, m_language);
 
@@ -83,8 +81,7 @@ QStringList ScriptDialog::insertions() const
 // ---------------------------------------------------------------------------------------------
 
 DateStampDialog::DateStampDialog(const DialogContext &context, QWidget *parent)
-    : InsertDialog(context, QStringLiteral("DateStampDialog"), QStringLiteral("日期"), {297, 244},
-                   parent)
+    : InsertDialog(context, QStringLiteral("DateStampDialog"), QStringLiteral("日期"), {297, 244}, parent)
 {
     QGroupBox *group = addGroup({10, 0, 272, 178});
     QStringList weekdays;
@@ -113,8 +110,7 @@ QStringList DateStampDialog::insertions() const
 // ---------------------------------------------------------------------------------------------
 
 StyleSheetDialog::StyleSheetDialog(const DialogContext &context, QWidget *parent)
-    : InsertDialog(context, QStringLiteral("StyleSheetDialog"), QStringLiteral("样式表"),
-                   {380, 120}, parent)
+    : InsertDialog(context, QStringLiteral("StyleSheetDialog"), QStringLiteral("样式表"), {380, 120}, parent)
 {
     QGroupBox *group = addGroup({11, 0, 352, 56});
     m_path = addLineEdit(group, QStringLiteral("StyleSheetPathBox"), {60, 21, 251, 20});

@@ -8,12 +8,9 @@
 
 namespace dialogs {
 
-OptionDialog::OptionDialog(const DialogContext &context, QListWidget *texts, QListWidget *values,
-                           QWidget *parent)
-    : InsertDialog(context, QStringLiteral("OptionDialog"), QStringLiteral("下拉菜单"), {309, 166},
-                   parent),
-      m_texts(texts),
-      m_values(values)
+OptionDialog::OptionDialog(const DialogContext &context, QListWidget *texts, QListWidget *values, QWidget *parent)
+    : InsertDialog(context, QStringLiteral("OptionDialog"), QStringLiteral("下拉菜单"), {309, 166}, parent),
+      m_texts(texts), m_values(values)
 {
     QGroupBox *group = addGroup({10, 0, 283, 92});
     m_text = addLineEdit(group, QStringLiteral("OptionTextBox"), {66, 22, 196, 20});
@@ -21,10 +18,9 @@ OptionDialog::OptionDialog(const DialogContext &context, QListWidget *texts, QLi
     m_value = addLineEdit(group, QStringLiteral("OptionValueBox"), {65, 55, 197, 20});
     addLabel(group, QStringLiteral("指定值："), {12, 55, 53, 20}, m_value);
 
-    QPushButton *add = addButton(this, QStringLiteral("OptionAddButton"), QStringLiteral("添 加"),
-                                 {148, 104, 50, 25});
-    QPushButton *cancel = addButton(this, QStringLiteral("OptionCancelButton"),
-                                    QStringLiteral("取 消"), {238, 104, 50, 25});
+    QPushButton *add = addButton(this, QStringLiteral("OptionAddButton"), QStringLiteral("添 加"), {148, 104, 50, 25});
+    QPushButton *cancel =
+        addButton(this, QStringLiteral("OptionCancelButton"), QStringLiteral("取 消"), {238, 104, 50, 25});
     add->setDefault(true);
     connect(add, &QPushButton::clicked, this, &OptionDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &OptionDialog::reject);
@@ -48,12 +44,10 @@ void OptionDialog::accept()
 // ---------------------------------------------------------------------------------------------
 
 SelectDialog::SelectDialog(const DialogContext &context, QWidget *parent)
-    : InsertDialog(context, QStringLiteral("SelectDialog"), QStringLiteral("下拉框"), {380, 326},
-                   parent)
+    : InsertDialog(context, QStringLiteral("SelectDialog"), QStringLiteral("下拉框"), {380, 326}, parent)
 {
     QGroupBox *group = addGroup({10, 0, 354, 255});
-    m_name = addLineEdit(group, QStringLiteral("SelectNameBox"), {66, 21, 260, 20},
-                         QStringLiteral("Combo1"));
+    m_name = addLineEdit(group, QStringLiteral("SelectNameBox"), {66, 21, 260, 20}, QStringLiteral("Combo1"));
     addLabel(group, QStringLiteral("名称："), {23, 21, 43, 20}, m_name);
 
     m_texts = addList(group, QStringLiteral("SelectTextList"), {23, 74, 144, 126});
@@ -61,14 +55,11 @@ SelectDialog::SelectDialog(const DialogContext &context, QWidget *parent)
     m_values = addList(group, QStringLiteral("SelectValueList"), {183, 74, 144, 126});
     addLabel(group, QStringLiteral("指定值："), {183, 50, 144, 20}, m_values);
 
-    QPushButton *add = addButton(group, QStringLiteral("SelectAddButton"), QStringLiteral("添 加"),
-                                 {67, 215, 50, 25});
-    QPushButton *remove = addButton(group, QStringLiteral("SelectDeleteButton"),
-                                    QStringLiteral("删 除"), {220, 215, 50, 25});
-    connect(add, &QPushButton::clicked, this, [this] {
-        showSubDialog(
-            [this] { return new OptionDialog(this->context(), m_texts, m_values, this); });
-    });
+    QPushButton *add = addButton(group, QStringLiteral("SelectAddButton"), QStringLiteral("添 加"), {67, 215, 50, 25});
+    QPushButton *remove =
+        addButton(group, QStringLiteral("SelectDeleteButton"), QStringLiteral("删 除"), {220, 215, 50, 25});
+    connect(add, &QPushButton::clicked, this,
+            [this] { showSubDialog([this] { return new OptionDialog(this->context(), m_texts, m_values, this); }); });
     connect(remove, &QPushButton::clicked, this, [this] {
         deleteSelectedRow(m_texts);
         deleteSelectedRow(m_values);
@@ -85,17 +76,15 @@ QStringList SelectDialog::insertions() const
 {
     QStringList texts;
     if (m_multiple->isChecked())
-        texts << JoinText({QStringLiteral("<select size=\"8\" name=\""), m_name->text(),
-                           QStringLiteral("\" multiple>\r\n")});
+        texts << JoinText(
+            {QStringLiteral("<select size=\"8\" name=\""), m_name->text(), QStringLiteral("\" multiple>\r\n")});
     else
-        texts << JoinText({QStringLiteral("<select size=\"1\" name=\""), m_name->text(),
-                           QStringLiteral("\">\r\n")});
+        texts << JoinText({QStringLiteral("<select size=\"1\" name=\""), m_name->text(), QStringLiteral("\">\r\n")});
     // One option per row of the text list; a value list that has drifted shorter gives
     // empty values.
     for (int row = 0; row < m_texts->count(); ++row) {
         const QListWidgetItem *value = m_values->item(row);
-        texts << JoinText({QStringLiteral("<option value=\""),
-                           value ? value->text() : QString(), QStringLiteral("\">"),
+        texts << JoinText({QStringLiteral("<option value=\""), value ? value->text() : QString(), QStringLiteral("\">"),
                            m_texts->item(row)->text(), QStringLiteral("</option>\r\n")});
     }
     texts << QStringLiteral("</select>");

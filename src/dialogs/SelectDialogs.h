@@ -15,8 +15,7 @@ namespace dialogs {
 class OptionDialog : public InsertDialog {
     Q_OBJECT
 public:
-    OptionDialog(const DialogContext &context, QListWidget *texts, QListWidget *values,
-                 QWidget *parent = nullptr);
+    OptionDialog(const DialogContext &context, QListWidget *texts, QListWidget *values, QWidget *parent = nullptr);
     QStringList insertions() const override { return {}; }
     bool staysOpen() const override { return true; }
 

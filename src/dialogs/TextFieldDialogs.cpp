@@ -30,10 +30,8 @@ QString paddedCaption(const QString &caption)
 
 } // namespace
 
-TextInsertDialog::TextInsertDialog(const DialogContext &context, QListWidget *lines,
-                                   QWidget *parent)
-    : InsertDialog(context, QStringLiteral("TextInsertDialog"), QStringLiteral("文本"), {380, 123},
-                   parent),
+TextInsertDialog::TextInsertDialog(const DialogContext &context, QListWidget *lines, QWidget *parent)
+    : InsertDialog(context, QStringLiteral("TextInsertDialog"), QStringLiteral("文本"), {380, 123}, parent),
       m_lines(lines)
 {
     QGroupBox *group = addGroup({1, -1, 368, 57});
@@ -54,8 +52,7 @@ void TextInsertDialog::accept()
 // ---------------------------------------------------------------------------------------------
 
 TextFieldDialog::TextFieldDialog(const DialogContext &context, QWidget *parent)
-    : InsertDialog(context, QStringLiteral("TextFieldDialog"), QStringLiteral("文本框"), {326, 270},
-                   parent)
+    : InsertDialog(context, QStringLiteral("TextFieldDialog"), QStringLiteral("文本框"), {326, 270}, parent)
 {
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("TextFieldTabs"));
@@ -85,8 +82,7 @@ void TextFieldDialog::buildSingleLinePage(QWidget *page)
     group->setObjectName(QStringLiteral("FieldGroup"));
     group->setGeometry(onPage(10, 21, 302, 124));
 
-    m_fieldName = addLineEdit(group, QStringLiteral("FieldNameBox"), {72, 25, 210, 20},
-                              QStringLiteral("text1"));
+    m_fieldName = addLineEdit(group, QStringLiteral("FieldNameBox"), {72, 25, 210, 20}, QStringLiteral("text1"));
     addLabel(group, QStringLiteral("名称："), {27, 19, 45, 32}, m_fieldName);
     m_fieldValue = addLineEdit(group, QStringLiteral("FieldValueBox"), {72, 59, 210, 20});
     addLabel(group, QStringLiteral("初始值："), {16, 59, 56, 20}, m_fieldValue);
@@ -99,8 +95,7 @@ void TextFieldDialog::buildSingleLinePage(QWidget *page)
     m_passwordNo->setGeometry(200, 91, 56, 24);
     addLabel(group, QStringLiteral("是否为密码域："), {16, 91, 104, 24}, m_passwordYes);
 
-    m_pageOk[0] = addOkCancel(QStringLiteral("Field"), onPage(175, 160, 50, 25),
-                              onPage(251, 159, 50, 25), page);
+    m_pageOk[0] = addOkCancel(QStringLiteral("Field"), onPage(175, 160, 50, 25), onPage(251, 159, 50, 25), page);
 }
 
 void TextFieldDialog::buildMultiLinePage(QWidget *page)
@@ -109,31 +104,25 @@ void TextFieldDialog::buildMultiLinePage(QWidget *page)
     group->setObjectName(QStringLiteral("AreaGroup"));
     group->setGeometry(onPage(10, 21, 302, 179));
 
-    m_areaName = addLineEdit(group, QStringLiteral("AreaNameBox"), {65, 23, 222, 20},
-                             QStringLiteral("S1"));
+    m_areaName = addLineEdit(group, QStringLiteral("AreaNameBox"), {65, 23, 222, 20}, QStringLiteral("S1"));
     addLabel(group, QStringLiteral("名称："), {13, 21, 52, 24}, m_areaName);
 
     m_areaLines = addList(group, QStringLiteral("AreaLineList"), {64, 59, 175, 72});
     addLabel(group, QStringLiteral("初始值："), {13, 56, 51, 20}, m_areaLines);
 
-    QPushButton *add = addButton(group, QStringLiteral("AreaAddButton"), QStringLiteral("添 加"),
-                                 {248, 64, 40, 25});
-    QPushButton *remove = addButton(group, QStringLiteral("AreaDeleteButton"),
-                                    QStringLiteral("删 除"), {248, 100, 40, 25});
-    connect(add, &QPushButton::clicked, this, [this] {
-        showSubDialog([this] { return new TextInsertDialog(context(), m_areaLines, this); });
-    });
+    QPushButton *add = addButton(group, QStringLiteral("AreaAddButton"), QStringLiteral("添 加"), {248, 64, 40, 25});
+    QPushButton *remove =
+        addButton(group, QStringLiteral("AreaDeleteButton"), QStringLiteral("删 除"), {248, 100, 40, 25});
+    connect(add, &QPushButton::clicked, this,
+            [this] { showSubDialog([this] { return new TextInsertDialog(context(), m_areaLines, this); }); });
     connect(remove, &QPushButton::clicked, this, [this] { deleteSelectedRow(m_areaLines); });
 
-    m_areaWidth = addLineEdit(group, QStringLiteral("AreaWidthBox"), {64, 147, 62, 20},
-                              QStringLiteral("40"));
+    m_areaWidth = addLineEdit(group, QStringLiteral("AreaWidthBox"), {64, 147, 62, 20}, QStringLiteral("40"));
     addLabel(group, QStringLiteral("宽度："), {13, 145, 51, 24}, m_areaWidth);
-    m_areaHeight = addLineEdit(group, QStringLiteral("AreaHeightBox"), {224, 147, 62, 20},
-                               QStringLiteral("10"));
+    m_areaHeight = addLineEdit(group, QStringLiteral("AreaHeightBox"), {224, 147, 62, 20}, QStringLiteral("10"));
     addLabel(group, QStringLiteral("高度："), {174, 148, 50, 18}, m_areaHeight);
 
-    m_pageOk[1] = addOkCancel(QStringLiteral("Area"), onPage(170, 208, 50, 25),
-                              onPage(255, 208, 50, 25), page);
+    m_pageOk[1] = addOkCancel(QStringLiteral("Area"), onPage(170, 208, 50, 25), onPage(255, 208, 50, 25), page);
 }
 
 QStringList TextFieldDialog::insertions() const
@@ -147,14 +136,12 @@ QStringList TextFieldDialog::insertions() const
         else
             return {};
         return {JoinText({QStringLiteral("<input name=\""), m_fieldName->text(),
-                          QStringLiteral("\" size=\"20\" value=\""), m_fieldValue->text(),
-                          ending})};
+                          QStringLiteral("\" size=\"20\" value=\""), m_fieldValue->text(), ending})};
     }
 
-    QStringList texts{JoinText({QStringLiteral("<textarea rows=\""), m_areaHeight->text(),
-                                QStringLiteral("\" name=\""), m_areaName->text(),
-                                QStringLiteral("\" cols=\""), m_areaWidth->text(),
-                                QStringLiteral("\">\r\n")})};
+    QStringList texts{
+        JoinText({QStringLiteral("<textarea rows=\""), m_areaHeight->text(), QStringLiteral("\" name=\""),
+                  m_areaName->text(), QStringLiteral("\" cols=\""), m_areaWidth->text(), QStringLiteral("\">\r\n")})};
     for (int row = 0; row < m_areaLines->count(); ++row)
         texts << JoinText({m_areaLines->item(row)->text(), kCrLf});
     texts << QStringLiteral("</textarea>");

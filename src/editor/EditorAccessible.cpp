@@ -35,7 +35,8 @@ QString bytesAsText(const SourceEditor *e, long from, long to)
 {
     if (to <= from)
         return {};
-    const auto *p = reinterpret_cast<const char *>(send(e, Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+    const auto *p =
+        reinterpret_cast<const char *>(send(e, Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
     return p ? QString::fromUtf8(p, to - from) : QString();
 }
 
@@ -102,7 +103,8 @@ int accessibleOffset(const SourceEditor *e, long position)
     ensureIndex(e);
     const long line = send(e, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
     const long start = send(e, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    return int(lineStartOffset(e, line) + send(e, Sci::SCI_COUNTCODEUNITS, static_cast<unsigned long>(start), position));
+    return int(lineStartOffset(e, line) +
+               send(e, Sci::SCI_COUNTCODEUNITS, static_cast<unsigned long>(start), position));
 }
 
 long positionOfOffset(const SourceEditor *e, int offset)
@@ -111,8 +113,8 @@ long positionOfOffset(const SourceEditor *e, int offset)
     const long length = send(e, Sci::SCI_GETLENGTH);
     if (offset <= 0)
         return 0;
-    const long line = send(e, Sci::SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(offset),
-                           Sci::SC_LINECHARACTERINDEX_UTF16);
+    const long line =
+        send(e, Sci::SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(offset), Sci::SC_LINECHARACTERINDEX_UTF16);
     const long start = send(e, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     const long within = offset - lineStartOffset(e, line);
     if (within <= 0)
@@ -121,10 +123,7 @@ long positionOfOffset(const SourceEditor *e, int offset)
     return pos > 0 ? pos : length; // past the end: the end
 }
 
-EditorAccessible::EditorAccessible(SourceEditor *editor)
-    : QAccessibleWidget(editor, QAccessible::EditableText)
-{
-}
+EditorAccessible::EditorAccessible(SourceEditor *editor) : QAccessibleWidget(editor, QAccessible::EditableText) {}
 
 SourceEditor *EditorAccessible::editor() const
 {

@@ -364,7 +364,6 @@ qsizetype SourceEditor::documentLength() const
     return m_encoded.gbLength(rawText(), long(rawLength()));
 }
 
-
 void SourceEditor::setDocumentBytes(const QByteArray &gb18030)
 {
     const QByteArray utf8 = codepage::toEditor(gb18030);

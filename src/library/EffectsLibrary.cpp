@@ -15,7 +15,7 @@ namespace {
 // Longest entry text an EffectList shows, in GB18030 bytes.
 constexpr int kMaxEntryBytes = 100;
 
-}  // namespace
+} // namespace
 
 const QList<EffectCategory> &effectCategories()
 {
@@ -52,7 +52,8 @@ QString cutToGbBytes(const QString &name, int maxBytes)
             ++next;
         const QStringView ch = QStringView(name).sliced(end, next - end);
         // Without a GB18030 converter, count the longest form a character can take.
-        const qsizetype size = toGb.isValid() ? QByteArray(toGb.encode(ch)).size() : (ch.at(0).unicode() < 0x80 ? 1 : 4);
+        const qsizetype size =
+            toGb.isValid() ? QByteArray(toGb.encode(ch)).size() : (ch.at(0).unicode() < 0x80 ? 1 : 4);
         if (bytes + size > maxBytes)
             break;
         bytes += int(size);
@@ -107,4 +108,4 @@ QByteArray effectInsertion(const QString &root, const EffectCategory &category, 
     return file.readAll() + lineEnd;
 }
 
-}  // namespace library
+} // namespace library

@@ -15,9 +15,9 @@ namespace library {
 // One page of EffectCategoryTabs and the folder (under the effects root) that
 // its EffectList reads from.
 struct EffectCategory {
-    QString page;    // page caption, e.g. "连接类"
-    QString folder;  // folder name, e.g. "链接类特效"
-    int fillOrder;   // when start-up fills its list: 0 first (文字类特效), 8 last
+    QString page;   // page caption, e.g. "连接类"
+    QString folder; // folder name, e.g. "链接类特效"
+    int fillOrder;  // when start-up fills its list: 0 first (文字类特效), 8 last
 };
 
 // The nine categories in page order (窗口类 ... 专家类).
@@ -43,4 +43,4 @@ void fillEffectLists(const QString &root, const QList<QListWidget *> &listsInPag
 // null item give just "\r\n". Nothing is run, changed or cached.
 QByteArray effectInsertion(const QString &root, const EffectCategory &category, const QListWidgetItem *item);
 
-}  // namespace library
+} // namespace library

@@ -23,12 +23,14 @@ QString qtNameFilter(const QString &pipeFilter)
 
 Platform::Answer QtPlatform::askYesNoCancel(QWidget *parent, const QString &title, const QString &text)
 {
-    switch (QMessageBox::question(parent, title, text,
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+    switch (QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                   QMessageBox::Yes)) {
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    default: return Answer::Cancel;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
     }
 }
 

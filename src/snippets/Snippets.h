@@ -58,7 +58,8 @@ inline constexpr const char *SelectWhereIn[] = {"SELECT*FROM..WHERE..IN"};
 inline constexpr const char *SelectWhereBetween[] = {"SELECT*FROM..WHERE..BETWEEN"};
 inline constexpr const char *OrderAscending[] = {"SELECT*FROM 表 ORDER BY 字段 ASC"};
 inline constexpr const char *OrderDescending[] = {"SELECT*FROM 表 ORDER BY 字段 DESC"};
-inline constexpr const char *InsertRecord[] = {"INSERT INTO 表名称 (字段1,字段2,字段3,...)VALUES(数据1,数据2,数据3,...)"};
+inline constexpr const char *InsertRecord[] = {
+    "INSERT INTO 表名称 (字段1,字段2,字段3,...)VALUES(数据1,数据2,数据3,...)"};
 inline constexpr const char *UpdateRecord[] = {"UPDATE 表名称 SET 字段1=数据1,字段2=数据2 WHERE 条件"};
 inline constexpr const char *DeleteRecord[] = {"DELETE*FROM 表名称 WHERE 条件"};
 
@@ -74,8 +75,9 @@ inline constexpr const char *DetectBrowser[] = {
 inline constexpr const char *SetHomePage[] = {"<a href style=\"cursor:hand\" onClick=\"this.style.behavior="
                                               "'url(#default#homepage)';this.setHomePage('" QUILLORA_HOME_PAGE
                                               "');\">设为首页</a>"};
-inline constexpr const char *AddFavourite[] = {"<a href=javascript:void(0);onclick=window.external.AddFavorite(\""
-                                               QUILLORA_HOME_PAGE "\",\"Vendrolux\");>[加入收藏]</a>"};
+inline constexpr const char *AddFavourite[] = {
+    "<a href=javascript:void(0);onclick=window.external.AddFavorite(\"" QUILLORA_HOME_PAGE
+    "\",\"Vendrolux\");>[加入收藏]</a>"};
 
 #undef QUILLORA_HOME_PAGE
 

@@ -59,9 +59,9 @@ QList<int> usedStyles(SourceEditor *ed)
 
 bool wholeTextSelected(SourceEditor *ed)
 {
-    return ed->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART) == 0
-        && ed->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND) == ed->SendScintilla(QsciScintilla::SCI_GETLENGTH)
-        && ed->SendScintilla(QsciScintilla::SCI_GETLENGTH) > 0;
+    return ed->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART) == 0 &&
+           ed->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND) == ed->SendScintilla(QsciScintilla::SCI_GETLENGTH) &&
+           ed->SendScintilla(QsciScintilla::SCI_GETLENGTH) > 0;
 }
 
 QFont font(const char *face, int size, bool bold, bool italic, bool underline)
@@ -149,7 +149,8 @@ private slots:
         }
         const QFont tagFont = ed->htmlLexer()->font(QsciLexerHTML::Tag);
         QCOMPARE(tagFont.family(), QStringLiteral("DejaVu Sans Mono"));
-        QCOMPARE(QList<bool>({tagFont.bold(), tagFont.italic(), tagFont.underline()}), QList<bool>({bold, italic, underline}));
+        QCOMPARE(QList<bool>({tagFont.bold(), tagFont.italic(), tagFont.underline()}),
+                 QList<bool>({bold, italic, underline}));
         QVERIFY(wholeTextSelected(ed));
         QCOMPARE(ed->documentBytes(), text);
         QCOMPARE(changed.count(), 0);

@@ -82,9 +82,10 @@ private slots:
         QStringList captions;
         for (QAction *a : w.menuBar()->actions())
             captions << a->text();
-        QCOMPARE(captions, (QStringList{QStringLiteral("  文件  "), QStringLiteral("  编辑  "), QStringLiteral("  插入  "),
-                                        QStringLiteral("  工具"), QStringLiteral("  java特效"), QStringLiteral("   SQL  "),
-                                        QStringLiteral("  选项"), QStringLiteral("  帮助  ")}));
+        QCOMPARE(captions,
+                 (QStringList{QStringLiteral("  文件  "), QStringLiteral("  编辑  "), QStringLiteral("  插入  "),
+                              QStringLiteral("  工具"), QStringLiteral("  java特效"), QStringLiteral("   SQL  "),
+                              QStringLiteral("  选项"), QStringLiteral("  帮助  ")}));
         int buttons = 0;
         auto *toolbar = w.findChild<QTabWidget *>(QStringLiteral("ToolbarTabs"));
         for (QAbstractButton *b : toolbar->findChildren<QAbstractButton *>())
@@ -98,10 +99,12 @@ private slots:
         auto *bold = w.findChild<QAbstractButton *>(QStringLiteral("toolbar 文本 / 粗体"));
         QCOMPARE(bold->text(), QStringLiteral("B"));
         QCOMPARE(bold->toolTip(), QStringLiteral("粗体"));
-        QCOMPARE(w.findChild<QAbstractButton *>(QStringLiteral("toolbar 特殊字符 / ‰"))->accessibleName(), QStringLiteral("‰"));
-        const QStringList panels = {QStringLiteral("程序行数"), QStringLiteral("0"), QStringLiteral("光标行位"),
-                                    QStringLiteral("1"), QStringLiteral("光标列位"), QStringLiteral("0"),
-                                    QStringLiteral("程序长度"), QString(), QStringLiteral("          Vendrolux")};
+        QCOMPARE(w.findChild<QAbstractButton *>(QStringLiteral("toolbar 特殊字符 / ‰"))->accessibleName(),
+                 QStringLiteral("‰"));
+        const QStringList panels = {
+            QStringLiteral("程序行数"),           QStringLiteral("0"), QStringLiteral("光标行位"), QStringLiteral("1"),
+            QStringLiteral("光标列位"),           QStringLiteral("0"), QStringLiteral("程序长度"), QString(),
+            QStringLiteral("          Vendrolux")};
         for (int i = 0; i < 9; ++i)
             QCOMPARE(panel(w, i), panels[i]);
         QCOMPARE(w.findChild<QMenu *>(QStringLiteral("EditorContextMenu"))->title(), QStringLiteral("鼠标菜单"));
@@ -175,8 +178,11 @@ private slots:
         QSignalSpy switched(tabs, &QTabWidget::currentChanged);
         action(w, "工具 > 网页特效")->trigger();
         QCOMPARE(switched.count(), 0);
-        const QList<std::pair<const char *, int>> items = {
-            {"工具 > vb参考", 0}, {"工具 > html参考", 1}, {"工具 > ihtml参考", 2}, {"工具 > asp参考", 3}, {"工具 > 网页特效", 4}};
+        const QList<std::pair<const char *, int>> items = {{"工具 > vb参考", 0},
+                                                           {"工具 > html参考", 1},
+                                                           {"工具 > ihtml参考", 2},
+                                                           {"工具 > asp参考", 3},
+                                                           {"工具 > 网页特效", 4}};
         for (const auto &[label, page] : items) {
             action(w, label)->trigger();
             QCOMPARE(tabs->currentIndex(), page);

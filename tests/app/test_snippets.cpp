@@ -37,11 +37,10 @@ const QString Table = QStringLiteral("<table border=\"\" align=\"\" width=\"\" h
                                      "<td>\"1-1\"</td>\r\n"
                                      "</tr>\r\n"
                                      "</table>");
-const QString HistoryButtons =
-    QStringLiteral("<FORM>\r\n"
-                   "<INPUT TYPE=\"button\" VALUE=\"<<后退\" onClick=\"history.go(-1)\">\r\n"
-                   "<INPUT TYPE=\"button\" VALUE=\"前进>>\" onClick=\"history.go(1)\">\r\n"
-                   "</FORM>");
+const QString HistoryButtons = QStringLiteral("<FORM>\r\n"
+                                              "<INPUT TYPE=\"button\" VALUE=\"<<后退\" onClick=\"history.go(-1)\">\r\n"
+                                              "<INPUT TYPE=\"button\" VALUE=\"前进>>\" onClick=\"history.go(1)\">\r\n"
+                                              "</FORM>");
 const QString StyleSheet = QStringLiteral("<style type=\"text/css\">/*<![CDATA[*//*]]>*/</style>");
 
 void row(QStringView label, QStringView text)
@@ -145,24 +144,20 @@ void TestSnippets::everyCommand_data()
     row(u"SQL > 筛选 > SELECT*FROM..WHERE..BETWEEN", u"SELECT*FROM..WHERE..BETWEEN");
     row(u"SQL > 排序 > 递增", u"SELECT*FROM 表 ORDER BY 字段 ASC");
     row(u"SQL > 排序 > 递减", u"SELECT*FROM 表 ORDER BY 字段 DESC");
-    row(u"SQL > 增加记录",
-        u"INSERT INTO 表名称 (字段1,字段2,字段3,...)VALUES(数据1,数据2,数据3,...)");
+    row(u"SQL > 增加记录", u"INSERT INTO 表名称 (字段1,字段2,字段3,...)VALUES(数据1,数据2,数据3,...)");
     row(u"SQL > 更新记录", u"UPDATE 表名称 SET 字段1=数据1,字段2=数据2 WHERE 条件");
     row(u"SQL > 删除记录", u"DELETE*FROM 表名称 WHERE 条件");
-    row(u"java特效 > 调整窗体大小",
-        u"<input type=button value=调节到宽200高300 onclick=window.resizeTo(200,300)>");
+    row(u"java特效 > 调整窗体大小", u"<input type=button value=调节到宽200高300 onclick=window.resizeTo(200,300)>");
     row(u"java特效 > IE按钮", u"<input type=button value=后退 onclick=history.go(-1)>"
                               u"<input type=button value=刷新 onclick=history.go(-0)>"
                               u"<input type=button value=前进 onclick=history.go(+1)>");
     row(u"java特效 > 检测浏览器",
         u"<script>document.write(\"当前浏览器：\"+navigator.appName+\" \"+navigator.appVersion);</script>");
-    row(u"java特效 > 设为首页",
-        QStringLiteral("<a href style=\"cursor:hand\" onClick=\"this.style.behavior="
-                       "'url(#default#homepage)';this.setHomePage('")
-            + snippets::HomePageAddress + QStringLiteral("');\">设为首页</a>"));
-    row(u"java特效 > 加入收藏夹",
-        QStringLiteral("<a href=javascript:void(0);onclick=window.external.AddFavorite(\"")
-            + snippets::HomePageAddress + QStringLiteral("\",\"Vendrolux\");>[加入收藏]</a>"));
+    row(u"java特效 > 设为首页", QStringLiteral("<a href style=\"cursor:hand\" onClick=\"this.style.behavior="
+                                               "'url(#default#homepage)';this.setHomePage('") +
+                                    snippets::HomePageAddress + QStringLiteral("');\">设为首页</a>"));
+    row(u"java特效 > 加入收藏夹", QStringLiteral("<a href=javascript:void(0);onclick=window.external.AddFavorite(\"") +
+                                      snippets::HomePageAddress + QStringLiteral("\",\"Vendrolux\");>[加入收藏]</a>"));
 
     // Blocks
     row(u"java特效 > 分时问候", Greeting);
@@ -217,8 +212,8 @@ void TestSnippets::greetingIsThirteenChanges()
     startWith(QStringLiteral("<body>"));
     QList<QByteArray> seen;
     QSignalSpy spy(m_editor, &SourceEditor::documentChanged);
-    auto connection = connect(m_editor, &SourceEditor::documentChanged, this,
-                              [&] { seen << m_editor->documentBytes(); });
+    auto connection =
+        connect(m_editor, &SourceEditor::documentChanged, this, [&] { seen << m_editor->documentBytes(); });
     QVERIFY(run(QStringLiteral("java特效 > 分时问候")));
     disconnect(connection);
 

@@ -85,8 +85,7 @@ inline const NamedDialog &namedDialog(const QString &name)
     qFatal("unknown dialog %s", qPrintable(name));
 }
 
-inline std::unique_ptr<dialogs::InsertDialog> makeDialog(const QString &name,
-                                                         const dialogs::DialogContext &context)
+inline std::unique_ptr<dialogs::InsertDialog> makeDialog(const QString &name, const dialogs::DialogContext &context)
 {
     return namedDialog(name).make(context);
 }
@@ -94,8 +93,7 @@ inline std::unique_ptr<dialogs::InsertDialog> makeDialog(const QString &name,
 // The objectName of a dialog's button: buttonOf("MailLinkDialog", "Ok") is "MailOkButton".
 inline QString buttonOf(const QString &dialog, const char *role)
 {
-    return QLatin1String(namedDialog(dialog).buttonPrefix) + QLatin1String(role)
-        + QStringLiteral("Button");
+    return QLatin1String(namedDialog(dialog).buttonPrefix) + QLatin1String(role) + QStringLiteral("Button");
 }
 
 template <class T> T *child(QWidget *dialog, const QString &name)
@@ -111,8 +109,7 @@ inline void clickButton(QWidget *dialog, const QString &name)
     auto *button = child<QAbstractButton>(dialog, name);
     // A check or radio box reacts to its indicator and text, not to its empty right part.
     const bool box = qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button);
-    QTest::mouseClick(button, Qt::LeftButton, {},
-                      box ? QPoint(8, button->height() / 2) : button->rect().center());
+    QTest::mouseClick(button, Qt::LeftButton, {}, box ? QPoint(8, button->height() / 2) : button->rect().center());
 }
 
 inline void typeInto(QWidget *field, const QString &text)
@@ -156,11 +153,9 @@ inline void drive(QWidget *dialog, const QStringList &steps)
         } else if (auto *list = qobject_cast<QListWidget *>(field)) {
             QListWidgetItem *item = list->item(value.toInt());
             list->scrollToItem(item);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                              list->visualItemRect(item).center());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
         } else if (auto *tabs = qobject_cast<QTabWidget *>(field)) {
-            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
-                              tabs->tabBar()->tabRect(value.toInt()).center());
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(value.toInt()).center());
         } else {
             typeInto(field, value);
         }
@@ -194,8 +189,8 @@ inline int selectedRowOf(QWidget *dialog, const QString &listName)
 // What every insert dialog shares: caption, fixed size, close box only, its main button as
 // the default button, labelled fields, named face-text buttons, and every control whole and
 // clear of its neighbours. The dialog must be shown. Check QTest::currentTestFailed() after.
-inline void checkDialogConventions(QDialog *d, const QString &name, const QString &caption,
-                                   QSize size, const QString &mainButton)
+inline void checkDialogConventions(QDialog *d, const QString &name, const QString &caption, QSize size,
+                                   const QString &mainButton)
 {
     QCOMPARE(d->objectName(), name);
     QCOMPARE(d->windowTitle(), caption);
@@ -218,14 +213,13 @@ inline void checkDialogConventions(QDialog *d, const QString &name, const QStrin
             buddied << label;
     }
     for (QWidget *field : d->findChildren<QWidget *>()) {
-        if (!qobject_cast<QLineEdit *>(field) && !qobject_cast<QComboBox *>(field)
-            && !qobject_cast<QListWidget *>(field) && !qobject_cast<QPlainTextEdit *>(field))
+        if (!qobject_cast<QLineEdit *>(field) && !qobject_cast<QComboBox *>(field) &&
+            !qobject_cast<QListWidget *>(field) && !qobject_cast<QPlainTextEdit *>(field))
             continue;
         if (qobject_cast<QComboBox *>(field->parentWidget()))
             continue; // the combo's own line edit
         QVERIFY2(!field->objectName().isEmpty(), "unnamed field");
-        QVERIFY2(std::any_of(buddied.cbegin(), buddied.cend(),
-                             [field](QLabel *l) { return l->buddy() == field; }),
+        QVERIFY2(std::any_of(buddied.cbegin(), buddied.cend(), [field](QLabel *l) { return l->buddy() == field; }),
                  qPrintable(field->objectName() + QStringLiteral(" has no label")));
     }
     for (QAbstractButton *button : d->findChildren<QAbstractButton *>()) {
@@ -246,8 +240,7 @@ inline void checkDialogConventions(QDialog *d, const QString &name, const QStrin
             QVERIFY2(group->rect().contains(w->geometry()), qPrintable(w->objectName()));
             for (QWidget *other : inside) {
                 QVERIFY2(other == w || !w->geometry().intersects(other->geometry()),
-                         qPrintable(w->objectName() + QStringLiteral(" overlaps ")
-                                    + other->objectName()));
+                         qPrintable(w->objectName() + QStringLiteral(" overlaps ") + other->objectName()));
             }
         }
     }
@@ -255,36 +248,30 @@ inline void checkDialogConventions(QDialog *d, const QString &name, const QStrin
     // too) lie inside the window and clear of their neighbours. A group box that holds no
     // controls is a bare frame: controls on the dialog may lie whole inside it. Group boxes and
     // tab controls themselves may run past the window's edge, as they are drawn.
-    auto isContainer = [](QWidget *w) {
-        return qobject_cast<QGroupBox *>(w) || qobject_cast<QTabWidget *>(w);
-    };
+    auto isContainer = [](QWidget *w) { return qobject_cast<QGroupBox *>(w) || qobject_cast<QTabWidget *>(w); };
     auto isFrame = [](QWidget *w) {
-        return qobject_cast<QGroupBox *>(w)
-            && w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty();
+        return qobject_cast<QGroupBox *>(w) && w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty();
     };
     for (QWidget *w : d->findChildren<QWidget *>()) {
         QWidget *parent = w->parentWidget();
-        const bool looseButton = qobject_cast<QAbstractButton *>(w)
-            && !qobject_cast<QGroupBox *>(parent) && !qobject_cast<QTabBar *>(parent);
+        const bool looseButton = qobject_cast<QAbstractButton *>(w) && !qobject_cast<QGroupBox *>(parent) &&
+                                 !qobject_cast<QTabBar *>(parent);
         if (!w->isVisible() || w->window() != d || isContainer(w) || (parent != d && !looseButton))
             continue;
-        QVERIFY2(d->rect().contains(QRect(w->mapTo(d, QPoint()), w->size())),
-                 qPrintable(w->objectName()));
+        QVERIFY2(d->rect().contains(QRect(w->mapTo(d, QPoint()), w->size())), qPrintable(w->objectName()));
         for (QWidget *other : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (other == w || !other->isVisible() || other->isWindow()
-                || (isFrame(other) && other->geometry().contains(w->geometry())))
+            if (other == w || !other->isVisible() || other->isWindow() ||
+                (isFrame(other) && other->geometry().contains(w->geometry())))
                 continue;
             QVERIFY2(!w->geometry().intersects(other->geometry()),
-                     qPrintable(w->objectName() + QStringLiteral(" overlaps ")
-                                + other->objectName()));
+                     qPrintable(w->objectName() + QStringLiteral(" overlaps ") + other->objectName()));
         }
     }
 }
 
 // Builds the dialog by name, runs the steps and presses its 确 定: it must insert expected
 // and close.
-inline void confirm(const QString &dialog, const QStringList &steps,
-                    const QList<QStringList> &expected)
+inline void confirm(const QString &dialog, const QStringList &steps, const QList<QStringList> &expected)
 {
     InsertRecorder recorder;
     std::unique_ptr<dialogs::InsertDialog> d = makeDialog(dialog, recorder.context());

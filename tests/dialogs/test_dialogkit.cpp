@@ -13,18 +13,15 @@ namespace {
 class ProbeDialog : public InsertDialog {
 public:
     explicit ProbeDialog(const DialogContext &context)
-        : InsertDialog(context, QStringLiteral("ProbeDialog"), QStringLiteral("探针"), {300, 200},
-                       nullptr)
+        : InsertDialog(context, QStringLiteral("ProbeDialog"), QStringLiteral("探针"), {300, 200}, nullptr)
     {
         group = addGroup({10, 0, 280, 120});
-        box = addLineEdit(group, QStringLiteral("ProbePathBox"), {60, 20, 150, 20},
-                          QStringLiteral("起始"));
+        box = addLineEdit(group, QStringLiteral("ProbePathBox"), {60, 20, 150, 20}, QStringLiteral("起始"));
         label = addLabel(group, QStringLiteral("路径："), {10, 20, 48, 20}, box);
         combo = addCombo(group, QStringLiteral("ProbeCombo"), {60, 50, 150, 20},
                          {QStringLiteral("one"), QStringLiteral("two")});
         addLabel(group, QStringLiteral("选项："), {10, 50, 48, 20}, combo);
-        browse = addButton(group, QStringLiteral("ProbeBrowseButton"), QStringLiteral("..."),
-                           {220, 20, 32, 20});
+        browse = addButton(group, QStringLiteral("ProbeBrowseButton"), QStringLiteral("..."), {220, 20, 32, 20});
         connect(browse, &QPushButton::clicked, this, [this] { browseInto(box, filter); });
         addOkCancel(QStringLiteral("Probe"), {150, 150, 50, 25}, {220, 150, 50, 25});
     }
@@ -158,13 +155,10 @@ private slots:
         QTest::addColumn<bool>("inserts");
         QTest::addColumn<bool>("browses");
         QTest::newRow("Enter in a box") << "ProbePathBox" << int(Qt::Key_Return) << true << false;
-        QTest::newRow("keypad Enter in a box") << "ProbePathBox" << int(Qt::Key_Enter) << true
-                                               << false;
+        QTest::newRow("keypad Enter in a box") << "ProbePathBox" << int(Qt::Key_Enter) << true << false;
         QTest::newRow("Enter in a combo") << "ProbeCombo" << int(Qt::Key_Return) << true << false;
-        QTest::newRow("Enter on the browse button") << "ProbeBrowseButton" << int(Qt::Key_Return)
-                                                    << false << true;
-        QTest::newRow("Enter on cancel") << "ProbeCancelButton" << int(Qt::Key_Return) << false
-                                         << false;
+        QTest::newRow("Enter on the browse button") << "ProbeBrowseButton" << int(Qt::Key_Return) << false << true;
+        QTest::newRow("Enter on cancel") << "ProbeCancelButton" << int(Qt::Key_Return) << false << false;
         QTest::newRow("Escape") << "ProbePathBox" << int(Qt::Key_Escape) << false << false;
     }
     void keys()
@@ -189,8 +183,7 @@ private slots:
         ProbeDialog d(context());
         d.filter = QStringLiteral("css文件|*.css|所有文件|*.*");
         d.show();
-        platform.files << QStringLiteral("/home/u/a b/样式.css") << QString()
-                       << QStringLiteral("C:\\web\\two.css");
+        platform.files << QStringLiteral("/home/u/a b/样式.css") << QString() << QStringLiteral("C:\\web\\two.css");
 
         QTest::mouseClick(d.browse, Qt::LeftButton); // confirmed
         QCOMPARE(d.box->text(), QStringLiteral("/home/u/a b/样式.css"));
@@ -233,18 +226,20 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("okButton");
-        QTest::newRow("LinkDialog") << "LinkDialog" << "超连接" << QSize(380, 250) << "LinkOkButton";
-        QTest::newRow("MailLinkDialog") << "MailLinkDialog" << "邮件地址" << QSize(380, 150)
-                                        << "MailOkButton";
-        QTest::newRow("AnchorDialog") << "AnchorDialog" << "命名标记" << QSize(380, 115)
-                                      << "AnchorOkButton";
-        QTest::newRow("ImageDialog") << "ImageDialog" << "图片设置" << QSize(380, 225)
-                                     << "ImageOkButton";
-        QTest::newRow("MediaFileDialog") << "MediaFileDialog" << "媒体文件" << QSize(380, 202)
-                                         << "MediaOkButton";
-        QTest::newRow("BackgroundSoundDialog") << "BackgroundSoundDialog" << "背景音乐"
-                                               << QSize(380, 163) << "SoundOkButton";
-        QTest::newRow("FlashDialog") << "FlashDialog" << "动画" << QSize(380, 120) << "FlashOkButton";
+        QTest::newRow("LinkDialog") << "LinkDialog"
+                                    << "超连接" << QSize(380, 250) << "LinkOkButton";
+        QTest::newRow("MailLinkDialog") << "MailLinkDialog"
+                                        << "邮件地址" << QSize(380, 150) << "MailOkButton";
+        QTest::newRow("AnchorDialog") << "AnchorDialog"
+                                      << "命名标记" << QSize(380, 115) << "AnchorOkButton";
+        QTest::newRow("ImageDialog") << "ImageDialog"
+                                     << "图片设置" << QSize(380, 225) << "ImageOkButton";
+        QTest::newRow("MediaFileDialog") << "MediaFileDialog"
+                                         << "媒体文件" << QSize(380, 202) << "MediaOkButton";
+        QTest::newRow("BackgroundSoundDialog") << "BackgroundSoundDialog"
+                                               << "背景音乐" << QSize(380, 163) << "SoundOkButton";
+        QTest::newRow("FlashDialog") << "FlashDialog"
+                                     << "动画" << QSize(380, 120) << "FlashOkButton";
     }
     void dialogConventions()
     {

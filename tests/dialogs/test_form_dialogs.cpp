@@ -14,13 +14,14 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("okButton");
-        QTest::newRow("FormDialog") << "FormDialog" << "表域" << QSize(380, 157) << "FormOkButton";
-        QTest::newRow("ButtonDialog") << "ButtonDialog" << "按钮" << QSize(380, 188)
-                                      << "ButtonOkButton";
-        QTest::newRow("LabelDialog") << "LabelDialog" << "标签" << QSize(344, 134)
-                                     << "LabelOkButton";
-        QTest::newRow("CaptionDialog") << "CaptionDialog" << "标题" << QSize(380, 121)
-                                       << "CaptionOkButton";
+        QTest::newRow("FormDialog") << "FormDialog"
+                                    << "表域" << QSize(380, 157) << "FormOkButton";
+        QTest::newRow("ButtonDialog") << "ButtonDialog"
+                                      << "按钮" << QSize(380, 188) << "ButtonOkButton";
+        QTest::newRow("LabelDialog") << "LabelDialog"
+                                     << "标签" << QSize(344, 134) << "LabelOkButton";
+        QTest::newRow("CaptionDialog") << "CaptionDialog"
+                                       << "标题" << QSize(380, 121) << "CaptionOkButton";
     }
     void conventions()
     {
@@ -59,31 +60,25 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QList<QStringList>>("expected");
 
-        QTest::newRow("form, defaults")
-            << "FormDialog" << QStringList()
-            << QList<QStringList>{{"<Form method=\"POST\" action=\"\">\r\n\r\n", "</Form>"}};
+        QTest::newRow("form, defaults") << "FormDialog" << QStringList()
+                                        << QList<QStringList>{
+                                               {"<Form method=\"POST\" action=\"\">\r\n\r\n", "</Form>"}};
         QTest::newRow("form, GET and an action")
-            << "FormDialog"
-            << QStringList{"FormMethodCombo=#1", "FormActionBox=cgi/send.asp?a=1&b=\"2\""}
-            << QList<QStringList>{{"<Form method=\"GET\" action=\"cgi/send.asp?a=1&b=\"2\"\">\r\n\r\n",
-                                   "</Form>"}};
-        QTest::newRow("form, all empty")
-            << "FormDialog" << QStringList{"FormMethodCombo=", "FormActionBox="}
-            << QList<QStringList>{{"<Form method=\"\" action=\"\">\r\n\r\n", "</Form>"}};
+            << "FormDialog" << QStringList{"FormMethodCombo=#1", "FormActionBox=cgi/send.asp?a=1&b=\"2\""}
+            << QList<QStringList>{{"<Form method=\"GET\" action=\"cgi/send.asp?a=1&b=\"2\"\">\r\n\r\n", "</Form>"}};
+        QTest::newRow("form, all empty") << "FormDialog" << QStringList{"FormMethodCombo=", "FormActionBox="}
+                                         << QList<QStringList>{{"<Form method=\"\" action=\"\">\r\n\r\n", "</Form>"}};
         QTest::newRow("form, typed method")
             << "FormDialog" << QStringList{"FormMethodCombo=put", "FormActionBox=表单.asp"}
             << QList<QStringList>{{"<Form method=\"put\" action=\"表单.asp\">\r\n\r\n", "</Form>"}};
 
         QTest::newRow("button, defaults")
-            << "ButtonDialog" << QStringList()
-            << QList<QStringList>{{"<input type=\"button\" name=\"\" value=\"\">"}};
+            << "ButtonDialog" << QStringList() << QList<QStringList>{{"<input type=\"button\" name=\"\" value=\"\">"}};
         QTest::newRow("button, submit with name and value")
-            << "ButtonDialog"
-            << QStringList{"ButtonTypeCombo=#1", "ButtonNameBox=go", "ButtonValueBox=发送"}
+            << "ButtonDialog" << QStringList{"ButtonTypeCombo=#1", "ButtonNameBox=go", "ButtonValueBox=发送"}
             << QList<QStringList>{{"<input type=\"submit\" name=\"go\" value=\"发送\">"}};
-        QTest::newRow("button, reset")
-            << "ButtonDialog" << QStringList{"ButtonTypeCombo=#2", "ButtonValueBox= x "}
-            << QList<QStringList>{{"<input type=\"reset\" name=\"\" value=\" x \">"}};
+        QTest::newRow("button, reset") << "ButtonDialog" << QStringList{"ButtonTypeCombo=#2", "ButtonValueBox= x "}
+                                       << QList<QStringList>{{"<input type=\"reset\" name=\"\" value=\" x \">"}};
         QTest::newRow("button, fourth, empty item")
             << "ButtonDialog" << QStringList{"ButtonTypeCombo=#3", "ButtonNameBox=b1"}
             << QList<QStringList>{{"<input type=\"\" name=\"b1\" value=\"\">"}};
@@ -94,12 +89,10 @@ private slots:
                                     << QList<QStringList>{{"<label>姓名：</label>"}};
         QTest::newRow("caption empty") << "CaptionDialog" << QStringList{"CaptionTextBox="}
                                        << QList<QStringList>{{"<caption></caption>"}};
-        QTest::newRow("caption text, no quotes added")
-            << "CaptionDialog" << QStringList{"CaptionTextBox=Sales 2005"}
-            << QList<QStringList>{{"<caption>Sales 2005</caption>"}};
-        QTest::newRow("caption keeps typed quotes")
-            << "CaptionDialog" << QStringList{"CaptionTextBox=\"q\" <b>"}
-            << QList<QStringList>{{"<caption>\"q\" <b></caption>"}};
+        QTest::newRow("caption text, no quotes added") << "CaptionDialog" << QStringList{"CaptionTextBox=Sales 2005"}
+                                                       << QList<QStringList>{{"<caption>Sales 2005</caption>"}};
+        QTest::newRow("caption keeps typed quotes") << "CaptionDialog" << QStringList{"CaptionTextBox=\"q\" <b>"}
+                                                    << QList<QStringList>{{"<caption>\"q\" <b></caption>"}};
     }
     void composition()
     {
@@ -114,10 +107,14 @@ private slots:
     {
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("field");
-        QTest::newRow("FormDialog") << "FormDialog" << "FormActionBox";
-        QTest::newRow("ButtonDialog") << "ButtonDialog" << "ButtonNameBox";
-        QTest::newRow("LabelDialog") << "LabelDialog" << "LabelTextBox";
-        QTest::newRow("CaptionDialog") << "CaptionDialog" << "CaptionTextBox";
+        QTest::newRow("FormDialog") << "FormDialog"
+                                    << "FormActionBox";
+        QTest::newRow("ButtonDialog") << "ButtonDialog"
+                                      << "ButtonNameBox";
+        QTest::newRow("LabelDialog") << "LabelDialog"
+                                     << "LabelTextBox";
+        QTest::newRow("CaptionDialog") << "CaptionDialog"
+                                       << "CaptionTextBox";
     }
     void keysCancelAndReopen()
     {

@@ -14,32 +14,34 @@ private slots:
     {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("defaults")
-            << QStringList()
-            << QStringList{"<img src=\"\" width=\"\" height=\"\" align=\"\" border=\"\" alt=\"\" "
-                           "usemap=#>\r\n",
-                           "<map name=>\r\n",
-                           "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n", "</map>"};
-        QTest::newRow("all fields")
-            << QStringList{"ImageSourceBox=images/标志.gif", "ImageWidthBox=120",
-                           "ImageHeightBox=60", "ImageAlignCombo=#1", "ImageBorderBox=0",
-                           "ImageAltBox=公司 logo", "ImageMapBox=nav"}
-            << QStringList{"<img src=\"images/标志.gif\" width=\"120\" height=\"60\" "
-                           "align=\"middle\" border=\"0\" alt=\"公司 logo\" usemap=#nav>\r\n",
-                           "<map name=nav>\r\n",
-                           "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n", "</map>"};
+        QTest::newRow("defaults") << QStringList()
+                                  << QStringList{"<img src=\"\" width=\"\" height=\"\" align=\"\" border=\"\" alt=\"\" "
+                                                 "usemap=#>\r\n",
+                                                 "<map name=>\r\n",
+                                                 "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n", "</map>"};
+        QTest::newRow("all fields") << QStringList{"ImageSourceBox=images/标志.gif",
+                                                   "ImageWidthBox=120",
+                                                   "ImageHeightBox=60",
+                                                   "ImageAlignCombo=#1",
+                                                   "ImageBorderBox=0",
+                                                   "ImageAltBox=公司 logo",
+                                                   "ImageMapBox=nav"}
+                                    << QStringList{"<img src=\"images/标志.gif\" width=\"120\" height=\"60\" "
+                                                   "align=\"middle\" border=\"0\" alt=\"公司 logo\" usemap=#nav>\r\n",
+                                                   "<map name=nav>\r\n",
+                                                   "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n",
+                                                   "</map>"};
         QTest::newRow("map name twice, unquoted; other align items")
             << QStringList{"ImageMapBox=my map", "ImageAlignCombo=#2"}
             << QStringList{"<img src=\"\" width=\"\" height=\"\" align=\"bottom\" border=\"\" "
                            "alt=\"\" usemap=#my map>\r\n",
-                           "<map name=my map>\r\n",
-                           "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n", "</map>"};
+                           "<map name=my map>\r\n", "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n",
+                           "</map>"};
         QTest::newRow("typed align, quotes unescaped")
             << QStringList{"ImageAlignCombo=left", "ImageAltBox=a \"b\" <c>"}
             << QStringList{"<img src=\"\" width=\"\" height=\"\" align=\"left\" border=\"\" "
                            "alt=\"a \"b\" <c>\" usemap=#>\r\n",
-                           "<map name=>\r\n",
-                           "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n", "</map>"};
+                           "<map name=>\r\n", "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n", "</map>"};
     }
     void composition()
     {
@@ -97,8 +99,7 @@ private slots:
         d.show();
         platform.files << QStringLiteral("/a.png");
         clickButton(&d, QStringLiteral("ImageBrowseButton"));
-        QCOMPARE(child<QLineEdit>(&d, QStringLiteral("ImageSourceBox"))->text(),
-                 QStringLiteral("/a.png"));
+        QCOMPARE(child<QLineEdit>(&d, QStringLiteral("ImageSourceBox"))->text(), QStringLiteral("/a.png"));
     }
 
     void cancelThenReopen()
@@ -115,9 +116,8 @@ private slots:
         second.show();
         QTest::keyClick(&second, Qt::Key_Return);
         QCOMPARE(inserted.size(), 1);
-        QCOMPARE(inserted[0].value(0),
-                 QStringLiteral("<img src=\"\" width=\"\" height=\"\" align=\"\" border=\"\" "
-                                "alt=\"\" usemap=#>\r\n"));
+        QCOMPARE(inserted[0].value(0), QStringLiteral("<img src=\"\" width=\"\" height=\"\" align=\"\" border=\"\" "
+                                                      "alt=\"\" usemap=#>\r\n"));
     }
 };
 

@@ -17,40 +17,30 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("link, defaults")
-            << "LinkDialog" << QStringList()
-            << "<a href=\"\" title=\"\" target=\"_top\"></a> ";
+        QTest::newRow("link, defaults") << "LinkDialog" << QStringList()
+                                        << "<a href=\"\" title=\"\" target=\"_top\"></a> ";
         QTest::newRow("link, all fields")
             << "LinkDialog"
-            << QStringList{"LinkUrlBox=http://例子.cn/a?b=1&c=2", "LinkTitleBox=首页",
-                           "LinkTargetCombo=#2"}
+            << QStringList{"LinkUrlBox=http://例子.cn/a?b=1&c=2", "LinkTitleBox=首页", "LinkTargetCombo=#2"}
             << "<a href=\"http://例子.cn/a?b=1&c=2\" title=\"首页\" target=\"_blank\"></a> ";
         QTest::newRow("link, quotes and brackets go in unescaped")
-            << "LinkDialog"
-            << QStringList{"LinkUrlBox= a b ", "LinkTitleBox=say \"hi\" <b>",
-                           "LinkTargetCombo=#3"}
+            << "LinkDialog" << QStringList{"LinkUrlBox= a b ", "LinkTitleBox=say \"hi\" <b>", "LinkTargetCombo=#3"}
             << "<a href=\" a b \" title=\"say \"hi\" <b>\" target=\"_parent\"></a> ";
         QTest::newRow("link, typed frame name")
-            << "LinkDialog" << QStringList{"LinkTargetCombo=main"}
-            << "<a href=\"\" title=\"\" target=\"main\"></a> ";
+            << "LinkDialog" << QStringList{"LinkTargetCombo=main"} << "<a href=\"\" title=\"\" target=\"main\"></a> ";
         QTest::newRow("link, target cleared")
-            << "LinkDialog" << QStringList{"LinkTargetCombo="}
-            << "<a href=\"\" title=\"\" target=\"\"></a> ";
+            << "LinkDialog" << QStringList{"LinkTargetCombo="} << "<a href=\"\" title=\"\" target=\"\"></a> ";
 
-        QTest::newRow("mail, defaults") << "MailLinkDialog" << QStringList()
-                                        << "<a href=\"mailto:?subject=\"></a>";
+        QTest::newRow("mail, defaults") << "MailLinkDialog" << QStringList() << "<a href=\"mailto:?subject=\"></a>";
         QTest::newRow("mail, address behind mailto, text behind subject")
-            << "MailLinkDialog"
-            << QStringList{"MailAddressBox=who@example.com", "MailTextBox=问候 you"}
+            << "MailLinkDialog" << QStringList{"MailAddressBox=who@example.com", "MailTextBox=问候 you"}
             << "<a href=\"mailto:who@example.com?subject=问候 you\"></a>";
         QTest::newRow("mail, text only") << "MailLinkDialog" << QStringList{"MailTextBox=Hi"}
                                          << "<a href=\"mailto:?subject=Hi\"></a>";
         QTest::newRow("mail, address only")
-            << "MailLinkDialog" << QStringList{"MailAddressBox=a@b"}
-            << "<a href=\"mailto:a@b?subject=\"></a>";
+            << "MailLinkDialog" << QStringList{"MailAddressBox=a@b"} << "<a href=\"mailto:a@b?subject=\"></a>";
 
-        QTest::newRow("anchor, defaults") << "AnchorDialog" << QStringList()
-                                          << "<a name=\"\"></a>";
+        QTest::newRow("anchor, defaults") << "AnchorDialog" << QStringList() << "<a name=\"\"></a>";
         QTest::newRow("anchor, named") << "AnchorDialog" << QStringList{"AnchorNameBox=第1节 top"}
                                        << "<a name=\"第1节 top\"></a>";
     }
@@ -75,10 +65,18 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("face");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("http") << "LinkHttpButton" << "http" << "http://";
-        QTest::newRow("https") << "LinkHttpsButton" << "https" << "https://";
-        QTest::newRow("ftp") << "LinkFtpButton" << "ftp" << "ftp://";
-        QTest::newRow("mailto") << "LinkMailtoButton" << "mailto" << "mailto:";
+        QTest::newRow("http") << "LinkHttpButton"
+                              << "http"
+                              << "http://";
+        QTest::newRow("https") << "LinkHttpsButton"
+                               << "https"
+                               << "https://";
+        QTest::newRow("ftp") << "LinkFtpButton"
+                             << "ftp"
+                             << "ftp://";
+        QTest::newRow("mailto") << "LinkMailtoButton"
+                                << "mailto"
+                                << "mailto:";
     }
     void schemeButtonsSetTheAddress()
     {
@@ -108,8 +106,7 @@ private slots:
         QCOMPARE(url->text(), QStringLiteral("/站点/页面 1.htm"));
         QCOMPARE(platform.calls, (QStringList{"open::", "open::"})); // all files
         clickButton(&d, QStringLiteral("LinkOkButton"));
-        QCOMPARE(inserted, QList<QStringList>{
-                               {"<a href=\"/站点/页面 1.htm\" title=\"\" target=\"_top\"></a> "}});
+        QCOMPARE(inserted, QList<QStringList>{{"<a href=\"/站点/页面 1.htm\" title=\"\" target=\"_top\"></a> "}});
     }
 
     // Cancel after typing inserts nothing, and the next opening starts from the defaults.
@@ -118,14 +115,11 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("defaults");
-        QTest::newRow("link") << "LinkDialog"
-                              << QStringList{"LinkUrlBox=u", "LinkTitleBox=t", "LinkTargetCombo=#1"}
+        QTest::newRow("link") << "LinkDialog" << QStringList{"LinkUrlBox=u", "LinkTitleBox=t", "LinkTargetCombo=#1"}
                               << "<a href=\"\" title=\"\" target=\"_top\"></a> ";
-        QTest::newRow("mail") << "MailLinkDialog"
-                              << QStringList{"MailAddressBox=a@b", "MailTextBox=s"}
+        QTest::newRow("mail") << "MailLinkDialog" << QStringList{"MailAddressBox=a@b", "MailTextBox=s"}
                               << "<a href=\"mailto:?subject=\"></a>";
-        QTest::newRow("anchor") << "AnchorDialog" << QStringList{"AnchorNameBox=n"}
-                                << "<a name=\"\"></a>";
+        QTest::newRow("anchor") << "AnchorDialog" << QStringList{"AnchorNameBox=n"} << "<a name=\"\"></a>";
     }
     void cancelThenReopen()
     {

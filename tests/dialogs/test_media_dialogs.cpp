@@ -8,13 +8,13 @@ using dialogs::InsertDialog;
 
 namespace {
 
-const QString kFlashlet = QStringLiteral(
-    "flashlet={imageLinkTarget:'_blank',captionFont:'Verdana',titleFont:'Verdana',"
-    "showControls:true,frameShow:false,slideDelay:5,captionSize:10,captionColor:#333333,"
-    "titleSize:10,transitionsType:'Random',titleColor:#333333,slideAutoPlay:false,"
-    "imageURLs:['img1.jpg','img2.jpg','img3.jpg'],slideLoop:false,frameThickness:2,"
-    "imageLinks:['http://www.macromedia.com/','http://www.macromedia.com/',"
-    "'http://www.macromedia.com/'],frameColor:#333333,bgColor:#FFFFFF,imageCaptions:[]}");
+const QString kFlashlet =
+    QStringLiteral("flashlet={imageLinkTarget:'_blank',captionFont:'Verdana',titleFont:'Verdana',"
+                   "showControls:true,frameShow:false,slideDelay:5,captionSize:10,captionColor:#333333,"
+                   "titleSize:10,transitionsType:'Random',titleColor:#333333,slideAutoPlay:false,"
+                   "imageURLs:['img1.jpg','img2.jpg','img3.jpg'],slideLoop:false,frameThickness:2,"
+                   "imageLinks:['http://www.macromedia.com/','http://www.macromedia.com/',"
+                   "'http://www.macromedia.com/'],frameColor:#333333,bgColor:#FFFFFF,imageCaptions:[]}");
 
 QStringList flashBlock(const QString &path)
 {
@@ -26,10 +26,10 @@ QStringList flashBlock(const QString &path)
         "<param name=\"movie\" value=\"file:///" + path + "\">\r\n",
         "<param name=\"quality\" value=\"high\">\r\n",
         "<param name=\"FlashVars\" value=\"" + kFlashlet + "\">\r\n",
-        "<embed src=\"file:///" + path + "\" quality=\"high\" flashvars=\"" + kFlashlet
-            + "\" pluginspage=\"http://www.macromedia.com/shockwave/download/"
-              "index.cgi?P1_Prod_Version=ShockwaveFlash\" "
-              "type=\"application/x-shockwave-flash\" width=\"400\" height=\"325\"></embed>\r\n",
+        "<embed src=\"file:///" + path + "\" quality=\"high\" flashvars=\"" + kFlashlet +
+            "\" pluginspage=\"http://www.macromedia.com/shockwave/download/"
+            "index.cgi?P1_Prod_Version=ShockwaveFlash\" "
+            "type=\"application/x-shockwave-flash\" width=\"400\" height=\"325\"></embed>\r\n",
         "</object>",
     };
 }
@@ -53,18 +53,16 @@ private slots:
                                          << QStringList{"<embed src=\"\" width= height=></embed>"};
         QTest::newRow("media, width from 宽度, height from 高度")
             << "MediaFileDialog"
-            << QStringList{"MediaPathBox=D:\\影片\\a b.avi", "MediaHeightBox=300",
-                           "MediaWidthBox=200"}
+            << QStringList{"MediaPathBox=D:\\影片\\a b.avi", "MediaHeightBox=300", "MediaWidthBox=200"}
             << QStringList{"<embed src=\"D:\\影片\\a b.avi\" width=200 height=300></embed>"};
         QTest::newRow("media, width only") << "MediaFileDialog" << QStringList{"MediaWidthBox=50%"}
                                            << QStringList{"<embed src=\"\" width=50% height=></embed>"};
 
         QTest::newRow("sound, defaults") << "BackgroundSoundDialog" << QStringList()
                                          << QStringList{"<bgsound src=\"\" loop=>"};
-        QTest::newRow("sound, endless")
-            << "BackgroundSoundDialog"
-            << QStringList{"SoundPathBox=music/背景.mid", "SoundLoopBox=-1"}
-            << QStringList{"<bgsound src=\"music/背景.mid\" loop=-1>"};
+        QTest::newRow("sound, endless") << "BackgroundSoundDialog"
+                                        << QStringList{"SoundPathBox=music/背景.mid", "SoundLoopBox=-1"}
+                                        << QStringList{"<bgsound src=\"music/背景.mid\" loop=-1>"};
 
         QTest::newRow("flash, defaults: the block with an empty path")
             << "FlashDialog" << QStringList() << flashBlock(QString());
@@ -86,10 +84,17 @@ private slots:
         QTest::addColumn<QString>("browseButton");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("media") << "MediaFileDialog" << "MediaBrowseButton" << "MediaPathBox" << "";
-        QTest::newRow("sound") << "BackgroundSoundDialog" << "SoundBrowseButton" << "SoundPathBox"
+        QTest::newRow("media") << "MediaFileDialog"
+                               << "MediaBrowseButton"
+                               << "MediaPathBox"
                                << "";
-        QTest::newRow("flash") << "FlashDialog" << "FlashBrowseButton" << "FlashPathBox"
+        QTest::newRow("sound") << "BackgroundSoundDialog"
+                               << "SoundBrowseButton"
+                               << "SoundPathBox"
+                               << "";
+        QTest::newRow("flash") << "FlashDialog"
+                               << "FlashBrowseButton"
+                               << "FlashPathBox"
                                << "flash文件|*swf|所有文件|*.*";
     }
     void browse()
@@ -108,8 +113,7 @@ private slots:
         path->setText(QStringLiteral("edited"));
         clickButton(d.get(), browseButton); // cancelled
         QCOMPARE(path->text(), QStringLiteral("edited"));
-        QCOMPARE(platform.calls,
-                 (QStringList{"open:" + filter + ":", "open:" + filter + ":/媒体/one.swf"}));
+        QCOMPARE(platform.calls, (QStringList{"open:" + filter + ":", "open:" + filter + ":/媒体/one.swf"}));
         QVERIFY(inserted.isEmpty());
         QVERIFY(d->isVisible());
     }
@@ -133,11 +137,9 @@ private slots:
         QTest::newRow("media") << "MediaFileDialog"
                                << QStringList{"MediaPathBox=a", "MediaHeightBox=1", "MediaWidthBox=2"}
                                << QStringList{"<embed src=\"\" width= height=></embed>"};
-        QTest::newRow("sound") << "BackgroundSoundDialog"
-                               << QStringList{"SoundPathBox=a", "SoundLoopBox=3"}
+        QTest::newRow("sound") << "BackgroundSoundDialog" << QStringList{"SoundPathBox=a", "SoundLoopBox=3"}
                                << QStringList{"<bgsound src=\"\" loop=>"};
-        QTest::newRow("flash") << "FlashDialog" << QStringList{"FlashPathBox=x.swf"}
-                               << flashBlock(QString());
+        QTest::newRow("flash") << "FlashDialog" << QStringList{"FlashPathBox=x.swf"} << flashBlock(QString());
     }
     void cancelThenReopen()
     {

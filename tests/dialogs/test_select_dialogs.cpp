@@ -31,8 +31,8 @@ private slots:
         InsertRecorder recorder;
         SelectDialog d(recorder.context());
         d.show();
-        checkDialogConventions(&d, QStringLiteral("SelectDialog"), QStringLiteral("下拉框"),
-                               {380, 326}, QStringLiteral("SelectOkButton"));
+        checkDialogConventions(&d, QStringLiteral("SelectDialog"), QStringLiteral("下拉框"), {380, 326},
+                               QStringLiteral("SelectOkButton"));
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(child<QLineEdit>(&d, QStringLiteral("SelectNameBox"))->text(), QStringLiteral("Combo1"));
@@ -43,8 +43,8 @@ private slots:
         clickButton(&d, QStringLiteral("SelectAddButton"));
         OptionDialog *options = openSubDialog<OptionDialog>(&d);
         QVERIFY(options);
-        checkDialogConventions(options, QStringLiteral("OptionDialog"), QStringLiteral("下拉菜单"),
-                               {309, 166}, QStringLiteral("OptionAddButton"));
+        checkDialogConventions(options, QStringLiteral("OptionDialog"), QStringLiteral("下拉菜单"), {309, 166},
+                               QStringLiteral("OptionAddButton"));
     }
 
     // The steps end with the 确 定 presses; open says whether the dialog is still shown.
@@ -54,52 +54,42 @@ private slots:
         QTest::addColumn<QList<QStringList>>("expected");
         QTest::addColumn<bool>("open");
 
-        QTest::newRow("defaults") << QStringList{"!SelectOkButton"}
-                                  << QList<QStringList>{{kSingleOpening, "</select>"}} << false;
+        QTest::newRow("defaults") << QStringList{"!SelectOkButton"} << QList<QStringList>{{kSingleOpening, "</select>"}}
+                                  << false;
         QTest::newRow("typed name") << QStringList{"SelectNameBox=city", "!SelectOkButton"}
-                                    << QList<QStringList>{{"<select size=\"1\" name=\"city\">\r\n",
-                                                           "</select>"}}
+                                    << QList<QStringList>{{"<select size=\"1\" name=\"city\">\r\n", "</select>"}}
                                     << false;
         QTest::newRow("empty name") << QStringList{"SelectNameBox=", "!SelectOkButton"}
-                                    << QList<QStringList>{{"<select size=\"1\" name=\"\">\r\n",
-                                                           "</select>"}}
-                                    << false;
-        QTest::newRow("one pair A, 1")
-            << addPair("A", "1") + QStringList{"!SelectOkButton"}
-            << QList<QStringList>{{kSingleOpening, option("1", "A"), "</select>"}} << false;
+                                    << QList<QStringList>{{"<select size=\"1\" name=\"\">\r\n", "</select>"}} << false;
+        QTest::newRow("one pair A, 1") << addPair("A", "1") + QStringList{"!SelectOkButton"}
+                                       << QList<QStringList>{{kSingleOpening, option("1", "A"), "</select>"}} << false;
         QTest::newRow("empty pair and Chinese pair")
             << addPair("", "") + addPair("北京", "bj") + QStringList{"!SelectOkButton"}
-            << QList<QStringList>{{kSingleOpening, option("", ""), option("bj", "北京"),
-                                   "</select>"}}
-            << false;
+            << QList<QStringList>{{kSingleOpening, option("", ""), option("bj", "北京"), "</select>"}} << false;
         QTest::newRow("multiple: stays open, inserts again")
-            << QStringList{"!MultipleCheck"} + addPair("x", "9")
-                   + QStringList{"!SelectOkButton", "!SelectOkButton"}
+            << QStringList{"!MultipleCheck"} + addPair("x", "9") + QStringList{"!SelectOkButton", "!SelectOkButton"}
             << QList<QStringList>{{kMultipleOpening, option("9", "x"), "</select>"},
                                   {kMultipleOpening, option("9", "x"), "</select>"}}
             << true;
         QTest::newRow("multiple with a typed name")
             << QStringList{"SelectNameBox=m", "!MultipleCheck", "!SelectOkButton"}
-            << QList<QStringList>{{"<select size=\"8\" name=\"m\" multiple>\r\n", "</select>"}}
-            << true;
+            << QList<QStringList>{{"<select size=\"8\" name=\"m\" multiple>\r\n", "</select>"}} << true;
         QTest::newRow("multiple ticked and cleared: closes")
             << QStringList{"!MultipleCheck", "!MultipleCheck", "!SelectOkButton"}
             << QList<QStringList>{{kSingleOpening, "</select>"}} << false;
         // Row 1 on the left is chosen while the right list keeps its last added row 3.
         QTest::newRow("drift: rows 1 and 3 deleted")
-            << addPair("a", "1") + addPair("b", "2") + addPair("c", "3") + addPair("d", "4")
-                   + QStringList{"SelectTextList=1", "!SelectDeleteButton", "!SelectOkButton"}
-            << QList<QStringList>{{kSingleOpening, option("1", "a"), option("2", "c"),
-                                   option("3", "d"), "</select>"}}
+            << addPair("a", "1") + addPair("b", "2") + addPair("c", "3") + addPair("d", "4") +
+                   QStringList{"SelectTextList=1", "!SelectDeleteButton", "!SelectOkButton"}
+            << QList<QStringList>{{kSingleOpening, option("1", "a"), option("2", "c"), option("3", "d"), "</select>"}}
             << false;
         QTest::newRow("drift: value list shorter, missing value empty")
-            << addPair("a", "1") + addPair("b", "2")
-                   + QStringList{"!SelectDeleteButton", "SelectValueList=0", "!SelectDeleteButton",
-                                 "!SelectOkButton"}
+            << addPair("a", "1") + addPair("b", "2") +
+                   QStringList{"!SelectDeleteButton", "SelectValueList=0", "!SelectDeleteButton", "!SelectOkButton"}
             << QList<QStringList>{{kSingleOpening, option("", "a"), "</select>"}} << false;
         QTest::newRow("drift: text list shorter, extra values unused")
-            << addPair("a", "1") + addPair("b", "2")
-                   + QStringList{"SelectTextList=0", "!SelectDeleteButton", "!SelectOkButton"}
+            << addPair("a", "1") + addPair("b", "2") +
+                   QStringList{"SelectTextList=0", "!SelectDeleteButton", "!SelectOkButton"}
             << QList<QStringList>{{kSingleOpening, option("1", "b"), "</select>"}} << false;
     }
     void compositions()
@@ -176,8 +166,7 @@ private slots:
         QVERIFY(first);
         clickButton(&d, QStringLiteral("SelectAddButton"));
         QCOMPARE(openSubDialog<OptionDialog>(&d), first.data());
-        QCOMPARE(child<QLineEdit>(first, QStringLiteral("OptionTextBox"))->text(),
-                 QStringLiteral("typed"));
+        QCOMPARE(child<QLineEdit>(first, QStringLiteral("OptionTextBox"))->text(), QStringLiteral("typed"));
 
         clickButton(first, QStringLiteral("OptionCancelButton"));
         QVERIFY(!openSubDialog<OptionDialog>(&d));

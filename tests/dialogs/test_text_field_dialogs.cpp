@@ -33,16 +33,15 @@ private slots:
         QCOMPARE(tabs->tabText(0), QStringLiteral("         单行文本框      "));
         QCOMPARE(tabs->tabText(1), QStringLiteral("         多行文本框      "));
         drive(&d, {QStringLiteral("TextFieldTabs=%1").arg(page)});
-        checkDialogConventions(&d, QStringLiteral("TextFieldDialog"), QStringLiteral("文本框"),
-                               {326, 270}, okButton);
+        checkDialogConventions(&d, QStringLiteral("TextFieldDialog"), QStringLiteral("文本框"), {326, 270}, okButton);
         if (QTest::currentTestFailed())
             return;
 
         clickButton(&d, QStringLiteral("AreaAddButton"));
         TextInsertDialog *lines = openSubDialog<TextInsertDialog>(&d);
         QVERIFY(lines);
-        checkDialogConventions(lines, QStringLiteral("TextInsertDialog"), QStringLiteral("文本"),
-                               {380, 123}, QStringLiteral("TextInsertOkButton"));
+        checkDialogConventions(lines, QStringLiteral("TextInsertDialog"), QStringLiteral("文本"), {380, 123},
+                               QStringLiteral("TextInsertOkButton"));
     }
 
     void defaults()
@@ -72,57 +71,45 @@ private slots:
             << QStringList{"!PasswordNoRadio", "!FieldOkButton"}
             << QList<QStringList>{{"<input name=\"text1\" size=\"20\" value=\"\">"}} << false;
         QTest::newRow("single, 是, typed")
-            << QStringList{"FieldNameBox=pw", "FieldValueBox=秘密", "!PasswordYesRadio",
-                           "!FieldOkButton"}
-            << QList<QStringList>{{"<input name=\"pw\" size=\"20\" value=\"秘密\" type=\"password\">"}}
-            << false;
+            << QStringList{"FieldNameBox=pw", "FieldValueBox=秘密", "!PasswordYesRadio", "!FieldOkButton"}
+            << QList<QStringList>{{"<input name=\"pw\" size=\"20\" value=\"秘密\" type=\"password\">"}} << false;
         QTest::newRow("single, 是 then 否: one group")
             << QStringList{"!PasswordYesRadio", "!PasswordNoRadio", "!FieldOkButton"}
             << QList<QStringList>{{"<input name=\"text1\" size=\"20\" value=\"\">"}} << false;
         QTest::newRow("single, all empty")
             << QStringList{"FieldNameBox=", "!PasswordYesRadio", "!FieldOkButton"}
-            << QList<QStringList>{{"<input name=\"\" size=\"20\" value=\"\" type=\"password\">"}}
-            << false;
-        QTest::newRow("multi, no rows: stays open")
-            << QStringList{"TextFieldTabs=1", "!AreaOkButton"}
-            << QList<QStringList>{{kDefaultArea, "</textarea>"}} << true;
+            << QList<QStringList>{{"<input name=\"\" size=\"20\" value=\"\" type=\"password\">"}} << false;
+        QTest::newRow("multi, no rows: stays open") << QStringList{"TextFieldTabs=1", "!AreaOkButton"}
+                                                    << QList<QStringList>{{kDefaultArea, "</textarea>"}} << true;
         QTest::newRow("multi, all empty")
-            << QStringList{"TextFieldTabs=1", "AreaNameBox=", "AreaWidthBox=", "AreaHeightBox=",
-                           "!AreaOkButton"}
-            << QList<QStringList>{{"<textarea rows=\"\" name=\"\" cols=\"\">\r\n", "</textarea>"}}
-            << true;
+            << QStringList{"TextFieldTabs=1", "AreaNameBox=", "AreaWidthBox=", "AreaHeightBox=", "!AreaOkButton"}
+            << QList<QStringList>{{"<textarea rows=\"\" name=\"\" cols=\"\">\r\n", "</textarea>"}} << true;
         QTest::newRow("multi, rows a and b, pressed twice")
-            << QStringList{"TextFieldTabs=1", "AreaNameBox=memo", "AreaWidthBox=60",
-                           "AreaHeightBox=3", "!AreaAddButton", "LineTextBox=a",
-                           "!TextInsertOkButton", "LineTextBox=b", "!TextInsertOkButton",
-                           "!AreaOkButton", "!AreaOkButton"}
-            << QList<QStringList>{
-                   {"<textarea rows=\"3\" name=\"memo\" cols=\"60\">\r\n", "a\r\n", "b\r\n",
-                    "</textarea>"},
-                   {"<textarea rows=\"3\" name=\"memo\" cols=\"60\">\r\n", "a\r\n", "b\r\n",
-                    "</textarea>"}}
+            << QStringList{"TextFieldTabs=1",     "AreaNameBox=memo", "AreaWidthBox=60",     "AreaHeightBox=3",
+                           "!AreaAddButton",      "LineTextBox=a",    "!TextInsertOkButton", "LineTextBox=b",
+                           "!TextInsertOkButton", "!AreaOkButton",    "!AreaOkButton"}
+            << QList<QStringList>{{"<textarea rows=\"3\" name=\"memo\" cols=\"60\">\r\n", "a\r\n", "b\r\n",
+                                   "</textarea>"},
+                                  {"<textarea rows=\"3\" name=\"memo\" cols=\"60\">\r\n", "a\r\n", "b\r\n",
+                                   "</textarea>"}}
             << true;
         QTest::newRow("multi, an empty row and a deleted one")
-            << QStringList{"TextFieldTabs=1", "!AreaAddButton", "!TextInsertOkButton",
-                           "LineTextBox=gone", "!TextInsertOkButton", "!AreaDeleteButton",
+            << QStringList{"TextFieldTabs=1",    "!AreaAddButton",      "!TextInsertOkButton",
+                           "LineTextBox=gone",   "!TextInsertOkButton", "!AreaDeleteButton",
                            "LineTextBox=第三行", "!TextInsertOkButton", "!AreaOkButton"}
             << QList<QStringList>{{kDefaultArea, "\r\n", "第三行\r\n", "</textarea>"}} << true;
         QTest::newRow("multi, then single closes")
-            << QStringList{"TextFieldTabs=1", "!AreaOkButton", "TextFieldTabs=0",
-                           "!PasswordNoRadio", "!FieldOkButton"}
-            << QList<QStringList>{{kDefaultArea, "</textarea>"},
-                                  {"<input name=\"text1\" size=\"20\" value=\"\">"}}
+            << QStringList{"TextFieldTabs=1", "!AreaOkButton", "TextFieldTabs=0", "!PasswordNoRadio", "!FieldOkButton"}
+            << QList<QStringList>{{kDefaultArea, "</textarea>"}, {"<input name=\"text1\" size=\"20\" value=\"\">"}}
             << false;
         QTest::newRow("pages keep their own values (single)")
-            << QStringList{"FieldNameBox=one", "TextFieldTabs=1", "AreaNameBox=two",
-                           "TextFieldTabs=0", "!PasswordNoRadio", "!FieldOkButton"}
+            << QStringList{"FieldNameBox=one", "TextFieldTabs=1",  "AreaNameBox=two",
+                           "TextFieldTabs=0",  "!PasswordNoRadio", "!FieldOkButton"}
             << QList<QStringList>{{"<input name=\"one\" size=\"20\" value=\"\">"}} << false;
         QTest::newRow("pages keep their own values (multi)")
-            << QStringList{"TextFieldTabs=1", "AreaNameBox=two", "TextFieldTabs=0",
+            << QStringList{"TextFieldTabs=1",  "AreaNameBox=two", "TextFieldTabs=0",
                            "FieldNameBox=one", "TextFieldTabs=1", "!AreaOkButton"}
-            << QList<QStringList>{{"<textarea rows=\"10\" name=\"two\" cols=\"40\">\r\n",
-                                   "</textarea>"}}
-            << true;
+            << QList<QStringList>{{"<textarea rows=\"10\" name=\"two\" cols=\"40\">\r\n", "</textarea>"}} << true;
     }
     void compositions()
     {
@@ -178,8 +165,8 @@ private slots:
         {
             TextFieldDialog d(recorder.context());
             d.show();
-            drive(&d, {"FieldNameBox=x", "!PasswordYesRadio", "TextFieldTabs=1", "AreaNameBox=y",
-                       "!AreaAddButton", "!TextInsertOkButton"});
+            drive(&d, {"FieldNameBox=x", "!PasswordYesRadio", "TextFieldTabs=1", "AreaNameBox=y", "!AreaAddButton",
+                       "!TextInsertOkButton"});
             if (cancel == u"FieldCancelButton")
                 drive(&d, {QStringLiteral("TextFieldTabs=0")});
             clickButton(&d, cancel);
@@ -220,8 +207,8 @@ private slots:
         clickButton(&d, QStringLiteral("AreaDeleteButton")); // nothing selected
         QCOMPARE(rowsOf(&d, QStringLiteral("AreaLineList")), QStringList{"x"});
 
-        drive(&d, {"LineTextBox=y", "!TextInsertOkButton", "LineTextBox=z", "!TextInsertOkButton",
-                   "AreaLineList=1", "!AreaDeleteButton"});
+        drive(&d, {"LineTextBox=y", "!TextInsertOkButton", "LineTextBox=z", "!TextInsertOkButton", "AreaLineList=1",
+                   "!AreaDeleteButton"});
         QCOMPARE(rowsOf(&d, QStringLiteral("AreaLineList")), (QStringList{"x", "z"}));
         QVERIFY(recorder.inserted.isEmpty());
     }
@@ -246,8 +233,7 @@ private slots:
         QVERIFY(first);
         clickButton(&d, QStringLiteral("AreaAddButton"));
         QCOMPARE(openSubDialog<TextInsertDialog>(&d), first.data());
-        QCOMPARE(child<QLineEdit>(first, QStringLiteral("LineTextBox"))->text(),
-                 QStringLiteral("typed"));
+        QCOMPARE(child<QLineEdit>(first, QStringLiteral("LineTextBox"))->text(), QStringLiteral("typed"));
 
         clickButton(first, QStringLiteral("TextInsertCancelButton"));
         QVERIFY(!openSubDialog<TextInsertDialog>(&d));

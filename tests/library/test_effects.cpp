@@ -95,8 +95,8 @@ signals:
     void sentinel();
 
 protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
-                                  int line, const QString &) override
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                  const QString &) override
     {
         if (message == QLatin1String("quillora-effect-done"))
             emit sentinel();
@@ -143,7 +143,7 @@ const char *kExercise = R"JS(
 })();
 )JS";
 
-}  // namespace
+} // namespace
 
 class TestEffects : public QObject {
     Q_OBJECT
@@ -247,11 +247,10 @@ void TestEffects::longNamesAreCutAtCharacterBoundary_data()
     const QString ascii = QString(116, 'e') + ".htm";
     QTest::newRow("120 ASCII bytes") << ascii << ascii.left(100);
     QTest::newRow("exactly 100 bytes") << QString(48, u'字') + ".htm" << QString(48, u'字') + ".htm";
-    QTest::newRow("two-byte character across the limit")
-        << "a" + QString(50, u'字') + ".htm" << "a" + QString(49, u'字');
-    const QString ext = QString::fromUtf8("\xF0\xA0\x80\x80");  // U+20000, four bytes in GB18030
-    QTest::newRow("four-byte character across the limit")
-        << QString(97, 'b') + ext + ".htm" << QString(97, 'b');
+    QTest::newRow("two-byte character across the limit") << "a" + QString(50, u'字') + ".htm"
+                                                         << "a" + QString(49, u'字');
+    const QString ext = QString::fromUtf8("\xF0\xA0\x80\x80"); // U+20000, four bytes in GB18030
+    QTest::newRow("four-byte character across the limit") << QString(97, 'b') + ext + ".htm" << QString(97, 'b');
     QTest::newRow("four-byte character ending at the limit")
         << QString(96, 'b') + ext + ".htm" << QString(96, 'b') + ext;
 }
@@ -367,7 +366,8 @@ void TestEffects::shippedEffectsAreGb18030WithCrLf()
     QString rest = text;
     rest.remove(QStringLiteral("http://www.w3.org/2000/svg"));
     static const QRegularExpression fetched(
-        QStringLiteral(R"(https?:|=\s*["']?//|url\(\s*["']?//|<link\b|@import|<script[^>]*\bsrc\s*=|XMLHttpRequest|\bfetch\s*\()"),
+        QStringLiteral(
+            R"(https?:|=\s*["']?//|url\(\s*["']?//|<link\b|@import|<script[^>]*\bsrc\s*=|XMLHttpRequest|\bfetch\s*\()"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = fetched.match(rest);
     QVERIFY2(!m.hasMatch(), qPrintable("refers to something outside: " + m.captured()));
@@ -396,9 +396,8 @@ void TestEffects::shippedEffectsRunWithoutScriptErrors()
     QTemporaryDir dir;
     const QString page = dir.filePath("browse.htm");
     writeFile(page, "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
-                    "</head><body>\r\n<p>before</p>\r\n"
-                    + f.readAll()
-                    + "\r\n<div style=\"height:2000px\">after</div>\r\n</body></html>\r\n");
+                    "</head><body>\r\n<p>before</p>\r\n" +
+                        f.readAll() + "\r\n<div style=\"height:2000px\">after</div>\r\n</body></html>\r\n");
 
     m_page->errors.clear();
     QSignalSpy loaded(m_page, &QWebEnginePage::loadFinished);
