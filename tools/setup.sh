@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libqscintilla2-qt6-dev qt6-webengine-dev qt6-svg-dev
   qt6-translations-l10n fonts-noto-cjk fonts-arphic-ukai
-  xvfb xdotool x11-utils python3 python3-xlib clang-format
+  xvfb xdotool x11-utils python3 python3-xlib
 )
 
 install_packages() {
