@@ -24,16 +24,7 @@ try:
     wait_for(lambda: x.windows('Quillora'), 60, 'the Quillora window')
     preview = os.path.join(work, 'browse.htm')
     wait_for(lambda: os.path.exists(preview) and os.path.getsize(preview) == 227, 30, 'browse.htm of 227 bytes')
-    # The top-level X window is recreated once the web view joins it: ask the current one
-    # to close until the question shows.
-    def ask_close():
-        for w in x.windows('Quillora'):
-            x.send_delete(w)
-        time.sleep(1)
-        return x.windows('询问')
-    box = wait_for(ask_close, 60, 'the question box')[0]
-    x.focus(box)
-    x.press('Alt_L', 'n')
+    x.answer_close_question('n')
     try:
         code = proc.wait(timeout=30)
     except subprocess.TimeoutExpired:

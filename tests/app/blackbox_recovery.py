@@ -64,14 +64,7 @@ def answer_restore(x, key):
 
 
 def close_normally(x, proc):
-    def ask_close():
-        for w in x.windows('Quillora'):
-            x.send_delete(w)
-        time.sleep(1)
-        return x.windows('询问')
-    box = wait_for(ask_close, 60, 'the close question')[0]
-    x.focus(box)
-    x.press('Alt_L', 'n')
+    x.answer_close_question('n')
     return ended(proc, 'No to the close question')
 
 

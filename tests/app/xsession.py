@@ -91,3 +91,15 @@ class Session:
         xtest.fake_input(d, X.ButtonPress, 1)
         xtest.fake_input(d, X.ButtonRelease, 1)
         d.sync()
+
+    def answer_close_question(self, key='n'):
+        """Asks the Quillora window to close until its save question shows, then answers it
+        (Alt + key: n for No)."""
+        def ask():
+            for w in self.windows('Quillora'):
+                self.send_delete(w)
+            time.sleep(1)
+            return self.windows('询问')
+        box = wait_for(ask, 60, 'the close question')[0]
+        self.focus(box)
+        self.press('Alt_L', key)
