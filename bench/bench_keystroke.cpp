@@ -178,7 +178,7 @@ void settleView(editor::Preview *preview, int ms)
     t.start();
     do
         settle(20);
-    while (preview->page()->isLoading() && t.elapsed() < ms);
+    while (preview->page() && preview->page()->isLoading() && t.elapsed() < ms);
 }
 
 // Types keys at the end of the page with 预览 hidden, then shown: the helpers' CPU per keystroke,
@@ -219,14 +219,14 @@ void rendererCost(MainWindow &window, const Options &opt)
         if (preview->notices() && !preview->notices()->lines().isEmpty())
             std::printf("  (the preview said: %s)\n",
                         qPrintable(preview->notices()->lines().join(QLatin1String(" | "))));
-        const qint64 pid = preview->page()->renderProcessPid();
+        const qint64 pid = preview->page() ? preview->page()->renderProcessPid() : 0;
         int helpers = 0;
         const qint64 helpersKb = descendantsRssKb(&helpers);
         std::printf("  预览 %s: helpers' CPU %.2f ms per keystroke (%.0f ms in all); keystroke p50 %.2f ms;\n"
                     "    after the typing: renderer %s, %d helpers %.0f MB\n",
                     shown ? "shown " : "hidden", cpu / opt.rendererKeys, cpu, percentile(key, 50),
                     pid > 0 ? qPrintable(QStringLiteral("%1 MB").arg(statusKb(QString::number(pid), "VmRSS") / 1024))
-                            : "none (page discarded)",
+                            : "none (no page, or discarded)",
                     helpers, double(helpersKb) / 1024);
     }
     tabs->setCurrentIndex(0);
@@ -251,9 +251,7 @@ int main(int argc, char **argv)
     SourceEditor *editor = window.sourceEditor();
     editor::Document &document = window.document();
     auto *preview = window.findChild<editor::Preview *>();
-    // Wait for the preview view, which comes once the window is on screen.
-    for (int i = 0; i < 500 && !preview->view(); ++i)
-        settle(10);
+    // 编辑 in front: the preview is its file alone (the view comes when 预览 is first shown).
     settle(500);
     editor->setFocus();
 

@@ -98,10 +98,16 @@ int child(int argc, char **argv)
     // Leaves the event loop without closing the window: quit() would close it, which asks
     // whether to save the start-up document.
     const auto leave = [] { QCoreApplication::exit(0); };
-    // The preview view is created once the window is on screen; catch it when it comes.
+    // The preview view is created when 预览 is first shown: show it once the window is on
+    // screen, and catch the view when it comes.
     QTimer poll;
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("EditPreviewTabs"));
+        if (tabs && tabs->currentIndex() != 1) {
+            idleHelpersKb = descendantsRssKb();
+            tabs->setCurrentIndex(1);
+        }
         if (auto *view = window.findChild<QWebEngineView *>(QStringLiteral("PreviewBrowser"))) {
             poll.stop();
             QObject::connect(view, &QWebEngineView::loadFinished, [&, view](bool ok) {
@@ -111,9 +117,6 @@ int child(int argc, char **argv)
                     QTimer::singleShot(1000, &app, leave); // let the helpers settle
                 }
             });
-            idleHelpersKb = descendantsRssKb();
-            if (auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("EditPreviewTabs")))
-                tabs->setCurrentIndex(1);
         }
     });
     poll.start();

@@ -274,15 +274,20 @@ void MainWindow::startUp(const QStringList &files)
     fillEffectLists();
     m_recovery->watch();
     offerRecovery();
-    // The web view is the slowest control to create: it comes once the window is on screen.
-    QTimer::singleShot(0, this, [this] {
-        auto *view = new QWebEngineView(m_previewPage);
-        view->setObjectName(QStringLiteral("PreviewBrowser"));
-        view->setAccessibleName(QStringLiteral("预览"));
-        m_preview->setView(view); // the guest page, before the view would make a page of its own
-        view->show();
-        applyLayout();
-    });
+}
+
+void MainWindow::createPreviewView()
+{
+    // The web engine (a renderer and helper processes, a hundred megabytes and more) starts
+    // only when 预览 is first shown; until then the preview is its file alone.
+    if (findChild<QWebEngineView *>(QStringLiteral("PreviewBrowser")))
+        return;
+    auto *view = new QWebEngineView(m_previewPage);
+    view->setObjectName(QStringLiteral("PreviewBrowser"));
+    view->setAccessibleName(QStringLiteral("预览"));
+    m_preview->setView(view); // the guest page, before the view would make a page of its own
+    view->show();
+    applyLayout();
 }
 
 void MainWindow::sayOneDocumentAtATime(const QStringList &files)
@@ -399,8 +404,11 @@ void MainWindow::openSupportPage()
 void MainWindow::bindCommands()
 {
     connect(m_editor, &SourceEditor::rightButtonReleased, this, &MainWindow::showEditorContextMenu);
-    connect(m_editPreviewTabs, &QTabWidget::currentChanged, this,
-            [this](int index) { m_preview->setShown(index == 1); });
+    connect(m_editPreviewTabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            createPreviewView();
+        m_preview->setShown(index == 1);
+    });
     for (QListWidget *list : m_referenceLists)
         connect(list, &QListWidget::itemDoubleClicked, this, [this, list] { insertListEntry(list); });
     for (int page = 0; page < m_effectLists.size(); ++page)

@@ -35,8 +35,8 @@ public:
     ~MainWindow() override;
 
     // The start-up sequence: show the window, open the first of files or else insert the
-    // start-up document, fill the effect lists. The preview view is created once the window
-    // is on screen.
+    // start-up document, fill the effect lists. The preview view is created when 预览 is first
+    // shown.
     void startUp(const QStringList &files = {});
 
     editor::Document &document() const { return *m_document; }
@@ -82,6 +82,7 @@ private:
     void insertListEntry(QListWidget *list);
     void insertEffect(int page);
     void offerRecovery();
+    void createPreviewView();
     void sayOneDocumentAtATime(const QStringList &files);
 
     Platform *m_platform;

@@ -96,10 +96,8 @@ inline bool pageAtRest(MainWindow &w)
 inline bool showPreview(MainWindow &w)
 {
     w.startUp();
-    if (!waitFor([&] { return previewBrowser(w) != nullptr; }))
-        return false;
-    editPreviewTabs(w)->setCurrentIndex(1);
-    return waitFor([&] { return pageAtRest(w); });
+    editPreviewTabs(w)->setCurrentIndex(1); // the view comes with the first showing
+    return previewBrowser(w) != nullptr && waitFor([&] { return pageAtRest(w); });
 }
 
 // Replaces the whole document (one change) and waits for the shown page to have loaded it.

@@ -136,26 +136,28 @@ private slots:
         {
             MainWindow w(&platform);
             w.startUp();
-            QVERIFY(waitFor([&] { return previewBrowser(w) != nullptr; }));
             editor::Preview *p = preview(w);
-            QCOMPARE(previewBrowser(w)->page(), p->page());
             QTabWidget *tabs = editPreviewTabs(w);
             QCOMPARE(tabs->tabText(1), QStringLiteral("预览"));
             SourceEditor *ed = w.sourceEditor();
-            LoadCounter counter(p);
 
-            // 编辑 in front from the start: the start-up document is in the file, not in the view.
+            // 编辑 in front from the start: the start-up document is in the file; no view, no
+            // web engine yet.
             ed->selectAll();
             ed->setFocus();
             QTest::keyClicks(ed, QStringLiteral("one"));
             QCOMPARE(readFile(file), QByteArray("one"));
             runFor(300);
-            QCOMPARE(counter.loads, 0);
-            QVERIFY(p->page()->url().isEmpty());
+            QVERIFY(previewBrowser(w) == nullptr);
+            QVERIFY(p->page() == nullptr);
 
-            // Showing 预览 writes the file (even with nothing changed) and loads it once.
+            // Showing 预览 makes the view, writes the file (even with nothing changed) and loads
+            // it once.
             QVERIFY(QFile::remove(file));
             tabs->setCurrentIndex(1);
+            QVERIFY(previewBrowser(w) != nullptr);
+            QCOMPARE(previewBrowser(w)->page(), p->page());
+            LoadCounter counter(p);
             QCOMPARE(readFile(file), QByteArray("one"));
             QVERIFY(waitFor([&] { return pageAtRest(w); }));
             QCOMPARE(bodyText(p->page()), QStringLiteral("one"));
