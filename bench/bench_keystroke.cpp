@@ -171,6 +171,20 @@ template <class F> std::vector<double> timeRuns(int n, F &&run, int pauseMs)
     return ms;
 }
 
+// Sends the i-th key of the cycle to the editor; returns how long the press took (ms).
+double typeKey(SourceEditor *editor, int i)
+{
+    const Key &k = keyCycle[i % std::size(keyCycle)];
+    const QString text = QString::fromUtf16(k.text);
+    QKeyEvent press(QEvent::KeyPress, k.code, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, k.code, Qt::NoModifier, text);
+    const auto t0 = Clock::now();
+    QApplication::sendEvent(editor, &press);
+    const double ms = msSince(t0);
+    QApplication::sendEvent(editor, &release);
+    return ms;
+}
+
 // Runs the event loop until the preview's page has no load under way (at most ms).
 void settleView(editor::Preview *preview, int ms)
 {
@@ -201,14 +215,7 @@ void rendererCost(MainWindow &window, const Options &opt)
         const double cpuBefore = descendantsCpuMs();
         std::vector<double> key;
         for (int i = 0; i < opt.rendererKeys; ++i) {
-            const Key &k = keyCycle[i % std::size(keyCycle)];
-            const QString text = QString::fromUtf16(k.text);
-            QKeyEvent press(QEvent::KeyPress, k.code, Qt::NoModifier, text);
-            QKeyEvent release(QEvent::KeyRelease, k.code, Qt::NoModifier, text);
-            const auto t0 = Clock::now();
-            QApplication::sendEvent(editor, &press);
-            key.push_back(msSince(t0));
-            QApplication::sendEvent(editor, &release);
+            key.push_back(typeKey(editor, i));
             settle(opt.rendererPauseMs);
         }
         // The last load belongs to the typing too.
@@ -283,14 +290,7 @@ int main(int argc, char **argv)
             const qsizetype before = editor->documentLength();
             std::vector<double> key, paint;
             for (int i = 0; i < opt.keys; ++i) {
-                const Key &k = keyCycle[i % std::size(keyCycle)];
-                const QString text = QString::fromUtf16(k.text);
-                QKeyEvent press(QEvent::KeyPress, k.code, Qt::NoModifier, text);
-                QKeyEvent release(QEvent::KeyRelease, k.code, Qt::NoModifier, text);
-                const auto t0 = Clock::now();
-                QApplication::sendEvent(editor, &press);
-                key.push_back(msSince(t0));
-                QApplication::sendEvent(editor, &release);
+                key.push_back(typeKey(editor, i));
                 const auto t1 = Clock::now();
                 editor->viewport()->repaint();
                 paint.push_back(msSince(t1));

@@ -135,11 +135,8 @@ QStringList Recovery::leftBehind()
     for (const QFileInfo &file : files) {
         bool ok = false;
         const qint64 pid = file.completeBaseName().mid(FilePrefix.size()).toLongLong(&ok);
-        // A copy whose program still runs is that program's own.
-        if (ok && pid != QCoreApplication::applicationPid() && ::kill(pid_t(pid), 0) == 0 &&
-            processExecutable(pid) == self)
-            continue;
-        if (ok && pid == QCoreApplication::applicationPid())
+        // A copy whose program still runs (this one included) is that program's own.
+        if (ok && ::kill(pid_t(pid), 0) == 0 && processExecutable(pid) == self)
             continue;
         result << file.absoluteFilePath();
     }
