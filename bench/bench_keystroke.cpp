@@ -10,7 +10,7 @@
 // processes (the page's renderer) per keystroke with 预览 hidden and shown, and the memory of the
 // renderer and of all helpers after those keystrokes. --renderer-keys 0 leaves it out.
 //
-//   bench_keystroke [--keys N] [--pause MS] [--sizes 10k,1m,10m]
+//   bench_keystroke [--keys N] [--pause MS] [--sizes 10k,1m,10m,100m,5m-line]
 //                   [--renderer-keys N] [--renderer-pause MS] [--renderer-size 1m]
 //
 // Runs headless (offscreen) unless QT_QPA_PLATFORM says otherwise; works in a temporary folder.
@@ -45,7 +45,17 @@ namespace {
 struct Options {
     int keys = 500;
     int pauseMs = 0;
-    QList<qsizetype> sizes{10 * 1024, 1024 * 1024, 10 * 1024 * 1024};
+    // Pages to type into; a size ending in "-line" is a page of that size on one line (a
+    // minified page).
+    struct Page {
+        qsizetype size;
+        bool oneLine;
+    };
+    QList<Page> sizes{{10 * 1024, false},
+                      {1024 * 1024, false},
+                      {10 * 1024 * 1024, false},
+                      {100 * 1024 * 1024, false},
+                      {5 * 1024 * 1024, true}};
     int rendererKeys = 200;
     int rendererPauseMs = 100;
     qsizetype rendererSize = 1024 * 1024;
@@ -81,8 +91,12 @@ Options parse(int argc, char **argv)
             o.rendererSize = parseSize(value);
         else if (key == "--sizes") {
             o.sizes.clear();
-            for (const QByteArray &s : value.split(','))
-                o.sizes << parseSize(s);
+            for (QByteArray s : value.split(',')) {
+                const bool oneLine = s.endsWith("-line");
+                if (oneLine)
+                    s.chop(5);
+                o.sizes.append({parseSize(s), oneLine});
+            }
         }
     }
     return o;
@@ -121,12 +135,15 @@ double descendantsCpuMs()
     return total;
 }
 
-// A page whose GB18030 form is close to the given size.
-QByteArray gbPage(qsizetype gbSize)
+// A page whose GB18030 form is close to the given size; on one line, without its line ends.
+QByteArray gbPage(qsizetype gbSize, bool oneLine = false)
 {
     const QByteArray sample = page(64 * 1024);
     const double ratio = double(codepage::toGb(sample).size()) / double(sample.size());
-    return codepage::toGb(page(qsizetype(double(gbSize) / ratio)));
+    QByteArray text = page(qsizetype(double(gbSize) / ratio));
+    if (oneLine)
+        text.replace("\r\n", "");
+    return codepage::toGb(text);
 }
 
 void settle(int ms)
@@ -267,21 +284,24 @@ int main(int argc, char **argv)
                 opt.pauseMs);
 
     bool failed = false;
-    for (const qsizetype size : opt.sizes) {
-        const QByteArray doc = gbPage(size);
+    for (const auto &[size, oneLine] : opt.sizes) {
+        const QByteArray doc = gbPage(size, oneLine);
         editor->setDocumentBytes(doc);
         settle(200);
-        std::printf("\n%s page: %lld GB18030 bytes, %d lines\n",
+        std::printf("\n%s page%s: %lld GB18030 bytes, %d lines\n",
                     size >= 1024 * 1024 ? qPrintable(QStringLiteral("%1 MB").arg(size >> 20))
                                         : qPrintable(QStringLiteral("%1 KB").arg(size >> 10)),
-                    static_cast<long long>(editor->documentLength()), editor->lineCount());
+                    oneLine ? " on one line" : "", static_cast<long long>(editor->documentLength()),
+                    editor->lineCount());
 
         for (const char *where : {"start", "middle", "end"}) {
             long pos = 0;
             if (!std::strcmp(where, "middle")) {
-                const long line = editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
-                                                        editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH) / 2);
-                pos = editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+                // The start of the middle line; on one line, the character in the middle.
+                const long half = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH) / 2;
+                const long line = editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, half);
+                pos = oneLine ? editor->SendScintilla(QsciScintillaBase::SCI_POSITIONBEFORE, half + 1)
+                              : editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
             } else if (!std::strcmp(where, "end")) {
                 pos = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
             }

@@ -97,7 +97,7 @@ void EncodedBlocks::deleted(long position, long length)
     m_length -= length;
 }
 
-void EncodedBlocks::bring(const char *text, long n)
+void EncodedBlocks::bring(const TextRange &text, long n)
 {
     if (m_length != n || (m_blocks.empty() && n > 0)) {
         // Out of step with the text (a change that was not reported): start again.
@@ -122,13 +122,14 @@ void EncodedBlocks::bring(const char *text, long n)
             b.length += next.length;
         }
         // A big one is cut at characters into pieces of about Target.
-        long from = b.start;
         const long end = b.start + b.length;
+        const char *range = text(b.start, b.length) - b.start;
+        long from = b.start;
         while (from < end) {
             long to = end - from > 2 * Target ? from + Target : end;
-            while (to < end && continuationByte(text[to]))
+            while (to < end && continuationByte(range[to]))
                 ++to;
-            Block piece{from, to - from, codepage::toGb(text + from, to - from), false};
+            Block piece{from, to - from, codepage::toGb(range + from, to - from), false};
             m_cleanGb += piece.gb.size();
             out.push_back(std::move(piece));
             from = to;
@@ -137,13 +138,13 @@ void EncodedBlocks::bring(const char *text, long n)
     m_blocks = std::move(out);
 }
 
-qsizetype EncodedBlocks::gbLength(const char *text, long n)
+qsizetype EncodedBlocks::gbLength(const TextRange &text, long n)
 {
     bring(text, n);
     return m_cleanGb;
 }
 
-QByteArray EncodedBlocks::bytes(const char *text, long n)
+QByteArray EncodedBlocks::bytes(const TextRange &text, long n)
 {
     bring(text, n);
     QByteArray all(m_cleanGb, Qt::Uninitialized);
@@ -152,6 +153,16 @@ QByteArray EncodedBlocks::bytes(const char *text, long n)
         std::copy(b.gb.cbegin(), b.gb.cend(), o);
         o += b.gb.size();
     }
+    return all;
+}
+
+QList<QByteArray> EncodedBlocks::pieces(const TextRange &text, long n)
+{
+    bring(text, n);
+    QList<QByteArray> all;
+    all.reserve(qsizetype(m_blocks.size()));
+    for (const Block &b : m_blocks)
+        all.append(b.gb);
     return all;
 }
 

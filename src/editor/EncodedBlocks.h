@@ -4,7 +4,9 @@
 // always start at a character, so each block converts on its own exactly as inside the whole
 // text, and the concatenation of the blocks' bytes is exactly codepage::toGb() of the text.
 #include <QByteArray>
+#include <QList>
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -20,9 +22,16 @@ public:
     void inserted(long position, long length);
     void deleted(long position, long length);
 
-    // The GB18030 length and bytes of text (the editor's whole text, length n).
-    qsizetype gbLength(const char *text, long n);
-    QByteArray bytes(const char *text, long n);
+    // The editor's text as the blocks read it: length bytes from position, contiguous, valid
+    // until the next call. Reading a range never makes the editor move more than that range
+    // (a pointer to the whole text would move its gap across the whole document).
+    using TextRange = std::function<const char *(long position, long length)>;
+
+    // The GB18030 length and bytes of the editor's text (n bytes long).
+    qsizetype gbLength(const TextRange &text, long n);
+    QByteArray bytes(const TextRange &text, long n);
+    // The same bytes as the blocks hold them, in order: shared, not copied.
+    QList<QByteArray> pieces(const TextRange &text, long n);
     // A reader of the bytes that wants to know what changed between its readings: watch() gives
     // it a number; takeFirstChange(number) tells the GB18030 offset from which the bytes may
     // differ from those at its last call (0 at the first), or NoChange.
@@ -37,7 +46,7 @@ private:
         QByteArray gb;
         bool dirty = true;
     };
-    void bring(const char *text, long n); // every block clean, lengths checked against n
+    void bring(const TextRange &text, long n); // every block clean, lengths checked against n
     void markDirty(std::size_t index);
     void noteChangeAt(std::size_t index); // marks it, and where the bytes begin to change
 

@@ -72,11 +72,10 @@ bool Preview::write()
 {
     // Only what changed since the last write goes to the disk (when the file still holds it).
     const qsizetype from = m_editor->takeFirstChange(m_changes);
-    const QByteArray bytes = m_editor->documentBytes();
-    if (!m_file.write(QDir::currentPath(), bytes, from))
+    if (!m_file.write(QDir::currentPath(), m_editor->documentPieces(), from))
         return false;
     m_written = true;
-    m_watchdog.setPageSize(bytes.size());
+    m_watchdog.setPageSize(m_editor->documentLength());
     return true;
 }
 

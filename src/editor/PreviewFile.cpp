@@ -5,10 +5,14 @@
 #include <QFileInfo>
 #include <QList>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <vector>
 
 namespace editor {
 
@@ -83,6 +87,11 @@ bool PreviewFile::isOurs(const Folder &f, const struct stat &st) const
 
 bool PreviewFile::write(const QString &folderPath, const QByteArray &bytes, qsizetype unchangedUpTo)
 {
+    return write(folderPath, QList<QByteArray>{bytes}, unchangedUpTo);
+}
+
+bool PreviewFile::write(const QString &folderPath, const QList<QByteArray> &pieces, qsizetype unchangedUpTo)
+{
     if (m_ended)
         return false;
     Folder &f = folder(folderPath);
@@ -96,7 +105,7 @@ bool PreviewFile::write(const QString &folderPath, const QByteArray &bytes, qsiz
                 return false;
             const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd >= 0)
-                return finishWrite(fd, f, bytes, 0);
+                return finishWrite(fd, f, pieces, 0);
             if (errno != EEXIST)
                 return false;
             continue;
@@ -108,7 +117,7 @@ bool PreviewFile::write(const QString &folderPath, const QByteArray &bytes, qsiz
                 return false;
             struct stat opened;
             if (::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino)
-                return finishWrite(fd, f, bytes, f.whole && f.key == m_lastWritten ? unchangedUpTo : 0);
+                return finishWrite(fd, f, pieces, f.whole && f.key == m_lastWritten ? unchangedUpTo : 0);
             ::close(fd);
             continue;
         }
@@ -118,30 +127,52 @@ bool PreviewFile::write(const QString &folderPath, const QByteArray &bytes, qsiz
     return false;
 }
 
-bool PreviewFile::finishWrite(int fd, Folder &f, const QByteArray &bytes, qsizetype from)
+bool PreviewFile::finishWrite(int fd, Folder &f, const QList<QByteArray> &pieces, qsizetype from)
 {
     // Overwritten in place from the first byte that changed and then cut to its new length.
     // Truncating first would hand the file's pages back only to allocate them again at once: for
     // a 10 MB page that costs about 9 ms a keystroke against under 1 ms here.
-    from = qBound<qsizetype>(0, from, bytes.size());
     f.whole = false;
-    const char *data = bytes.constData() + from;
-    qsizetype left = bytes.size() - from;
+    qsizetype size = 0;
+    for (const QByteArray &piece : pieces)
+        size += piece.size();
+    from = qBound<qsizetype>(0, from, size);
+    // The pieces from the one holding byte `from`, as one gathered write.
+    std::vector<iovec> parts;
+    qsizetype skip = from;
+    for (const QByteArray &piece : pieces) {
+        if (skip >= piece.size()) {
+            skip -= piece.size();
+            continue;
+        }
+        parts.push_back({const_cast<char *>(piece.constData()) + skip, size_t(piece.size() - skip)});
+        skip = 0;
+    }
+    std::size_t next = 0;
     off_t at = off_t(from);
     bool ok = true;
-    while (left > 0) {
-        const ssize_t n = ::pwrite(fd, data, size_t(left), at);
+    while (next < parts.size()) {
+        const ssize_t n =
+            ::pwritev(fd, parts.data() + next, int(std::min<std::size_t>(parts.size() - next, IOV_MAX)), at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             ok = false;
             break;
         }
-        data += n;
         at += n;
-        left -= n;
+        // Past the parts written whole; a part written in part goes on from where it stopped.
+        for (size_t done = size_t(n); done > 0;) {
+            iovec &part = parts[next];
+            const size_t step = std::min(done, part.iov_len);
+            part.iov_base = static_cast<char *>(part.iov_base) + step;
+            part.iov_len -= step;
+            done -= step;
+            if (part.iov_len == 0)
+                ++next;
+        }
     }
-    ok = ok && ::ftruncate(fd, off_t(bytes.size())) == 0;
+    ok = ok && ::ftruncate(fd, off_t(size)) == 0;
     struct stat st;
     if (::fstat(fd, &st) == 0) {
         f.ours = true;

@@ -10,6 +10,7 @@
 // it is the user's and is kept the same way.
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,8 @@ public:
     // the bytes before it are those of the previous write; when the file is known to hold that
     // write, only the rest is written (else, and by default, the whole).
     bool write(const QString &folder, const QByteArray &bytes, qsizetype unchangedUpTo = 0);
+    // The same with the bytes given in pieces, written one after the other.
+    bool write(const QString &folder, const QList<QByteArray> &pieces, qsizetype unchangedUpTo = 0);
 
     // Someone has written the file at path (the user saved a document there): if it is the
     // preview file of a folder, it is the user's from now on.
@@ -60,7 +63,7 @@ private:
     Folder &folder(const QString &path);
     bool isOurs(const Folder &f, const struct stat &st) const;
     bool setAside(Folder &f, const QByteArray &path);
-    bool finishWrite(int fd, Folder &f, const QByteArray &bytes, qsizetype from);
+    bool finishWrite(int fd, Folder &f, const QList<QByteArray> &pieces, qsizetype from);
     void putBack(Folder &f);
 
     QHash<QString, Folder> m_folders; // by canonical folder path

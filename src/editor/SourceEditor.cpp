@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -94,6 +95,8 @@ void SourceEditor::noteChange(int modificationType, long position, long length)
     if (!insert && !(modificationType & SC_MOD_BEFOREDELETE))
         return;
     m_changePending = true;
+    if (position < m_columnMark.position)
+        m_columnMark.position = -1;
     if (insert)
         m_encoded.inserted(position, length);
     else
@@ -312,11 +315,6 @@ void SourceEditor::undo()
     reportChanges();
 }
 
-const char *SourceEditor::rawText() const
-{
-    return reinterpret_cast<const char *>(SendScintilla(SCI_GETCHARACTERPOINTER));
-}
-
 qsizetype SourceEditor::rawLength() const
 {
     return static_cast<qsizetype>(SendScintilla(SCI_GETLENGTH));
@@ -354,14 +352,26 @@ void SourceEditor::insertPieces(const QStringList &pieces)
     SendScintilla(SCI_ENDUNDOACTION);
 }
 
+editor::EncodedBlocks::TextRange SourceEditor::textRange() const
+{
+    return [this](long position, long length) {
+        return reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, position, length));
+    };
+}
+
 QByteArray SourceEditor::documentBytes() const
 {
-    return m_encoded.bytes(rawText(), long(rawLength()));
+    return m_encoded.bytes(textRange(), long(rawLength()));
+}
+
+QList<QByteArray> SourceEditor::documentPieces() const
+{
+    return m_encoded.pieces(textRange(), long(rawLength()));
 }
 
 qsizetype SourceEditor::documentLength() const
 {
-    return m_encoded.gbLength(rawText(), long(rawLength()));
+    return m_encoded.gbLength(textRange(), long(rawLength()));
 }
 
 void SourceEditor::setDocumentBytes(const QByteArray &gb18030)
@@ -445,7 +455,17 @@ int SourceEditor::caretColumn() const
     const long pos = SendScintilla(SCI_GETCURRENTPOS);
     const long line = SendScintilla(SCI_LINEFROMPOSITION, pos);
     const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
-    return static_cast<int>(SendScintilla(SCI_COUNTCHARACTERS, lineStart, pos)) + 1;
+    const ColumnMark mark = m_columnMark;
+    long characters;
+    if (mark.position >= 0 && SendScintilla(SCI_LINEFROMPOSITION, mark.position) == line &&
+        std::abs(pos - mark.position) < pos - lineStart) {
+        characters = pos >= mark.position ? mark.characters + SendScintilla(SCI_COUNTCHARACTERS, mark.position, pos)
+                                          : mark.characters - SendScintilla(SCI_COUNTCHARACTERS, pos, mark.position);
+    } else {
+        characters = SendScintilla(SCI_COUNTCHARACTERS, lineStart, pos);
+    }
+    m_columnMark = {pos, characters};
+    return static_cast<int>(characters) + 1;
 }
 
 void SourceEditor::setBackgroundColor(const QColor &color)

@@ -37,6 +37,8 @@ public:
     // The whole document as GB18030 bytes, and its length in those bytes; kept per block, so
     // after a change only the blocks it touched are encoded again.
     QByteArray documentBytes() const;
+    // The same bytes in pieces, in order, shared with the editor's own copy (nothing is copied).
+    QList<QByteArray> documentPieces() const;
     qsizetype documentLength() const;
     // For a reader that writes the bytes out again and again: watchChanges() gives it a number,
     // takeFirstChange() the offset in the bytes from which they may differ from what they were
@@ -108,7 +110,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
 
 private:
-    const char *rawText() const;
+    editor::EncodedBlocks::TextRange textRange() const;
     qsizetype rawLength() const;
     void replaceSelectionRaw(const QByteArray &utf8);
     void pasteFrom(QClipboard::Mode mode);
@@ -121,6 +123,14 @@ private:
     bool m_changePending = false; // the text has changed since the last report
     bool m_reportQueued = false;
     int m_marginDigits = 0;
+    // The last caret column worked out: the characters from its line's start to position. The
+    // next one counts from here when it is on the same line (on a line of megabytes, counting
+    // from the line's start costs milliseconds); a change before position forgets it.
+    struct ColumnMark {
+        long position = -1;
+        long characters = 0;
+    };
+    mutable ColumnMark m_columnMark;
     std::unique_ptr<editor::AccessibleChanges> m_accessibleChanges;
     mutable editor::EncodedBlocks m_encoded;
 };

@@ -234,6 +234,15 @@ private slots:
         QCOMPARE(readFile(browse()), QByteArray("01234abf"));
         QVERIFY(file.write(folder(), "01234abfg", 8));
         QCOMPARE(readFile(browse()), QByteArray("01234abfg"));
+        // In pieces, as the editor keeps its bytes: more of them than one gathered write takes,
+        // and the change inside the third, so every later piece moves by a byte.
+        QList<QByteArray> pieces;
+        for (int i = 0; i < 3000; ++i)
+            pieces.append(QByteArray::number(i % 10) + "ab");
+        QVERIFY(file.write(folder(), pieces));
+        pieces[2] = "2aXY";
+        QVERIFY(file.write(folder(), pieces, 7));
+        QCOMPARE(readFile(browse()), pieces.join());
         file.cleanUp();
     }
 };

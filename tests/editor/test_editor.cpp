@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -119,6 +120,41 @@ private slots:
         QCOMPARE(f.caretColumn.text(), QStringLiteral("4"));
         QCOMPARE(f.lineCount.text(), QStringLiteral("3"));
         QVERIFY(!QFile::exists(editor::Preview::previewPath()));
+    }
+
+    // The column is counted from where it was last counted on the same line: random caret moves
+    // and edits before, at and after the caret, across lines and with undo, always give the
+    // count from the line's start.
+    void caretColumnAfterMovesAndEdits()
+    {
+        SourceEditor e;
+        e.setDocumentBytes(QByteArray("<p>\xd6\xd0\x80\xce\xc4 abc").repeated(200) + "\r\n" +
+                           QByteArray("x\xd6\xd0").repeated(50));
+        QRandomGenerator rng(7);
+        for (int step = 0; step < 400; ++step) {
+            const long length = e.SendScintilla(QsciScintilla::SCI_GETLENGTH);
+            const long at = e.SendScintilla(QsciScintilla::SCI_POSITIONBEFORE, rng.bounded(int(length) + 1) + 1);
+            switch (rng.bounded(5)) {
+            case 0:
+            case 1:
+                e.SendScintilla(QsciScintilla::SCI_GOTOPOS, at);
+                break;
+            case 2:
+                e.SendScintilla(QsciScintilla::SCI_INSERTTEXT, at, rng.bounded(4) ? "\xe4\xb8\xad" : "\r\n");
+                break;
+            case 3:
+                e.SendScintilla(QsciScintilla::SCI_DELETERANGE, at,
+                                e.SendScintilla(QsciScintilla::SCI_POSITIONAFTER, at) - at);
+                break;
+            case 4:
+                e.undo();
+                break;
+            }
+            const long caret = e.SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+            const long lineStart = e.SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE,
+                                                   e.SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, caret));
+            QCOMPARE(e.caretColumn(), int(e.SendScintilla(QsciScintilla::SCI_COUNTCHARACTERS, lineStart, caret)) + 1);
+        }
     }
 
     void deleteKeepsClipboardCutDoesNot()
