@@ -351,7 +351,6 @@ void MainWindow::offerRecovery()
             continue;
         if (answer == Platform::Answer::Yes) {
             m_editor->setDocumentBytes(bytes);
-            m_editor->startNewHistory();
             restored = true;
             m_recovery->writeNow(); // still unsaved: this run's own copy takes over
         }

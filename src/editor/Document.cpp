@@ -197,7 +197,6 @@ bool Document::openFile(const QString &path)
         return false;
     }
     m_editor->setDocumentBytes(read.bytes);
-    m_editor->startNewHistory();
     emit documentReplaced(path);
     return true;
 }

@@ -130,6 +130,7 @@ void EncodedBlocks::bring(const TextRange &text, long n)
             while (to < end && continuationByte(range[to]))
                 ++to;
             Block piece{from, to - from, codepage::toGb(range + from, to - from), false};
+            piece.gb.squeeze(); // the conversion allows for twice the bytes; a page holds many blocks
             m_cleanGb += piece.gb.size();
             out.push_back(std::move(piece));
             from = to;

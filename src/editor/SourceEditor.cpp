@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 
 #include <cstdlib>
+#include <malloc.h>
 #include <utility>
 
 namespace {
@@ -376,15 +377,21 @@ qsizetype SourceEditor::documentLength() const
 
 void SourceEditor::setDocumentBytes(const QByteArray &gb18030)
 {
-    const QByteArray utf8 = codepage::toEditor(gb18030);
     ++m_quiet;
-    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     SendScintilla(SCI_CLEARALL);
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
-    SendScintilla(SCI_ENDUNDOACTION);
+    {
+        const QByteArray utf8 = codepage::toEditor(gb18030);
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    }
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+    startNewHistory();
     SendScintilla(SCI_GOTOPOS, 0L);
     --m_quiet;
     reportChanges(true);
+    // What the conversion and the old text held goes back to the system now, not at some later
+    // allocation: after a page of 100 MB that is hundreds of megabytes.
+    ::malloc_trim(0);
 }
 
 void SourceEditor::startNewHistory()

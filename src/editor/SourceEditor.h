@@ -45,7 +45,8 @@ public:
     // at its previous call (0 the first time; EncodedBlocks::NoChange when nothing changed).
     int watchChanges() { return m_encoded.watch(); }
     qsizetype takeFirstChange(int watcher) { return m_encoded.takeFirstChange(watcher); }
-    // Replace the whole text (one change).
+    // Replaces the whole text (one change) and starts a new history, as startNewHistory() does;
+    // neither text is copied into the history, so a big page costs no more than its text.
     void setDocumentBytes(const QByteArray &gb18030);
     // Forgets the undo history: what the document was before cannot be brought back, and its
     // memory is freed. The text counts as unmodified.
