@@ -1,16 +1,17 @@
 // The cost of one keystroke end to end in the real main window: from the key event through
 // EditorTextChanged (reading the text, GB18030 encoding, counting, writing browse.htm) until the
 // preview's load call has returned. 500 keystrokes with the caret at the start, the middle and the
-// end of pages of 10 KB, 1 MB and 10 MB; p50 and p99. Beside them, measured in the same run: the
-// parts of EditorTextChanged on their own, the repaint that follows a keystroke, and the floor (a
-// plain copy of the same bytes plus the file write).
+// end of pages of 10 KB, 1 MB, 10 MB and 100 MB (and, when asked, of a page on one line); p50 and
+// p99. Beside them, measured in the same run: the parts of EditorTextChanged on their own, the
+// repaint that follows a keystroke, and the floor (a plain copy of the same bytes plus the file
+// write).
 //
 // Then the cost in the web engine (--renderer-keys N, default 200, typed every --renderer-pause
 // MS, default 100, on a --renderer-size page, default 1m): the CPU time of the web engine's helper
 // processes (the page's renderer) per keystroke with 预览 hidden and shown, and the memory of the
 // renderer and of all helpers after those keystrokes. --renderer-keys 0 leaves it out.
 //
-//   bench_keystroke [--keys N] [--pause MS] [--sizes 10k,1m,10m,100m,5m-line]
+//   bench_keystroke [--keys N] [--pause MS] [--sizes 10k,1m,10m,100m] (5m-line: 5 MB on one line)
 //                   [--renderer-keys N] [--renderer-pause MS] [--renderer-size 1m]
 //
 // Runs headless (offscreen) unless QT_QPA_PLATFORM says otherwise; works in a temporary folder.
@@ -46,16 +47,12 @@ struct Options {
     int keys = 500;
     int pauseMs = 0;
     // Pages to type into; a size ending in "-line" is a page of that size on one line (a
-    // minified page).
+    // minified page: "--sizes 5m-line --keys 20", as each of its keystrokes takes long).
     struct Page {
         qsizetype size;
         bool oneLine;
     };
-    QList<Page> sizes{{10 * 1024, false},
-                      {1024 * 1024, false},
-                      {10 * 1024 * 1024, false},
-                      {100 * 1024 * 1024, false},
-                      {5 * 1024 * 1024, true}};
+    QList<Page> sizes{{10 * 1024, false}, {1024 * 1024, false}, {10 * 1024 * 1024, false}, {100 * 1024 * 1024, false}};
     int rendererKeys = 200;
     int rendererPauseMs = 100;
     qsizetype rendererSize = 1024 * 1024;
