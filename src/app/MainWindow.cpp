@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWebEngineView>
 
 namespace {
@@ -125,6 +126,7 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    delete m_previewWindow; // a window of its own: not among this one's children
     editor::Preview::deletePreviewFile();
 }
 
@@ -152,16 +154,6 @@ void MainWindow::buildControls()
     m_editor = m_document->editor();
     m_places[m_editor] = QRect(0, 0, 528, 395);
     m_previewPage = m_editPreviewTabs->widget(1);
-    // The web view draws through OpenGL. A window that learns it has such a child only when the
-    // view joins it is destroyed and made again on screen (a blink, and possibly a new place);
-    // this idle surface, never shown, makes the window of that kind from its first showing.
-    // (Headless platforms draw the view without OpenGL, and have no such surface.)
-    const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
-        auto *surface = new QOpenGLWidget(m_previewPage);
-        surface->setObjectName(QStringLiteral("PreviewSurface"));
-        surface->hide();
-    }
 }
 
 void MainWindow::buildReferenceArea(QWidget *client)
@@ -242,8 +234,10 @@ void MainWindow::applyLayout()
         m_places[list].setHeight(s.referenceListHeight);
     for (QListWidget *list : m_effectLists)
         m_places[list].setHeight(s.effectListHeight);
-    if (auto *view = m_preview->view())
-        m_places[view] = QRect(1, 0, s.previewBrowserWidth, s.previewBrowserHeight);
+    if (m_previewHolder) {
+        m_places[m_previewHolder] = QRect(1, 0, s.previewBrowserWidth, s.previewBrowserHeight);
+        m_previewWindow->resize(s.previewBrowserWidth, s.previewBrowserHeight); // not done by the holder
+    }
     m_places.apply();
 }
 
@@ -280,13 +274,35 @@ void MainWindow::createPreviewView()
 {
     // The web engine (a renderer and helper processes, a hundred megabytes and more) starts
     // only when 预览 is first shown; until then the preview is its file alone.
-    if (findChild<QWebEngineView *>(QStringLiteral("PreviewBrowser")))
+    if (m_previewWindow)
         return;
-    auto *view = new QWebEngineView(m_previewPage);
+    // The view draws through OpenGL, and a window with such a widget in it is composed through
+    // OpenGL as a whole at every repaint (with a software renderer, several milliseconds for
+    // each keystroke in the editor beside it), and is made again on screen when the first such
+    // widget joins it. So the view has a window of its own, embedded in the 预览 page. An idle
+    // OpenGL surface, never shown, makes that window of the OpenGL kind from the start; else the
+    // view's own surface would have it made again under the page. (Headless platforms draw the
+    // view without OpenGL.)
+    m_previewWindow = new QWidget;
+    m_previewWindow->setObjectName(QStringLiteral("PreviewWindow"));
+    auto *view = new QWebEngineView(m_previewWindow);
     view->setObjectName(QStringLiteral("PreviewBrowser"));
     view->setAccessibleName(QStringLiteral("预览"));
     m_preview->setView(view); // the guest page, before the view would make a page of its own
-    view->show();
+    auto *fill = new QVBoxLayout(m_previewWindow);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(view);
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        (new QOpenGLWidget(m_previewWindow))->hide();
+    // The window's shortcuts work while the page has the focus too.
+    for (QAction *action : findChildren<QAction *>())
+        if (!action->shortcuts().isEmpty())
+            m_previewWindow->addAction(action);
+    m_previewWindow->winId();
+    m_previewHolder = QWidget::createWindowContainer(m_previewWindow->windowHandle(), m_previewPage);
+    m_previewHolder->setObjectName(QStringLiteral("PreviewHolder"));
+    m_previewHolder->show();
     applyLayout();
 }
 

@@ -93,6 +93,8 @@ private:
     QTabWidget *m_effectCategoryTabs = nullptr;
     QTabWidget *m_editPreviewTabs = nullptr;
     QWidget *m_previewPage = nullptr;
+    QWidget *m_previewWindow = nullptr;              // the web view's own window, embedded in the page
+    QWidget *m_previewHolder = nullptr;              // by this
     std::array<QListWidget *, 4> m_referenceLists{}; // by ReferencePage, Vb to Asp
     QList<QListWidget *> m_effectLists;              // page order
     QMenu *m_editorContextMenu = nullptr;

@@ -74,9 +74,10 @@ inline QTabWidget *editPreviewTabs(MainWindow &w)
     return w.findChild<QTabWidget *>(QStringLiteral("EditPreviewTabs"));
 }
 
+// The view lives in a window of its own, embedded in the 预览 page.
 inline QWebEngineView *previewBrowser(MainWindow &w)
 {
-    return w.findChild<QWebEngineView *>(QStringLiteral("PreviewBrowser"));
+    return preview(w)->view();
 }
 
 inline QStringList notices(MainWindow &w)

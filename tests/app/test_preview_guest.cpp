@@ -243,7 +243,7 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
 
         // 关闭 puts the strip away.
-        auto *close = w.findChild<QAbstractButton *>(QStringLiteral("PreviewNoticeClose"));
+        auto *close = preview(w)->notices()->findChild<QAbstractButton *>(QStringLiteral("PreviewNoticeClose"));
         QVERIFY(close && close->isVisible());
         close->click();
         QVERIFY(notices(w).isEmpty());
