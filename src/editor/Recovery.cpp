@@ -83,14 +83,16 @@ void Recovery::writeLater()
 {
     if (!m_dirty)
         return;
-    // The bytes are taken here, between keystrokes; the disk is written by the worker.
-    const QByteArray bytes = m_editor->documentBytes();
+    // The bytes are taken here, between keystrokes, as the editor's own pieces (shared, not
+    // copied: joining 100 MB would hold the keys up for tens of milliseconds); the worker joins
+    // them and writes the disk.
+    const QList<QByteArray> pieces = m_editor->documentPieces();
     quint64 generation;
     {
         QMutexLocker lock(&m_fileLock);
         generation = m_generation;
     }
-    m_writer.start([this, bytes, generation] { write(bytes, generation); });
+    m_writer.start([this, pieces, generation] { write(pieces.join(), generation); });
 }
 
 void Recovery::write(const QByteArray &bytes, quint64 generation)
