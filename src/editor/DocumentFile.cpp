@@ -82,7 +82,7 @@ int reserve(int fd, qint64 size)
     return r == EOPNOTSUPP || r == EINVAL || r == ENOSYS ? 0 : r;
 }
 
-int writeInPlace(const QByteArray &target, const struct stat &st, const QByteArray &bytes)
+int writeInPlace(const QByteArray &target, const struct stat &st, const QByteArray &bytes, Durability durability)
 {
     Fd fd(::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
@@ -97,7 +97,7 @@ int writeInPlace(const QByteArray &target, const struct stat &st, const QByteArr
             return e;
     if (const int e = writeAll(fd.get(), bytes))
         return e;
-    if (::ftruncate(fd.get(), off_t(bytes.size())) < 0 || ::fsync(fd.get()) < 0)
+    if (::ftruncate(fd.get(), off_t(bytes.size())) < 0 || (durability == Durability::OnDisk && ::fsync(fd.get()) < 0))
         return errno;
     return fd.close();
 }
@@ -106,7 +106,8 @@ enum class Outcome { Written, UseInPlace, Failed };
 
 // Writes a new file beside target and renames it over; UseInPlace when the folder takes no new
 // file or the existing file's owner cannot be kept.
-Outcome writeBeside(const QByteArray &target, const struct stat *existing, const QByteArray &bytes, int &error)
+Outcome writeBeside(const QByteArray &target, const struct stat *existing, const QByteArray &bytes,
+                    Durability durability, int &error)
 {
     const QFileInfo info(QFile::decodeName(target));
     QByteArray tmpl = QFile::encodeName(info.absolutePath()) + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
@@ -139,12 +140,14 @@ Outcome writeBeside(const QByteArray &target, const struct stat *existing, const
         return fail(e);
     if (const int e = writeAll(fd.get(), bytes))
         return fail(e);
-    if (::fsync(fd.get()) < 0)
+    if (durability == Durability::OnDisk && ::fsync(fd.get()) < 0)
         return fail(errno);
     if (const int e = fd.close())
         return fail(e);
     if (::rename(tmpl.constData(), target.constData()) < 0)
         return fail(errno);
+    if (durability != Durability::OnDisk)
+        return Outcome::Written;
     // The rename itself reaches the disk with the folder.
     Fd dir(::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
@@ -215,7 +218,7 @@ ReadResult readDocumentFile(const QString &path, const std::function<bool(qint64
     return result;
 }
 
-QString writeDocumentFile(const QString &path, const QByteArray &bytes)
+QString writeDocumentFile(const QString &path, const QByteArray &bytes, Durability durability)
 {
     QByteArray target = QFile::encodeName(path);
     struct stat st {};
@@ -241,7 +244,7 @@ QString writeDocumentFile(const QString &path, const QByteArray &bytes)
     }
     int error = 0;
     if (!exists || st.st_nlink <= 1) {
-        switch (writeBeside(target, exists ? &st : nullptr, bytes, error)) {
+        switch (writeBeside(target, exists ? &st : nullptr, bytes, durability, error)) {
         case Outcome::Written:
             return QString();
         case Outcome::Failed:
@@ -250,7 +253,7 @@ QString writeDocumentFile(const QString &path, const QByteArray &bytes)
             break;
         }
     }
-    if (const int e = writeInPlace(target, st, bytes))
+    if (const int e = writeInPlace(target, st, bytes, durability))
         return reason(e);
     return QString();
 }

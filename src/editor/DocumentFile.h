@@ -21,6 +21,10 @@ struct ReadResult {
 // between pieces and returns false to give up.
 ReadResult readDocumentFile(const QString &path, const std::function<bool(qint64, qint64)> &progress = {});
 
+// How far a write goes before it counts as done: to the disk (it survives the machine), or to the
+// system's cache (it survives this program, at a fraction of the cost).
+enum class Durability { OnDisk, Cached };
+
 // Writes bytes to path; returns an empty string on success, otherwise why it failed.
 // - A new file, or an existing one with a single name in a folder that takes new files, is
 //   written beside the target and renamed over it: the old file stays whole until the new one
@@ -30,6 +34,6 @@ ReadResult readDocumentFile(const QString &path, const std::function<bool(qint64
 //   full disk is found before a byte changes.
 // - A symbolic link is followed; what is not a regular file (a pipe, a device, a socket, a
 //   folder) is refused and left as it is.
-QString writeDocumentFile(const QString &path, const QByteArray &bytes);
+QString writeDocumentFile(const QString &path, const QByteArray &bytes, Durability durability = Durability::OnDisk);
 
 } // namespace editor

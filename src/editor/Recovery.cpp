@@ -92,17 +92,19 @@ void Recovery::writeLater()
         QMutexLocker lock(&m_fileLock);
         generation = m_generation;
     }
-    m_writer.start([this, pieces, generation] { write(pieces.join(), generation); });
+    // While the program runs, the system's cache is enough for a copy that is to outlive it; the
+    // disk is not waited for (for a page of 10 MB that is four times the cost, every 2 s of typing).
+    m_writer.start([this, pieces, generation] { write(pieces.join(), generation, Durability::Cached); });
 }
 
-void Recovery::write(const QByteArray &bytes, quint64 generation)
+void Recovery::write(const QByteArray &bytes, quint64 generation, Durability durability)
 {
     QMutexLocker lock(&m_fileLock);
     if (generation != m_generation)
         return; // settled meanwhile
     if (!QDir().mkpath(folder()))
         return;
-    const QString error = writeDocumentFile(filePath(), bytes);
+    const QString error = writeDocumentFile(filePath(), bytes, durability);
     if (!error.isEmpty())
         qWarning("recovery: cannot write %s: %s", qPrintable(filePath()), qPrintable(error));
 }
@@ -113,7 +115,7 @@ void Recovery::writeNow()
     if (!m_dirty)
         return;
     m_writer.waitForDone();
-    write(m_editor->documentBytes(), m_generation);
+    write(m_editor->documentBytes(), m_generation, Durability::OnDisk);
 }
 
 void Recovery::discard()

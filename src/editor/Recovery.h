@@ -3,6 +3,8 @@
 // is kept in the user's state folder ($XDG_STATE_HOME/quillora, ~/.local/state/quillora when it is
 // not set), written a moment after the typing, off the keystroke. A normal exit removes it; a
 // signal or a lost display writes it once more and leaves it; the next start offers it back.
+#include "editor/DocumentFile.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QObject>
@@ -48,7 +50,7 @@ public:
 
 private:
     void writeLater();
-    void write(const QByteArray &bytes, quint64 generation);
+    void write(const QByteArray &bytes, quint64 generation, Durability durability);
 
     SourceEditor *m_editor;
     QTimer m_timer;
