@@ -66,7 +66,7 @@ void Recovery::watch()
     connect(m_editor, &SourceEditor::documentChanged, this, [this] {
         m_dirty = true;
         if (!m_timer.isActive())
-            m_timer.start(DelayMs);
+            m_timer.start(delayMs(m_editor->documentLength()));
     });
 }
 

@@ -22,8 +22,12 @@ namespace editor {
 class Recovery : public QObject {
     Q_OBJECT
 public:
-    // How long after a change the copy is written.
+    // How long after a change the copy is written: DelayMs, and for a big page a second more for
+    // each PageBytesPerSecond of it, since every copy writes the whole page (typing into 100 MB
+    // would otherwise write 100 MB every two seconds).
     static constexpr int DelayMs = 2000;
+    static constexpr qsizetype PageBytesPerSecond = qsizetype(4) << 20;
+    static int delayMs(qsizetype pageBytes) { return DelayMs + int(pageBytes / PageBytesPerSecond) * 1000; }
 
     explicit Recovery(SourceEditor *editor, QObject *parent = nullptr);
     ~Recovery() override;
