@@ -285,6 +285,8 @@ void MainWindow::createPreviewView()
     // view without OpenGL.)
     m_previewWindow = new QWidget;
     m_previewWindow->setObjectName(QStringLiteral("PreviewWindow"));
+    m_previewWindow->setWindowTitle(QStringLiteral("预览"));
+    m_previewWindow->setAttribute(Qt::WA_QuitOnClose, false); // the program ends with the main window
     auto *view = new QWebEngineView(m_previewWindow);
     view->setObjectName(QStringLiteral("PreviewBrowser"));
     view->setAccessibleName(QStringLiteral("预览"));
