@@ -147,14 +147,7 @@ qsizetype EncodedBlocks::gbLength(const TextRange &text, long n)
 
 QByteArray EncodedBlocks::bytes(const TextRange &text, long n)
 {
-    bring(text, n);
-    QByteArray all(m_cleanGb, Qt::Uninitialized);
-    char *o = all.data();
-    for (const Block &b : m_blocks) {
-        std::copy(b.gb.cbegin(), b.gb.cend(), o);
-        o += b.gb.size();
-    }
-    return all;
+    return pieces(text, n).join();
 }
 
 QList<QByteArray> EncodedBlocks::pieces(const TextRange &text, long n)
