@@ -5,6 +5,7 @@ the typed character's pixels. Quillora and, for comparison, Geany and Bluefish, 
 figures compare.
 
     bench_key_to_screen.py [--editors quillora,geany,bluefish] [--sizes 10k,1m,10m] [--keys 40]
+                           (a size such as 5m-line: that page on one line, typed at its end)
                            [--quillora PATH] [--pause MS] [--timeout S]
 
 For each editor and page size, in a fresh process with fresh settings, its window at the size the
@@ -72,9 +73,10 @@ MARKUP = ['<p class="text">', '</p>\r\n', '<div align="center">', '</div>\r\n',
 PUNCTUATION = '，。、；：？！“”（）《》'
 
 
-def page(size):
+def page(size, one_line=False):
     """About size bytes of GB18030: 60% markup runs, 40% runs of 4..39 Chinese characters (one in
-    ten a punctuation mark), ending with CR LF."""
+    ten a punctuation mark), ending with CR LF; on one line (a minified page), without any line
+    end, so that Ctrl+End puts the caret at the end of that line."""
     rng = random.Random(2003)
     pieces, length = [], 0
     while length < size:
@@ -87,12 +89,15 @@ def page(size):
         pieces.append(piece)
         length += len(piece.encode('gb18030'))
     text = ''.join(pieces)
+    if one_line:
+        return text.replace('\r\n', '').encode('gb18030')
     if not text.endswith('\r\n'):
         text += '\r\n'
     return text.encode('gb18030')
 
 
 def parse_size(s):
+    s = s[:-len('-line')] if s.endswith('-line') else s
     units = {'k': 1024, 'm': 1024 * 1024}
     return int(float(s[:-1]) * units[s[-1].lower()]) if s[-1].lower() in units else int(s)
 
@@ -579,7 +584,7 @@ def main():
         if e not in available:
             parser.error('%s is not available%s' % (e, ' at ' + args.quillora if e == 'quillora' else ''))
     sizes = [(s, parse_size(s)) for s in args.sizes.split(',')]
-    pages = {s: page(n) for s, n in sizes}
+    pages = {s: page(n, s.endswith('-line')) for s, n in sizes}
 
     work = tempfile.mkdtemp(prefix='key-to-screen-')
     xvfb, display_name = start_xvfb()
