@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -67,39 +69,53 @@ inline qint64 statusKb(const QString &pid, const char *field)
     return 0;
 }
 
-// Resident memory of every process descended from this one (the web engine's helpers).
-inline qint64 descendantsRssKb(int *count = nullptr)
+// The fields of /proc/<pid>/stat after the command name (the state first: the parent is [1],
+// utime and stime [11] and [12]); empty when the process is gone.
+inline QList<QByteArray> statFields(qint64 pid)
 {
-    // Parent of every process, then a walk down from ours.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2).split(' ');
+}
+
+// Every process descended from this one: the web engine's helpers, among them the page's
+// renderer. The parent of every process, then a walk down from ours.
+inline QList<qint64> descendantPids()
+{
     QList<QPair<qint64, qint64>> parentOf; // (pid, ppid)
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool ok = false;
         const qint64 pid = entry.toLongLong(&ok);
         if (!ok)
             continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        const QList<QByteArray> fields = statFields(pid);
         if (fields.size() > 1)
             parentOf.append({pid, fields[1].toLongLong()});
     }
+    QList<qint64> found;
     QList<qint64> frontier{qint64(getpid())};
-    qint64 total = 0;
-    int n = 0;
     while (!frontier.isEmpty()) {
         const qint64 parent = frontier.takeLast();
         for (const auto &[pid, ppid] : parentOf)
             if (ppid == parent) {
                 frontier.append(pid);
-                total += statusKb(QString::number(pid), "VmRSS");
-                ++n;
+                found.append(pid);
             }
     }
+    return found;
+}
+
+// Resident memory of every process descended from this one (the web engine's helpers).
+inline qint64 descendantsRssKb(int *count = nullptr)
+{
+    const QList<qint64> pids = descendantPids();
+    qint64 total = 0;
+    for (const qint64 pid : pids)
+        total += statusKb(QString::number(pid), "VmRSS");
     if (count)
-        *count = n;
+        *count = int(pids.size());
     return total;
 }
 

@@ -103,31 +103,12 @@ Options parse(int argc, char **argv)
 // among them the page's renderer.
 double descendantsCpuMs()
 {
-    QList<QPair<qint64, qint64>> parentOf; // (pid, ppid)
-    QHash<qint64, double> cpuOf;
     const double msPerTick = 1000.0 / double(sysconf(_SC_CLK_TCK));
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!ok || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 12) {
-            parentOf.append({pid, fields[1].toLongLong()});
-            cpuOf[pid] = (fields[11].toDouble() + fields[12].toDouble()) * msPerTick; // utime, stime
-        }
-    }
-    QList<qint64> frontier{qint64(getpid())};
     double total = 0;
-    while (!frontier.isEmpty()) {
-        const qint64 parent = frontier.takeLast();
-        for (const auto &[pid, ppid] : parentOf)
-            if (ppid == parent) {
-                frontier.append(pid);
-                total += cpuOf.value(pid);
-            }
+    for (const qint64 pid : descendantPids()) {
+        const QList<QByteArray> fields = statFields(pid);
+        if (fields.size() > 12)
+            total += (fields[11].toDouble() + fields[12].toDouble()) * msPerTick; // utime, stime
     }
     return total;
 }
