@@ -1,7 +1,7 @@
 // Throughput of the GB18030 <-> editor conversion on a 10 MB page of markup and Chinese text
 // (the whole document is converted at every keystroke), and on all-ASCII and all-Chinese text.
 #include "BenchPage.h"
-#include "editor/CodePage.h"
+#include "encoding/CodePage.h"
 
 #include <QRandomGenerator>
 

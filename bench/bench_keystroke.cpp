@@ -19,11 +19,11 @@
 #include "BenchSupport.h"
 #include "ScriptedPlatform.h"
 #include "app/MainWindow.h"
-#include "editor/CodePage.h"
-#include "editor/Document.h"
-#include "editor/Preview.h"
-#include "editor/PreviewNotices.h"
+#include "document/Document.h"
 #include "editor/SourceEditor.h"
+#include "encoding/CodePage.h"
+#include "preview/Preview.h"
+#include "preview/PreviewNotices.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -181,7 +181,7 @@ double typeKey(SourceEditor *editor, int i)
 }
 
 // Runs the event loop until the preview's page has no load under way (at most ms).
-void settleView(editor::Preview *preview, int ms)
+void settleView(preview::Preview *preview, int ms)
 {
     QElapsedTimer t;
     t.start();
@@ -195,7 +195,7 @@ void settleView(editor::Preview *preview, int ms)
 void rendererCost(MainWindow &window, const Options &opt)
 {
     SourceEditor *editor = window.sourceEditor();
-    auto *preview = window.findChild<editor::Preview *>();
+    auto *preview = window.findChild<preview::Preview *>();
     auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("EditPreviewTabs"));
     const QByteArray doc = gbPage(opt.rendererSize);
     std::printf("\nWeb engine cost: %d keys every %d ms at the end of a %lld-byte page\n", opt.rendererKeys,
@@ -251,8 +251,8 @@ int main(int argc, char **argv)
     MainWindow window(&platform);
     window.startUp();
     SourceEditor *editor = window.sourceEditor();
-    editor::Document &document = window.document();
-    auto *preview = window.findChild<editor::Preview *>();
+    document::Document &document = window.document();
+    auto *preview = window.findChild<preview::Preview *>();
     // 编辑 in front: the preview is its file alone (the view comes when 预览 is first shown).
     settle(500);
     editor->setFocus();

@@ -11,7 +11,7 @@
 // unless QT_QPA_PLATFORM or DISPLAY says otherwise. Runs in a temporary folder.
 #include "BenchSupport.h"
 #include "app/MainWindow.h"
-#include "editor/Preview.h"
+#include "preview/Preview.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -109,7 +109,7 @@ int child(int argc, char **argv)
             idleHelpersKb = descendantsRssKb();
             tabs->setCurrentIndex(1);
         }
-        if (QWebEngineView *view = window.findChild<editor::Preview *>()->view()) {
+        if (QWebEngineView *view = window.findChild<preview::Preview *>()->view()) {
             poll.stop();
             QObject::connect(view, &QWebEngineView::loadFinished, [&, view](bool ok) {
                 if (loadedMs < 0 && view->url().fileName() == QLatin1String("browse.htm")) {

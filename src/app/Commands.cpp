@@ -12,11 +12,12 @@
 #include "dialogs/ScriptDialogs.h"
 #include "dialogs/SelectDialogs.h"
 #include "dialogs/TextFieldDialogs.h"
+#include "document/Document.h"
 #include "editor/Appearance.h"
-#include "editor/Document.h"
 #include "editor/FindReplaceDialog.h"
 #include "editor/SourceEditor.h"
 #include "snippets/Snippets.h"
+#include "snippets/Templates.h"
 
 #include <string_view>
 
@@ -31,7 +32,7 @@ namespace s = snippets;
 // Loads the dialog modally over the window; what it inserts goes in at the caret.
 template <class Dialog> void open(MainWindow &w)
 {
-    editor::Document *document = &w.document();
+    document::Document *document = &w.document();
     dialogs::DialogContext context;
     context.insert = [document](const QStringList &texts) { document->insertPieces(texts); };
     context.platform = w.platform();
@@ -57,13 +58,13 @@ constexpr Row Rows[] = {
     // 文件
     {Id::NewHtmlFile,
      {menu("文件 > 新建 > 新建html文件")},
-     [](MainWindow &w) { w.document().NewDocument(editor::HtmlTemplate); }},
+     [](MainWindow &w) { w.document().NewDocument(snippets::HtmlTemplate); }},
     {Id::NewAspFile,
      {menu("文件 > 新建 > 新建asp文件")},
-     [](MainWindow &w) { w.document().NewDocument(editor::AspTemplate); }},
+     [](MainWindow &w) { w.document().NewDocument(snippets::AspTemplate); }},
     {Id::NewCssFile,
      {menu("文件 > 新建 > 新建css文件")},
-     [](MainWindow &w) { w.document().NewDocument(editor::CssTemplate); }},
+     [](MainWindow &w) { w.document().NewDocument(snippets::CssTemplate); }},
     {Id::Open, {menu("文件 > 打开")}, [](MainWindow &w) { w.document().OpenDocument(); }, keys(QKeySequence::Open)},
     {Id::Save, {menu("文件 > - > 保存")}, [](MainWindow &w) { w.document().SaveDocument(); }, keys(QKeySequence::Save)},
     {Id::SaveAs, {menu("文件 > 另存为")}, [](MainWindow &w) { w.document().SaveDocument(); }, keys("Ctrl+Shift+S")},

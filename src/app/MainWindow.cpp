@@ -1,13 +1,14 @@
 #include "app/MainWindow.h"
 
 #include "app/Toolbar.h"
-#include "editor/Document.h"
+#include "document/Document.h"
+#include "document/Recovery.h"
 #include "editor/FindReplaceDialog.h"
-#include "editor/Preview.h"
-#include "editor/Recovery.h"
 #include "editor/SourceEditor.h"
 #include "library/EffectsLibrary.h"
 #include "library/ReferenceLists.h"
+#include "preview/Preview.h"
+#include "snippets/Templates.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,17 +107,20 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
     setAcceptDrops(true);
 
     buildControls();
-    m_document->setStatusPanels(buildStatusBar());
+    m_statusPanels = buildStatusBar();
     m_menuItems = menus::buildMenuBar(menuBar(), *this);
     m_editorContextMenu = menus::buildPopupMenu(*this);
 
-    m_preview = new editor::Preview(m_editor, this);
-    m_document->setPreview(m_preview);
-    m_recovery = new editor::Recovery(m_editor, this);
-    connect(m_document, &editor::Document::documentReplaced, m_recovery, &editor::Recovery::settle);
-    connect(m_document, &editor::Document::documentSaved, m_recovery, &editor::Recovery::settle);
-    connect(m_document, &editor::Document::documentReplaced, m_preview, &editor::Preview::documentReplaced);
-    connect(m_document, &editor::Document::documentSaved, m_preview,
+    // What follows every change of the text: the status panels, then the preview.
+    m_preview = new preview::Preview(m_editor, this);
+    connect(m_document, &document::Document::changed, this, [this] { m_statusPanels.showDocument(*m_editor); });
+    connect(m_document, &document::Document::changed, m_preview, &preview::Preview::RefreshPreview);
+    connect(m_editor, &SourceEditor::caretMoved, this, [this] { m_statusPanels.showCaret(*m_editor); });
+    m_recovery = new document::Recovery(m_editor, this);
+    connect(m_document, &document::Document::documentReplaced, m_recovery, &document::Recovery::settle);
+    connect(m_document, &document::Document::documentSaved, m_recovery, &document::Recovery::settle);
+    connect(m_document, &document::Document::documentReplaced, m_preview, &preview::Preview::documentReplaced);
+    connect(m_document, &document::Document::documentSaved, m_preview,
             [this](const QString &path) { m_preview->documentSaved(path); });
 
     bindCommands();
@@ -127,7 +131,7 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
 MainWindow::~MainWindow()
 {
     delete m_previewWindow; // a window of its own: not among this one's children
-    editor::Preview::deletePreviewFile();
+    preview::Preview::deletePreviewFile();
 }
 
 FileDialogState &MainWindow::fileDialog() const
@@ -150,7 +154,7 @@ void MainWindow::buildControls()
 
     m_editPreviewTabs = newTabs(client, "EditPreviewTabs", {QStringLiteral("编辑"), QStringLiteral("预览")});
     m_editPreviewTabs->setGeometry(165, 66, 532, 416);
-    m_document = new editor::Document(m_editPreviewTabs->widget(0), m_platform, this, this);
+    m_document = new document::Document(m_editPreviewTabs->widget(0), m_platform, this, this);
     m_editor = m_document->editor();
     m_places[m_editor] = QRect(0, 0, 528, 395);
     m_previewPage = m_editPreviewTabs->widget(1);
@@ -193,7 +197,7 @@ void MainWindow::buildReferenceArea(QWidget *client)
     m_referenceTabs->setCurrentIndex(int(ReferencePage::Effects));
 }
 
-editor::StatusPanels MainWindow::buildStatusBar()
+app::StatusPanels MainWindow::buildStatusBar()
 {
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("StatusBar"));
@@ -218,7 +222,7 @@ editor::StatusPanels MainWindow::buildStatusBar()
         bar->addWidget(panel, widths[i] > 0 ? 0 : 1);
         panels << panel;
     }
-    return editor::StatusPanels{panels[1], panels[3], panels[5], panels[7]};
+    return app::StatusPanels{panels[1], panels[3], panels[5], panels[7]};
 }
 
 void MainWindow::applyLayout()
@@ -260,7 +264,7 @@ void MainWindow::startUp(const QStringList &files)
     // A file named on the command line (or by the file manager) replaces the start-up
     // document; one that cannot be opened has said why, and the start-up document comes.
     if (files.isEmpty() || !m_document->openFile(files.first())) {
-        for (const QString &piece : editor::StartupTemplate)
+        for (const QString &piece : snippets::StartupTemplate)
             m_document->InsertAtCaret(piece);
     }
     if (files.size() > 1)
@@ -354,7 +358,7 @@ void MainWindow::offerRecovery()
     // opened document would (it is then this run's unsaved document), No deletes it; closing the
     // question keeps it for the next start.
     bool restored = false;
-    for (const QString &path : editor::Recovery::leftBehind()) {
+    for (const QString &path : document::Recovery::leftBehind()) {
         QFile file(path);
         if (restored || !file.open(QIODevice::ReadOnly))
             continue;
@@ -388,7 +392,7 @@ void MainWindow::emergencyShutdown()
 {
     m_recovery->writeNow();
     m_recovery->keepAtExit();
-    editor::Preview::deletePreviewFile();
+    preview::Preview::deletePreviewFile();
 }
 
 void MainWindow::showEditorContextMenu(const QPoint &globalPos)

@@ -1,9 +1,10 @@
 #pragma once
 // The program's only top-level window: it lays out the controls, builds the menus, toolbar and
 // pop-up from the command table (Commands.cpp), binds the lists and runs start-up and shutdown.
-// The open document, with everything that follows its changes, is editor::Document.
+// The open document, with everything that follows its changes, is document::Document.
 #include "app/Layout.h"
 #include "app/Menus.h"
+#include "app/StatusPanels.h"
 #include "platform/Platform.h"
 
 #include <QList>
@@ -17,13 +18,16 @@ class QMenu;
 class QTabWidget;
 class QWebEngineView;
 class SourceEditor;
-namespace editor {
+namespace document {
 class Document;
-class Preview;
 class Recovery;
+} // namespace document
+namespace editor {
 class FindReplaceDialog;
-struct StatusPanels;
-} // namespace editor
+}
+namespace preview {
+class Preview;
+}
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -39,7 +43,7 @@ public:
     // shown.
     void startUp(const QStringList &files = {});
 
-    editor::Document &document() const { return *m_document; }
+    document::Document &document() const { return *m_document; }
     SourceEditor *sourceEditor() const { return m_editor; }
     Platform *platform() const { return m_platform; }
     FileDialogState &fileDialog() const;
@@ -76,7 +80,7 @@ protected:
 private:
     void buildControls();
     void buildReferenceArea(QWidget *client);
-    editor::StatusPanels buildStatusBar();
+    app::StatusPanels buildStatusBar();
     void bindCommands();
     void showEditorContextMenu(const QPoint &globalPos);
     void insertListEntry(QListWidget *list);
@@ -101,9 +105,10 @@ private:
     menus::MenuItems m_menuItems{};
     layout::Places m_places;
 
-    editor::Document *m_document = nullptr;
+    document::Document *m_document = nullptr;
     SourceEditor *m_editor = nullptr; // the document's editor
-    editor::Preview *m_preview = nullptr;
-    editor::Recovery *m_recovery = nullptr;
+    preview::Preview *m_preview = nullptr;
+    document::Recovery *m_recovery = nullptr;
+    app::StatusPanels m_statusPanels;
     editor::FindReplaceDialog *m_findDialog = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
-#include "editor/Recovery.h"
+#include "platform/Signals.h"
 
 #include <QApplication>
 #include <QFont>
@@ -46,10 +46,10 @@ int main(int argc, char *argv[])
     QtPlatform platform;
     MainWindow window(&platform);
     // Ended from outside, the program keeps the unsaved document and cleans up after itself.
-    editor::handleTerminationSignals(&window, [&window](int) { window.emergencyShutdown(); });
-    editor::handleLostDisplay([&window] { window.emergencyShutdown(); });
+    platform::handleTerminationSignals(&window, [&window](int) { window.emergencyShutdown(); });
+    platform::handleLostDisplay([&window] { window.emergencyShutdown(); });
     window.startUp(line.files);
     const int code = app.exec();
-    editor::clearLostDisplayHandler();
+    platform::clearLostDisplayHandler();
     return code;
 }

@@ -1,7 +1,7 @@
 #include "editor/SourceEditor.h"
 
-#include "editor/CodePage.h"
 #include "editor/EditorAccessible.h"
+#include "encoding/CodePage.h"
 
 #include <Qsci/qscilexerhtml.h>
 
@@ -353,7 +353,7 @@ void SourceEditor::insertPieces(const QStringList &pieces)
     SendScintilla(SCI_ENDUNDOACTION);
 }
 
-editor::EncodedBlocks::TextRange SourceEditor::textRange() const
+encoding::EncodedBlocks::TextRange SourceEditor::textRange() const
 {
     return [this](long position, long length) {
         return reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, position, length));

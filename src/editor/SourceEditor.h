@@ -3,7 +3,7 @@
 // are not valid GB18030 are kept raw, so the document's GB18030 bytes round-trip
 // exactly (see CodePage.h). Everything that enters the document goes through
 // insertAtCaret(); every change is announced once by documentChanged().
-#include "editor/EncodedBlocks.h"
+#include "encoding/EncodedBlocks.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -111,7 +111,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
 
 private:
-    editor::EncodedBlocks::TextRange textRange() const;
+    encoding::EncodedBlocks::TextRange textRange() const;
     qsizetype rawLength() const;
     void replaceSelectionRaw(const QByteArray &utf8);
     void pasteFrom(QClipboard::Mode mode);
@@ -133,5 +133,5 @@ private:
     };
     mutable ColumnMark m_columnMark;
     std::unique_ptr<editor::AccessibleChanges> m_accessibleChanges;
-    mutable editor::EncodedBlocks m_encoded;
+    mutable encoding::EncodedBlocks m_encoded;
 };

@@ -1,7 +1,7 @@
 #include "editor/TextSearch.h"
 
-#include "editor/CodePage.h"
 #include "editor/SourceEditor.h"
+#include "encoding/CodePage.h"
 
 namespace editor {
 

@@ -1,12 +1,13 @@
 #include "library/EffectsLibrary.h"
 
+#include "encoding/CodePage.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
-#include <QStringEncoder>
 
 namespace library {
 
@@ -42,7 +43,6 @@ QString effectsRoot()
 
 QString cutToGbBytes(const QString &name, int maxBytes)
 {
-    QStringEncoder toGb("GB18030");
     int bytes = 0;
     qsizetype end = 0;
     while (end < name.size()) {
@@ -50,10 +50,7 @@ QString cutToGbBytes(const QString &name, int maxBytes)
         qsizetype next = end + 1;
         if (name.at(end).isHighSurrogate() && next < name.size() && name.at(next).isLowSurrogate())
             ++next;
-        const QStringView ch = QStringView(name).sliced(end, next - end);
-        // Without a GB18030 converter, count the longest form a character can take.
-        const qsizetype size =
-            toGb.isValid() ? QByteArray(toGb.encode(ch)).size() : (ch.at(0).unicode() < 0x80 ? 1 : 4);
+        const qsizetype size = codepage::toGb(name.sliced(end, next - end)).size();
         if (bytes + size > maxBytes)
             break;
         bytes += int(size);

@@ -5,7 +5,7 @@
 #include "ScratchDir.h"
 #include "ScriptedPlatform.h"
 #include "app/MainWindow.h"
-#include "editor/Document.h"
+#include "document/Document.h"
 #include "editor/SourceEditor.h"
 
 #include <QAbstractButton>
@@ -51,7 +51,7 @@ protected:
     }
 
     MainWindow &window() { return *m_window; }
-    editor::Document &document() { return m_window->document(); }
+    document::Document &document() { return m_window->document(); }
 
     ScratchCurrentDir m_dir;
     ScriptedPlatform m_platform;

@@ -2,7 +2,7 @@
 // the accessibility interface, has a name (a caption-less button its hint, a field its label),
 // and a combo box tells its value.
 #include "../dialogs/DialogDriver.h"
-#include "AppFixture.h"
+#include "app/AppFixture.h"
 #include "editor/FindReplaceDialog.h"
 
 #include <QAccessible>

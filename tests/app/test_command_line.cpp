@@ -1,6 +1,6 @@
 // Opening from the command line and the file manager: the arguments, a good file, a missing one
 // and two files at start, and files dropped on the window.
-#include "AppFixture.h"
+#include "app/AppFixture.h"
 #include "app/CommandLine.h"
 
 #include <QMimeData>

@@ -1,7 +1,7 @@
 // The command table as the window shows it: the whole menu bar and pop-up menu, item by item
 // with their separators and submenus; the controls are exactly the table's places; the
 // shortcuts, and keys reaching their commands.
-#include "AppFixture.h"
+#include "app/AppFixture.h"
 #include "app/Commands.h"
 
 #include <QApplication>

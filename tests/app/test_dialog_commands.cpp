@@ -2,10 +2,10 @@
 // button: the right dialog, modal over MainWindow, in its designed start state. Then one
 // dialog through the whole program: its insertions replace a selection, leave the caret
 // behind the last, undo as one step, and a cancel inserts nothing.
-#include "AppFixture.h"
+#include "app/AppFixture.h"
 #include "dialogs/DialogDriver.h"
-#include "editor/CodePage.h"
 #include "editor/SourceEditor.h"
+#include "encoding/CodePage.h"
 
 #include <QApplication>
 #include <QComboBox>

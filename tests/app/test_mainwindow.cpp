@@ -1,6 +1,6 @@
 // MainWindow: layout and resize rule, menus and toolbar, start-up, the 编辑 enable
 // rules, the 工具 page switches and the close question.
-#include "AppFixture.h"
+#include "app/AppFixture.h"
 #include "app/Layout.h"
 #include "editor/SourceEditor.h"
 

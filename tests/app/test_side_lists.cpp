@@ -2,9 +2,9 @@
 // effect lists filled from an effects folder, and a double-click on an entry of any of them,
 // done with the mouse on the shown page, inserting the entry (or the effect file) and a line
 // end at the caret.
-#include "AppFixture.h"
-#include "editor/CodePage.h"
+#include "app/AppFixture.h"
 #include "editor/SourceEditor.h"
+#include "encoding/CodePage.h"
 
 #include <QDir>
 #include <QListWidget>

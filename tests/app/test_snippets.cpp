@@ -1,9 +1,9 @@
 // Every fixed-text command, driven through its real menu item or toolbar button:
 // the exact bytes it leaves in the editor, selection and caret handling, one
 // change notification per piece, and one undo step per command.
-#include "AppFixture.h"
-#include "editor/CodePage.h"
+#include "app/AppFixture.h"
 #include "editor/SourceEditor.h"
+#include "encoding/CodePage.h"
 #include "snippets/Snippets.h"
 
 #include <QSignalSpy>

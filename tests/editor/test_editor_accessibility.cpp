@@ -1,9 +1,9 @@
 // SourceEditor for screen readers: its own text interface (UTF-16 offsets over UTF-8 bytes),
 // the insert and remove events of every change, and how changes are announced at all
 // (documentChanged once per operation, also when the change came from an event).
-#include "editor/CodePage.h"
 #include "editor/EditorAccessible.h"
 #include "editor/SourceEditor.h"
+#include "encoding/CodePage.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>

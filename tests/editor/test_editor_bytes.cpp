@@ -2,8 +2,8 @@
 // around it (keys, cut/copy/paste, drops, undo/redo, InsertAtCaret), and text from other programs
 // comes in as its Unicode text. A table of edits, then random files x random edit scripts
 // checked against a model that knows only bytes.
-#include "editor/CodePage.h"
 #include "editor/SourceEditor.h"
+#include "encoding/CodePage.h"
 
 #include <QApplication>
 #include <QClipboard>

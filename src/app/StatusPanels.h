@@ -1,0 +1,28 @@
+#pragma once
+// The status bar panels that describe the document: lines, caret line and column, length.
+#include <QtGlobal>
+
+class QLabel;
+class QString;
+class SourceEditor;
+
+namespace app {
+
+// Bytes as kilobytes rounded to the nearest hundredth (a half goes up), no trailing
+// zeros, followed by "k": 1536 -> "1.5k", 1023 -> "1k", 5 -> "0k".
+QString formatKilobytes(qint64 bytes);
+
+// Any of the panels may be missing.
+struct StatusPanels {
+    QLabel *lineCount = nullptr;   // panel 1, after 程序行数
+    QLabel *caretLine = nullptr;   // panel 3, after 光标行位
+    QLabel *caretColumn = nullptr; // panel 5, after 光标列位
+    QLabel *length = nullptr;      // panel 7, after 程序长度
+
+    // After a change of the text: panels 7, 1, 3 and 5.
+    void showDocument(const SourceEditor &editor) const;
+    // After a caret move that changed no text: panels 3 and 5.
+    void showCaret(const SourceEditor &editor) const;
+};
+
+} // namespace app

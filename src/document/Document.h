@@ -1,0 +1,78 @@
+#pragma once
+// The one open document and its owner: the editor that holds it, the modified flag, new, open
+// and save with the shared FileDialog, and the question before a modified document is given up.
+// There is no current file: saving always asks for a name.
+//
+// The road of an insertion: a command calls InsertAtCaret (or insertPieces); the editor
+// announces the change; EditorTextChanged sets DocumentModified and tells changed(), which the
+// window follows with the status panels and then RefreshPreview (MainWindow.cpp).
+#include "platform/Platform.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class QWidget;
+class SourceEditor;
+
+namespace document {
+
+class Document : public QObject {
+    Q_OBJECT
+public:
+    // The editor is made here as a child of editorParent (owned by the document when that is
+    // null). window is the parent of the questions, messages and file dialogs.
+    Document(QWidget *editorParent, Platform *platform, QWidget *window, QObject *parent = nullptr);
+    ~Document() override;
+
+    SourceEditor *editor() const { return m_editor; }
+    FileDialogState &fileDialog() { return m_fileDialog; }
+
+    // 0 until the text first changes, then 1 for good: saving, opening and a new document
+    // leave it at 1. ConfirmDiscard asks only when it is 1.
+    int DocumentModified() const { return m_documentModified; }
+
+    // InsertAtCaret: the text replaces the selection (or goes in at the caret); the caret ends
+    // directly after it. The only way commands put text into the document.
+    void InsertAtCaret(const QString &text);
+    void InsertAtCaretBytes(const QByteArray &gb18030);
+    // Several texts one after another, each its own InsertAtCaret, undone as one step.
+    void insertPieces(const QStringList &pieces);
+
+    // Follows every change of the text, whatever made it: sets DocumentModified, then tells
+    // changed() (the status panels and the preview follow it).
+    void EditorTextChanged();
+
+    // Asks "文件已经被修改，是否保存？" when the document was modified. Returns true to go on:
+    // after No, or after Yes once the document has been saved; false after Cancel or when
+    // the save after Yes was cancelled or failed.
+    bool ConfirmDiscard();
+    void NewDocument(const QStringList &templatePieces);
+    void OpenDocument();
+    // Shows the save dialog and writes the document; true when the file was written.
+    bool SaveDocument();
+    // Opens path as 打开 does once the file is chosen (messages included); true when it was.
+    bool openFile(const QString &path);
+
+    // Files from this size on are read behind a progress box.
+    static constexpr qint64 ProgressThreshold = qint64(16) << 20;
+
+signals:
+    // The text changed (after DocumentModified was set).
+    void changed();
+    // The document was replaced by a new one (path empty) or by the file at path.
+    void documentReplaced(const QString &path);
+    // The document's bytes were written to path.
+    void documentSaved(const QString &path, const QByteArray &bytes);
+
+private:
+    std::unique_ptr<SourceEditor> m_ownEditor; // when there is no parent widget
+    SourceEditor *m_editor;
+    Platform *m_platform;
+    QWidget *m_window;
+    FileDialogState m_fileDialog;
+    int m_documentModified = 0;
+};
+
+} // namespace document

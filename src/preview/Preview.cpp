@@ -1,0 +1,205 @@
+#include "preview/Preview.h"
+
+#include "editor/SourceEditor.h"
+#include "preview/PreviewNotices.h"
+
+#include <QDir>
+#include <QUrl>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include <csignal>
+
+namespace preview {
+
+Preview::Preview(SourceEditor *editor, QObject *parent)
+    : QObject(parent), m_editor(editor), m_changes(editor->watchChanges())
+{
+    // Before any part of the web engine exists: its start-up switches are part of the sandbox.
+    GuestProfile::prepareEngine();
+    connect(&m_watchdog, &PreviewWatchdog::failed, this, [this](PreviewWatchdog::Failure failure, qint64 detail) {
+        if (failure == PreviewWatchdog::Failure::Hung)
+            tearDown(GuestNotice::Hung, QString::number((detail + 500) / 1000));
+        else
+            tearDown(GuestNotice::Memory, QString::number(detail >> 20));
+    });
+}
+
+Preview::~Preview()
+{
+    // Pages (torn-down ones still waiting for deletion too) go before their profile.
+    m_watchdog.watch(nullptr);
+    qDeleteAll(findChildren<GuestPage *>(Qt::FindDirectChildrenOnly));
+    delete m_guest;
+}
+
+void Preview::setView(QWebEngineView *view)
+{
+    m_view = view;
+    if (!m_guest) {
+        m_guest = new GuestProfile(this);
+        connect(m_guest, &GuestProfile::notice, this, &Preview::notice);
+    }
+    m_strip = new NoticeStrip(view);
+    newPage();
+    m_watchdog.setActive(m_shown);
+    if (m_written && m_shown)
+        load();
+}
+
+QWebEngineView *Preview::view() const
+{
+    return m_view;
+}
+
+NoticeStrip *Preview::notices() const
+{
+    return m_strip;
+}
+
+QString Preview::previewPath()
+{
+    return QDir::currentPath() + QLatin1Char('/') + PreviewFile::Name;
+}
+
+void Preview::RefreshPreview()
+{
+    if (write() && m_view && m_shown)
+        load();
+}
+
+bool Preview::write()
+{
+    // Only what changed since the last write goes to the disk (when the file still holds it).
+    const qsizetype from = m_editor->takeFirstChange(m_changes);
+    if (!m_file.write(QDir::currentPath(), m_editor->documentPieces(), from))
+        return false;
+    m_written = true;
+    m_watchdog.setPageSize(m_editor->documentLength());
+    return true;
+}
+
+void Preview::setShown(bool shown)
+{
+    m_shown = shown;
+    m_watchdog.setActive(shown && m_view);
+    if (m_page)
+        m_page->setAudioMuted(!shown);
+    if (!shown) {
+        idle();
+        return;
+    }
+    // A discarded page that has come into sight is already being loaded again by the engine,
+    // from the same address: the file is rewritten before the engine reads it, and one load is
+    // enough.
+    const bool revived = m_discarded && m_page && m_page->lifecycleState() == QWebEnginePage::LifecycleState::Active &&
+                         m_page->url() == QUrl::fromLocalFile(previewPath());
+    m_discarded = false;
+    if (revived)
+        write();
+    else
+        RefreshPreview();
+}
+
+void Preview::load()
+{
+    // A new navigation replaces one still in flight. The same address again is a reload to the
+    // engine: the file is read anew (file addresses are not cached) and the page keeps its place.
+    const QString path = previewPath();
+    m_guest->filter()->setPageFile(path);
+    m_page->load(QUrl::fromLocalFile(path));
+}
+
+void Preview::newPage()
+{
+    GuestPage *old = m_page;
+    m_page = m_guest->newPage(this);
+    m_page->setAudioMuted(!m_shown);
+    m_freshPage = true;
+    m_discarded = false;
+    connect(m_page, &QWebEnginePage::loadFinished, this, &Preview::loadFinished);
+    connect(m_page, &QWebEnginePage::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            idle();
+    });
+    connect(m_page, &QWebEnginePage::scrollPositionChanged, this, [this](const QPointF &position) {
+        // The reader's position: not the engine's while a load is under way (on its way back to
+        // where it was), nor the reset of a page that has gone.
+        if (m_shown && !m_page->isLoading() && m_page->renderProcessPid() > 0 &&
+            m_page->lifecycleState() == QWebEnginePage::LifecycleState::Active)
+            m_scroll = position;
+    });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status) {
+                if (status != QWebEnginePage::NormalTerminationStatus)
+                    tearDown(GuestNotice::Crashed, QString());
+            });
+    if (m_view)
+        m_view->setPage(m_page);
+    m_watchdog.watch(m_page);
+    if (old) {
+        disconnect(old, nullptr, this, nullptr);
+        disconnect(old, nullptr, m_guest, nullptr); // nothing more from it reaches the strip
+        old->deleteLater();
+    }
+}
+
+void Preview::idle()
+{
+    // Discarded, the page holds no document, runs no script and plays nothing; its renderer
+    // can go. Only a page out of sight can be discarded: this runs again once it is.
+    if (m_shown || !m_page || m_page->isVisible() || m_page->url().isEmpty())
+        return;
+    if (m_page->lifecycleState() != QWebEnginePage::LifecycleState::Discarded) {
+        m_page->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+        m_discarded = m_freshPage = true;
+    }
+    m_page->setAudioMuted(true); // the engine's page after the discard is a new one
+}
+
+void Preview::tearDown(GuestNotice why, const QString &detail)
+{
+    const qint64 pid = m_page->renderProcessPid();
+    newPage();
+    // A hung renderer might otherwise be kept for the next page of the same folder.
+    if (pid > 0 && why != GuestNotice::Crashed)
+        ::kill(pid_t(pid), SIGKILL);
+    notice(why, detail);
+}
+
+void Preview::notice(GuestNotice kind, const QString &detail)
+{
+    if (m_strip)
+        m_strip->add(noticeText(kind, detail));
+}
+
+void Preview::loadFinished(bool ok)
+{
+    // The engine brings a reloaded page back to its place; a fresh page is placed here.
+    if (!ok || !m_freshPage)
+        return;
+    m_freshPage = false;
+    m_page->runJavaScript(QStringLiteral("window.scrollTo(%1, %2)").arg(m_scroll.x()).arg(m_scroll.y()),
+                          QWebEngineScript::ApplicationWorld);
+}
+
+void Preview::documentSaved(const QString &path)
+{
+    m_file.savedByUser(path);
+}
+
+void Preview::documentReplaced()
+{
+    // A page of its own, with nothing of the old document's: no history to scroll back to, no
+    // script state.
+    m_scroll = QPointF();
+    if (m_guest)
+        newPage();
+}
+
+void Preview::deletePreviewFile()
+{
+    PreviewFile::cleanUpAll();
+}
+
+} // namespace preview

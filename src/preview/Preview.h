@@ -1,0 +1,87 @@
+#pragma once
+// The live preview: the document's bytes in "browse.htm" in the current directory, shown by
+// PreviewBrowser.
+//
+// The file follows every change. The page in the view is a guest (PreviewGuest.h) and loads only
+// while the 预览 page is shown: hidden, it is discarded (no script, no sound, its renderer
+// freed); shown again, it loads the current file once, and then every change reloads it, at the
+// same scroll position. A watchdog tears down a page that hangs, crashes or grows too big; the
+// next change or showing starts a fresh one. Notices about all this appear in a strip inside the
+// view. Typing never waits for the view.
+#include "preview/PreviewFile.h"
+#include "preview/PreviewGuest.h"
+#include "preview/PreviewWatchdog.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+
+class QWebEngineView;
+class SourceEditor;
+
+namespace preview {
+
+class NoticeStrip;
+
+class Preview : public QObject {
+    Q_OBJECT
+public:
+    explicit Preview(SourceEditor *editor, QObject *parent = nullptr);
+    ~Preview() override;
+
+    // The view may come later than the first refresh. It gets the guest page at once (give it
+    // before showing the view), and loads when 预览 is shown.
+    void setView(QWebEngineView *view);
+    QWebEngineView *view() const;
+
+    // The path of the moment: the current directory is read at each use.
+    static QString previewPath();
+    // Rewrites the file from the editor and, while 预览 is shown, loads it anew; a failed write
+    // leaves the view as it was.
+    void RefreshPreview();
+    // The page change of EditPreviewTabs: 预览 shown runs RefreshPreview; hidden, the page idles.
+    void setShown(bool shown);
+    bool isShown() const { return m_shown; }
+
+    // The end of the preview (the window's destruction, a signal): the preview file goes from the
+    // current directory and files that were in its place come back. The result is not looked at.
+    static void deletePreviewFile();
+
+    // From the documents: the document was saved as path (a browse.htm there is the user's from
+    // now on) / replaced by a new or opened one (its preview starts afresh, at the top).
+    void documentSaved(const QString &path);
+    void documentReplaced();
+
+    // The parts, for tests and benchmarks.
+    GuestPage *page() const { return m_page; }
+    GuestProfile *guest() const { return m_guest; }
+    PreviewWatchdog *watchdog() { return &m_watchdog; }
+    NoticeStrip *notices() const;
+    PreviewFile &file() { return m_file; }
+
+private:
+    bool write();
+    void load();
+    void newPage();
+    void idle();
+    void tearDown(GuestNotice why, const QString &detail);
+    void notice(GuestNotice kind, const QString &detail);
+    void loadFinished(bool ok);
+
+    SourceEditor *m_editor;
+    int m_changes; // this reader's watch on the document's bytes
+    PreviewFile m_file;
+    PreviewWatchdog m_watchdog;
+    QPointer<QWebEngineView> m_view;
+    GuestProfile *m_guest = nullptr;
+    GuestPage *m_page = nullptr;
+    QPointer<NoticeStrip> m_strip;
+    bool m_written = false;   // a file has been written that the view has not shown yet
+    bool m_shown = false;     // 预览 is the current page
+    bool m_freshPage = false; // the page has not shown the document yet, or not since discarded
+    bool m_discarded = false; // discarded while hidden
+    QPointF m_scroll;         // where the document was last scrolled to
+};
+
+} // namespace preview

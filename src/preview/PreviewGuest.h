@@ -1,0 +1,110 @@
+#pragma once
+// The page in PreviewBrowser is a guest: whatever the user typed or opened, hostile or broken.
+//
+// - It runs in a profile of its own, off the record: no cache, cookies or storage on disk.
+// - Its requests pass a filter: from the disk it may load only the preview file itself and, for
+//   frames, style sheets, scripts, images, fonts, media and objects, regular files at or below the
+//   preview file's folder. Nothing by XHR, fetch, beacon or WebSocket, and nothing from the
+//   network at all: remote images and scripts of a page are not shown, so no request can carry
+//   anything out.
+// - The engine is started with WebTransport off and WebRTC held to a proxy that refuses every
+//   connection, the two ways out that bypass the filter.
+// - It gets no permission, window, download, file picker or full screen; alert, confirm, prompt
+//   and the leave-page question return at once and become notices.
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineUrlRequestInterceptor>
+
+class QWebEngineProfile;
+
+namespace preview {
+
+// What a notice is about; the preview's notice strip words them.
+enum class GuestNotice {
+    Alert,
+    Confirm,
+    Prompt,
+    LeavePage,
+    Window,
+    Navigation,
+    Permission,
+    Download,
+    FilePicker,
+    Hung,
+    Crashed,
+    Memory,
+};
+
+// The request filter of the guest profile.
+class GuestRequestFilter : public QWebEngineUrlRequestInterceptor {
+    Q_OBJECT
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    // The page being shown: its file decides the folder it may load from.
+    void setPageFile(const QString &path);
+    QUrl pageUrl() const { return m_pageUrl; }
+
+    bool allows(const QUrl &url, QWebEngineUrlRequestInfo::ResourceType type) const;
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override;
+
+signals:
+    // Every decision, for whoever wants to watch the guest.
+    void decided(const QUrl &url, int resourceType, bool allowed);
+
+private:
+    QUrl m_pageUrl;
+    QString m_page;   // canonical path of the preview file
+    QString m_folder; // its canonical folder
+};
+
+class GuestPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    GuestPage(QWebEngineProfile *profile, GuestRequestFilter *filter, QObject *parent = nullptr);
+
+signals:
+    void notice(preview::GuestNotice kind, const QString &text);
+
+protected:
+    void javaScriptAlert(const QUrl &origin, const QString &message) override;
+    bool javaScriptConfirm(const QUrl &origin, const QString &message) override;
+    bool javaScriptPrompt(const QUrl &origin, const QString &message, const QString &defaultValue,
+                          QString *result) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                  const QString &source) override;
+    QWebEnginePage *createWindow(WebWindowType type) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                            const QStringList &acceptedMimeTypes) override;
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+
+private:
+    GuestRequestFilter *m_filter;
+};
+
+// The profile, its settings and its filter, made once per preview; pages come from newPage().
+class GuestProfile : public QObject {
+    Q_OBJECT
+public:
+    explicit GuestProfile(QObject *parent = nullptr);
+    ~GuestProfile() override;
+
+    GuestRequestFilter *filter() const { return m_filter; }
+    QWebEngineProfile *profile() const { return m_profile; }
+    GuestPage *newPage(QObject *parent);
+
+    // The engine's start-up switches for the guest; effective only before the engine starts
+    // (the first profile or page of the process).
+    static void prepareEngine();
+
+signals:
+    void notice(preview::GuestNotice kind, const QString &text);
+
+private:
+    QWebEngineProfile *m_profile = nullptr;
+    GuestRequestFilter *m_filter = nullptr;
+};
+
+} // namespace preview

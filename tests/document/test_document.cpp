@@ -1,0 +1,239 @@
+// The editor core: InsertAtCaret, the change handling of the document (status panels, the
+// modified flag, the preview file), the editing commands that keep the clipboard.
+#include "ScratchDir.h"
+#include "ScriptedPlatform.h"
+#include "app/StatusPanels.h"
+#include "document/Document.h"
+#include "editor/SourceEditor.h"
+#include "encoding/CodePage.h"
+#include "preview/Preview.h"
+
+#include <Qsci/qscilexerhtml.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestDocument : public QObject {
+    Q_OBJECT
+
+    // A fresh document with its four status panels and a preview (no view) writing into the
+    // scratch current directory.
+    struct Fixture {
+        QLabel length, lineCount, caretLine, caretColumn;
+        app::StatusPanels panels{&lineCount, &caretLine, &caretColumn, &length};
+        ScriptedPlatform platform;
+        document::Document document{nullptr, &platform, nullptr};
+        SourceEditor &editor = *document.editor();
+        preview::Preview preview{&editor};
+        Fixture()
+        {
+            // As the window follows the document.
+            QObject::connect(&document, &document::Document::changed, [this] { panels.showDocument(editor); });
+            QObject::connect(&document, &document::Document::changed, &preview, &preview::Preview::RefreshPreview);
+            QObject::connect(&editor, &SourceEditor::caretMoved, [this] { panels.showCaret(editor); });
+        }
+        QByteArray previewFile() const
+        {
+            QFile f(preview::Preview::previewPath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+        }
+    };
+
+    ScratchCurrentDir m_dir;
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.enter()); }
+    void cleanupTestCase() { m_dir.leave(); }
+    void init() { QFile::remove(preview::Preview::previewPath()); }
+
+    void kilobytes_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        const QList<std::pair<qint64, const char *>> cases = {
+            {0, "0k"},      {5, "0k"},    {128, "0.13k"}, {512, "0.5k"},   {1000, "0.98k"},
+            {1023, "1k"},   {1024, "1k"}, {1536, "1.5k"}, {10240, "10k"},  {227, "0.22k"},
+            {245, "0.24k"}, {8, "0.01k"}, {33, "0.03k"},  {1034, "1.01k"}, {10 * 1024 * 1024, "10240k"},
+        };
+        for (const auto &[bytes, text] : cases)
+            QTest::newRow(text) << bytes << QString::fromLatin1(text);
+    }
+    void kilobytes()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(app::formatKilobytes(bytes), text);
+    }
+
+    void insertAtCaretReplacesSelectionAndRefreshesOnce()
+    {
+        Fixture f;
+        QCOMPARE(f.document.DocumentModified(), 0);
+        QSignalSpy changes(&f.editor, &SourceEditor::documentChanged);
+        f.document.InsertAtCaret(QStringLiteral("<p>中文</p>"));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(f.document.DocumentModified(), 1);
+        QCOMPARE(f.previewFile(), QByteArray("<p>\xd6\xd0\xce\xc4</p>"));
+        f.editor.SendScintilla(QsciScintilla::SCI_SETSEL, 3L, 9L); // "中文" (UTF-8 positions)
+        QCOMPARE(f.editor.selectionLength(), 2);
+        changes.clear();
+        f.document.InsertAtCaret(QStringLiteral("x"));
+        QCOMPARE(changes.count(), 1); // replacing a selection is one change, not a delete and an insert
+        f.document.InsertAtCaret(QStringLiteral("y"));
+        QCOMPARE(f.editor.documentBytes(), QByteArray("<p>xy</p>"));
+        QCOMPARE(f.editor.selectionLength(), 0);
+        QCOMPARE(f.previewFile(), QByteArray("<p>xy</p>"));
+        QCOMPARE(f.length.text(), QStringLiteral("0.01k"));
+    }
+
+    void documentBytesAreGb18030()
+    {
+        Fixture f;
+        f.editor.insertAtCaret(QStringLiteral("中文\r\n"));
+        QCOMPARE(f.editor.documentBytes(), QByteArray("\xd6\xd0\xce\xc4\r\n"));
+        QCOMPARE(f.editor.documentLength(), 6);
+        // Stray bytes and zero bytes survive the editor unchanged.
+        const QByteArray odd("a\x80\x00\xff\xd6", 5);
+        f.editor.setDocumentBytes(odd);
+        QCOMPARE(f.editor.documentBytes(), odd);
+    }
+
+    void linePanelsFollowTextAndCaret()
+    {
+        Fixture f;
+        f.document.InsertAtCaret(QStringLiteral("<html>\r\n"));
+        f.document.InsertAtCaret(QStringLiteral("<body>中文"));
+        // Lines as the margin numbers them; the caret's line and column, both from 1.
+        QCOMPARE(f.lineCount.text(), QStringLiteral("2"));
+        QCOMPARE(f.caretLine.text(), QStringLiteral("2"));
+        QCOMPARE(f.caretColumn.text(), QStringLiteral("9"));
+        f.document.InsertAtCaret(QStringLiteral("\r\n"));
+        QCOMPARE(f.lineCount.text(), QStringLiteral("3"));
+        QCOMPARE(f.caretLine.text(), QStringLiteral("3"));
+        QCOMPARE(f.caretColumn.text(), QStringLiteral("1"));
+        // A caret move without a text change moves the caret panels only (the editor
+        // reports it once it has updated its view): no preview is written.
+        f.editor.show();
+        QVERIFY(QFile::remove(preview::Preview::previewPath()));
+        f.editor.setCursorPosition(0, 3);
+        QTRY_COMPARE(f.caretLine.text(), QStringLiteral("1"));
+        QCOMPARE(f.caretColumn.text(), QStringLiteral("4"));
+        QCOMPARE(f.lineCount.text(), QStringLiteral("3"));
+        QVERIFY(!QFile::exists(preview::Preview::previewPath()));
+    }
+
+    // The column is counted from where it was last counted on the same line: random caret moves
+    // and edits before, at and after the caret, across lines and with undo, always give the
+    // count from the line's start.
+    void caretColumnAfterMovesAndEdits()
+    {
+        SourceEditor e;
+        e.setDocumentBytes(QByteArray("<p>\xd6\xd0\x80\xce\xc4 abc").repeated(200) + "\r\n" +
+                           QByteArray("x\xd6\xd0").repeated(50));
+        QRandomGenerator rng(7);
+        for (int step = 0; step < 400; ++step) {
+            const long length = e.SendScintilla(QsciScintilla::SCI_GETLENGTH);
+            const long at = e.SendScintilla(QsciScintilla::SCI_POSITIONBEFORE, rng.bounded(int(length) + 1) + 1);
+            switch (rng.bounded(5)) {
+            case 0:
+            case 1:
+                e.SendScintilla(QsciScintilla::SCI_GOTOPOS, at);
+                break;
+            case 2:
+                e.SendScintilla(QsciScintilla::SCI_INSERTTEXT, at, rng.bounded(4) ? "\xe4\xb8\xad" : "\r\n");
+                break;
+            case 3:
+                e.SendScintilla(QsciScintilla::SCI_DELETERANGE, at,
+                                e.SendScintilla(QsciScintilla::SCI_POSITIONAFTER, at) - at);
+                break;
+            case 4:
+                e.undo();
+                break;
+            }
+            const long caret = e.SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+            const long lineStart = e.SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE,
+                                                   e.SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, caret));
+            QCOMPARE(e.caretColumn(), int(e.SendScintilla(QsciScintilla::SCI_COUNTCHARACTERS, lineStart, caret)) + 1);
+        }
+    }
+
+    void deleteKeepsClipboardCutDoesNot()
+    {
+        Fixture f;
+        QClipboard *clipboard = QApplication::clipboard();
+        f.editor.insertAtCaret(QStringLiteral("hello world"));
+        clipboard->setText(QStringLiteral("abc"));
+        f.editor.SendScintilla(QsciScintilla::SCI_SETSEL, 0L, 6L);
+        f.editor.deleteSelection();
+        QCOMPARE(f.editor.documentBytes(), QByteArray("world"));
+        QCOMPARE(clipboard->text(), QStringLiteral("abc"));
+        f.editor.SendScintilla(QsciScintilla::SCI_SETSEL, 0L, 3L);
+        f.editor.cut();
+        QCOMPARE(f.editor.documentBytes(), QByteArray("ld"));
+        QCOMPARE(clipboard->text(), QStringLiteral("wor"));
+        f.editor.paste();
+        QCOMPARE(f.editor.documentBytes(), QByteArray("world"));
+        // Nothing selected: delete removes nothing and still leaves the clipboard's text.
+        f.editor.deleteSelection();
+        QCOMPARE(f.editor.documentBytes(), QByteArray("world"));
+        QCOMPARE(clipboard->text(), QStringLiteral("wor"));
+    }
+
+    void piecesUndoAsOneStep()
+    {
+        Fixture f;
+        f.editor.insertAtCaret(QStringLiteral("A"));
+        QSignalSpy changes(&f.editor, &SourceEditor::documentChanged);
+        f.editor.insertPieces({QStringLiteral("<b>\r\n"), QStringLiteral("x\r\n"), QStringLiteral("</b>")});
+        QCOMPARE(changes.count(), 3);
+        QCOMPARE(f.editor.documentBytes(), QByteArray("A<b>\r\nx\r\n</b>"));
+        f.editor.undo();
+        QCOMPARE(f.editor.documentBytes(), QByteArray("A"));
+    }
+
+    void selectRangeSelectsAll()
+    {
+        Fixture f;
+        f.editor.insertAtCaret(QStringLiteral("中文 text"));
+        f.editor.selectRange(0, -1);
+        QCOMPARE(f.editor.selectionLength(), 7);
+    }
+
+    // The line-number margin holds the largest number whole (with room to spare) as the lines
+    // grow and shrink, and after a font change.
+    void lineNumberMarginFits()
+    {
+        SourceEditor e;
+        auto fits = [&e] {
+            const QByteArray widest = QByteArray::number(e.lineCount());
+            const long text =
+                e.SendScintilla(QsciScintilla::SCI_TEXTWIDTH,
+                                static_cast<unsigned long>(QsciScintilla::STYLE_LINENUMBER), widest.constData());
+            const long margin = e.SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, 0UL);
+            return margin > text && margin < 3 * text + 40;
+        };
+        QList<long> widths;
+        for (int lines : {9, 99999, 100000, 108728, 1234567, 9}) {
+            e.setDocumentBytes(QByteArray("\r\n").repeated(lines - 1));
+            QCOMPARE(e.lineCount(), lines);
+            QVERIFY2(fits(), qPrintable(QString::number(lines)));
+            widths << e.SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, 0UL);
+        }
+        QVERIFY(widths[4] > widths[3]); // seven digits take more room
+        QCOMPARE(widths[5], widths[0]); // and give it back
+        e.setDocumentBytes(QByteArray("\r\n").repeated(108727));
+        QFont big(QStringLiteral("Monospace"));
+        big.setPointSize(24);
+        e.htmlLexer()->setFont(big, -1);
+        e.fitLineNumberMargin(true);
+        QVERIFY(fits());
+        QVERIFY(e.SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, 0UL) > widths[3]);
+    }
+};
+
+QTEST_MAIN(TestDocument)
+#include "test_document.moc"
