@@ -273,8 +273,7 @@ void MainWindow::startUp(const QStringList &files)
     // A file named on the command line (or by the file manager) replaces the start-up
     // document; one that cannot be opened has said why, and the start-up document comes.
     if (files.isEmpty() || !m_document->openFile(files.first())) {
-        for (const QString &piece : snippets::StartupTemplate)
-            m_document->InsertAtCaret(piece);
+        m_document->insertTemplate(snippets::StartupTemplate);
     }
     if (files.size() > 1)
         sayOneDocumentAtATime(files);
@@ -458,6 +457,6 @@ void MainWindow::insertListEntry(QListWidget *list)
 
 void MainWindow::insertEffect(int page)
 {
-    m_document->InsertAtCaretBytes(library::effectInsertion(m_effectsRoot, library::effectCategories().at(page),
+    m_document->insertAtCaretBytes(library::effectInsertion(m_effectsRoot, library::effectCategories().at(page),
                                                             m_effectLists[page]->currentItem()));
 }

@@ -30,9 +30,15 @@ void Document::InsertAtCaret(const QString &text)
     m_editor->insertAtCaret(text);
 }
 
-void Document::InsertAtCaretBytes(const QByteArray &gb18030)
+void Document::insertAtCaretBytes(const QByteArray &gb18030)
 {
     m_editor->insertAtCaretBytes(gb18030);
+}
+
+void Document::insertTemplate(const QStringList &pieces)
+{
+    for (const QString &piece : pieces)
+        InsertAtCaret(piece);
 }
 
 void Document::insertPieces(const QStringList &pieces)
@@ -76,8 +82,7 @@ void Document::NewDocument(const QStringList &templatePieces)
         m_editor->setDocumentBytes(QByteArray(), codepage::Encoding::Gb18030);
     else
         m_editor->setEncoding(codepage::Encoding::Gb18030);
-    for (const QString &piece : templatePieces)
-        InsertAtCaret(piece);
+    insertTemplate(templatePieces);
     // A new document has no past: undo cannot bring the previous one back.
     m_editor->startNewHistory();
     emit documentReplaced(QString());

@@ -37,7 +37,9 @@ public:
     // InsertAtCaret: the text replaces the selection (or goes in at the caret); the caret ends
     // directly after it. The only way commands put text into the document.
     void InsertAtCaret(const QString &text);
-    void InsertAtCaretBytes(const QByteArray &gb18030);
+    void insertAtCaretBytes(const QByteArray &gb18030);
+    // A template's pieces one after another, each its own InsertAtCaret (and its own change).
+    void insertTemplate(const QStringList &pieces);
     // Several texts one after another, each its own InsertAtCaret, undone as one step.
     void insertPieces(const QStringList &pieces);
 

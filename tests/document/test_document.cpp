@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(f.encoding.text(), QStringLiteral("UTF-8"));
         f.editor.SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
         f.document.InsertAtCaret(QStringLiteral("文")); // snippets, dialogs, lists
-        f.document.InsertAtCaretBytes("\xd7\xd6\r\n");  // an effect file: GB18030 bytes, its characters
+        f.document.insertAtCaretBytes("\xd7\xd6\r\n");  // an effect file: GB18030 bytes, its characters
         QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("字"));
         QApplication::sendEvent(&f.editor, &key);                // the keyboard and input methods
         QApplication::clipboard()->setText(QStringLiteral("é")); // another program's text
