@@ -231,10 +231,12 @@ constexpr Row Rows[] = {
      [](MainWindow &w) { w.document().convertTo(codepage::Encoding::Utf8); }},
 };
 
-// ---- What the compiler checks about the table ----------------------------------------------
+// ---- The grammar of menu paths: read here alone, by the checks below at compile time and by
+// the command labels at run time ---------------------------------------------------------------
 
 using std::string_view;
 constexpr string_view Step = " > ";
+constexpr string_view SeparatorStep = "-";
 
 // The steps of a path ("插入 > - > 表格 > 表格"), one at a time.
 struct Steps {
@@ -259,6 +261,8 @@ constexpr string_view trimmed(string_view text)
     return text;
 }
 
+// ---- What the compiler checks about the table ----------------------------------------------
+
 constexpr bool isMenuCaption(string_view caption)
 {
     for (const char *c : MenuBarCaptions)
@@ -278,7 +282,7 @@ constexpr bool wellFormed(const Place &p)
     while (steps.next(step)) {
         if (step.empty() || trimmed(step) != step)
             return false;
-        if (step == "-") {
+        if (step == SeparatorStep) {
             if (separator || (count == 0 && p.kind == Place::Kind::Menu))
                 return false;
             separator = true;
@@ -299,10 +303,10 @@ constexpr bool sameItem(const Place &a, const Place &b)
     string_view sx, sy;
     for (;;) {
         bool more = x.next(sx);
-        while (more && sx == "-")
+        while (more && sx == SeparatorStep)
             more = x.next(sx);
         bool moreToo = y.next(sy);
-        while (moreToo && sy == "-")
+        while (moreToo && sy == SeparatorStep)
             moreToo = y.next(sy);
         if (more != moreToo)
             return false;
@@ -413,27 +417,49 @@ void Row::run(MainWindow &window) const
     window.document().insertPieces(texts);
 }
 
-QStringList menuSteps(const Place &place)
+namespace {
+
+QString fromView(string_view text)
 {
-    QStringList steps = QString::fromUtf8(place.path).split(QString::fromLatin1(Step.data(), Step.size()));
-    steps.removeAll(QStringLiteral("-"));
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+QList<MenuStep> menuSteps(const Place &place)
+{
+    QList<MenuStep> steps;
+    if (place.kind != Place::Kind::Menu && place.kind != Place::Kind::Popup)
+        return steps;
+    QString path;
+    auto add = [&](string_view step) {
+        if (step == SeparatorStep) {
+            steps.append({fromView(step), QString()});
+            return;
+        }
+        path = path.isEmpty() ? fromView(step) : path + fromView(Step) + fromView(step);
+        steps.append({fromView(step), path});
+    };
+    if (place.kind == Place::Kind::Popup)
+        add(PopupCaption);
+    Steps reader{place.path};
+    for (string_view step; reader.next(step);)
+        add(step);
     return steps;
+}
+
+QString menuBarLabel(const char *caption)
+{
+    return fromView(trimmed(caption));
 }
 
 QString label(const Place &place)
 {
-    switch (place.kind) {
-    case Place::Kind::Menu:
-        return menuSteps(place).join(QStringLiteral(" > "));
-    case Place::Kind::Popup:
-        return QString::fromUtf8(PopupCaption) + QStringLiteral(" > ") + menuSteps(place).join(QStringLiteral(" > "));
-    case Place::Kind::Button:
+    if (place.kind == Place::Kind::Button)
         return QStringLiteral("toolbar ") + QString::fromUtf8(ToolbarPageCaptions[int(place.page)]) +
                QStringLiteral(" / ") + QString::fromUtf8(*place.path ? place.path : place.look.face);
-    case Place::Kind::None:
-        break;
-    }
-    return QString();
+    const QList<MenuStep> steps = menuSteps(place);
+    return steps.isEmpty() ? QString() : steps.last().label;
 }
 
 } // namespace commands

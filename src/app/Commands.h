@@ -275,10 +275,23 @@ private:
 std::span<const Row> table();
 const Row &row(Id id);
 
+// ---- Command labels: the one reading of menu paths (Commands.cpp) ---------------------------
+
 // A control's objectName: the command label of the place ("插入 > 表格 > TR",
 // "鼠标菜单 > 剪切", "toolbar 常用 / 表格", "toolbar 特殊字符 / ©").
 QString label(const Place &place);
-// The steps of a menu or pop-up path, separators ("-") left out.
-QStringList menuSteps(const Place &place);
+
+// One step down a menu or pop-up place: a menu, a separator or, last, the item.
+struct MenuStep {
+    QString caption; // as shown: "表格"; "-" for a separator
+    QString label;   // the path from the root down to this step, "插入 > 表格"; empty for a separator
+    bool separator() const { return label.isEmpty(); }
+};
+// The steps of a menu or pop-up place from its root (the top-level menu, or the pop-up menu)
+// down to its item; the item's label is the place's label. Empty for a toolbar button.
+QList<MenuStep> menuSteps(const Place &place);
+// The label of a top-level menu, the first step of its paths: its caption without the blanks
+// around it ("  文件  " is "文件").
+QString menuBarLabel(const char *caption);
 
 } // namespace commands

@@ -10,37 +10,30 @@ namespace menus {
 
 namespace {
 
-const QString Separator = QStringLiteral("-");
-const QString StepText = QStringLiteral(" > ");
-
-// Puts the item of place under root: down its submenus (made when first needed, named by their
-// path), with a separator wherever the path has a "-" step.
-QAction *addItem(QMenu *root, const QString &labelRoot, const commands::Place &place)
+// Puts the item of a place, given by its steps, under root, the menu of its first step: down its
+// submenus (made when first needed, named by their labels), with a separator wherever the path
+// has one.
+QAction *addItem(QMenu *root, QList<commands::MenuStep> steps)
 {
+    const commands::MenuStep item = steps.takeLast();
     QMenu *menu = root;
-    QString path = labelRoot;
-    QStringList steps = QString::fromUtf8(place.path).split(StepText);
-    if (place.kind == commands::Place::Kind::Menu)
-        steps.removeFirst(); // the top-level menu, root itself
-    const QString item = steps.takeLast();
-    for (const QString &step : steps) {
-        if (step == Separator) {
+    for (const commands::MenuStep &step : steps.mid(1)) {
+        if (step.separator()) {
             menu->addSeparator();
             continue;
         }
-        path += StepText + step;
         QMenu *sub = nullptr;
         for (QAction *a : menu->actions())
-            if (a->menu() && a->menu()->title() == step)
+            if (a->menu() && a->menu()->title() == step.caption)
                 sub = a->menu();
         if (!sub) {
-            sub = menu->addMenu(step);
-            sub->setObjectName(path);
+            sub = menu->addMenu(step.caption);
+            sub->setObjectName(step.label);
         }
         menu = sub;
     }
-    QAction *action = menu->addAction(item);
-    action->setObjectName(commands::label(place));
+    QAction *action = menu->addAction(item.caption);
+    action->setObjectName(item.label);
     return action;
 }
 
@@ -66,18 +59,17 @@ MenuItems buildMenuBar(QMenuBar *bar, MainWindow &window)
 {
     QHash<QString, QMenu *> topLevel;
     for (const char *caption : commands::MenuBarCaptions) {
-        const QString text = QString::fromUtf8(caption);
-        QMenu *menu = bar->addMenu(text);
-        menu->setObjectName(text.trimmed());
-        topLevel.insert(text.trimmed(), menu);
+        QMenu *menu = bar->addMenu(QString::fromUtf8(caption));
+        menu->setObjectName(commands::menuBarLabel(caption));
+        topLevel.insert(menu->objectName(), menu);
     }
     MenuItems items{};
     for (const commands::Row &row : commands::table())
         for (const commands::Place &place : row.places) {
             if (place.kind != commands::Place::Kind::Menu)
                 continue;
-            const QString top = QString::fromUtf8(place.path).section(StepText, 0, 0);
-            QAction *action = addItem(topLevel.value(top), top, place);
+            const QList<commands::MenuStep> steps = commands::menuSteps(place);
+            QAction *action = addItem(topLevel.value(steps.constFirst().label), steps);
             setShortcut(action, row.shortcut);
             bind(action, row, window);
             items[std::size_t(row.id)] = action;
@@ -93,7 +85,7 @@ QMenu *buildPopupMenu(MainWindow &window)
     for (const commands::Row &row : commands::table())
         for (const commands::Place &place : row.places)
             if (place.kind == commands::Place::Kind::Popup)
-                bind(addItem(menu, caption, place), row, window);
+                bind(addItem(menu, commands::menuSteps(place)), row, window);
     return menu;
 }
 

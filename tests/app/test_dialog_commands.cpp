@@ -1,7 +1,8 @@
 // Every command that opens an insert dialog, driven through its real menu item or toolbar
 // button: the right dialog, modal over MainWindow, in its designed start state. Then one
 // dialog through the whole program: its insertions replace a selection, leave the caret
-// behind the last, undo as one step, and a cancel inserts nothing.
+// behind the last, undo as one step, and a cancel inserts nothing (the cancel-and-reopen table
+// of the dialog tests, run through the window).
 #include "app/AppFixture.h"
 #include "dialogs/DialogDriver.h"
 #include "editor/SourceEditor.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -25,6 +25,55 @@ const QString Before = QStringLiteral("头部\r\nxx ");
 const QString Selected = QStringLiteral("abc yy\r\nline");
 const QString After = QStringLiteral(" two\r\n尾");
 
+// Every command that opens a dialog; a combo box of the dialog and the text it shows on
+// opening (designed defaults).
+const struct {
+    const char *label, *dialog, *combo, *shows;
+} Commands[] = {
+    {"插入 > 超级链接", "LinkDialog", "LinkTargetCombo", "_top"},
+    {"toolbar 常用 / 超连接", "LinkDialog", "LinkTargetCombo", "_top"},
+    {"toolbar 常用 / E-mail", "MailLinkDialog", "", ""},
+    {"toolbar 常用 / 命名标记", "AnchorDialog", "", ""},
+    {"插入 > 图片", "ImageDialog", "ImageAlignCombo", ""},
+    {"toolbar 常用 / 图片", "ImageDialog", "ImageAlignCombo", ""},
+    {"插入 > 多媒体 > 媒体文件", "MediaFileDialog", "", ""},
+    {"toolbar 媒体 / mp", "MediaFileDialog", "", ""},
+    {"插入 > 多媒体 > 背景音乐", "BackgroundSoundDialog", "", ""},
+    {"toolbar 媒体 / 背景音乐", "BackgroundSoundDialog", "", ""},
+    {"插入 > 多媒体 > flash", "FlashDialog", "", ""},
+    {"toolbar 常用 / flash元素", "FlashDialog", "", ""},
+    {"toolbar 媒体 / flash", "FlashDialog", "", ""},
+    {"插入 > 表单 > 表单", "FormDialog", "FormMethodCombo", "POST"},
+    {"toolbar 表单 / 表域", "FormDialog", "FormMethodCombo", "POST"},
+    {"插入 > 表单 > 文本框", "TextFieldDialog", "", ""},
+    {"toolbar 表单 / 文本框", "TextFieldDialog", "", ""},
+    {"插入 > 表单 > 按键", "ButtonDialog", "ButtonTypeCombo", "button"},
+    {"toolbar 表单 / 按钮", "ButtonDialog", "ButtonTypeCombo", "button"},
+    {"插入 > 表单 > 下拉式列表", "SelectDialog", "", ""},
+    {"toolbar 表单 / 下拉框", "SelectDialog", "", ""},
+    {"插入 > 表单 > 分组框", "LabelDialog", "", ""},
+    {"toolbar 表单 / 分组框", "LabelDialog", "", ""},
+    {"插入 > 表格 > 标题", "CaptionDialog", "", ""},
+    {"插入 > 脚本对象 > 插入脚本", "ScriptDialog", "ScriptLanguageCombo", "JavaScript"},
+    {"插入 > 脚本对象 > 插入JavaScript", "ScriptDialog", "ScriptLanguageCombo", "JavaScript"},
+    {"插入 > 脚本对象 > 插入VBScript", "ScriptDialog", "ScriptLanguageCombo", "JavaScript"},
+    {"toolbar 常用 / 脚本", "ScriptDialog", "ScriptLanguageCombo", "JavaScript"},
+    {"插入 > 日期标签", "DateStampDialog", "WeekdayCombo", "星期二"},
+    {"toolbar 常用 / 日期", "DateStampDialog", "WeekdayCombo", "星期二"},
+    {"插入 > 插入样式表", "StyleSheetDialog", "", ""},
+};
+
+// The labels of the commands that open the dialog, in table order.
+QStringList commandsOpening(const QString &dialog)
+{
+    QStringList labels;
+    for (const auto &c : Commands) {
+        if (dialog == QString::fromUtf8(c.dialog))
+            labels << QString::fromUtf8(c.label);
+    }
+    return labels;
+}
+
 } // namespace
 
 class TestDialogCommands : public QObject, WindowFixture {
@@ -36,7 +85,8 @@ private slots:
     void commandOpensItsDialog_data();
     void commandOpensItsDialog();
     void okInsertsWholeCompositionAsOneStep();
-    void cancelInsertsNothingAndNextOpeningStartsAfresh();
+    void cancelThenReopen_data();
+    void cancelThenReopen();
 
 private:
     // Runs the command through its toolbar button or menu item. While its dialog is open,
@@ -94,46 +144,9 @@ void TestDialogCommands::commandOpensItsDialog_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("dialog");
-    // A combo box of the dialog and the text it shows on opening (designed defaults).
     QTest::addColumn<QString>("combo");
     QTest::addColumn<QString>("shows");
-
-    const struct {
-        const char *label, *dialog, *combo, *shows;
-    } rows[] = {
-        {"插入 > 超级链接", "LinkDialog", "LinkTargetCombo", "_top"},
-        {"toolbar 常用 / 超连接", "LinkDialog", "LinkTargetCombo", "_top"},
-        {"toolbar 常用 / E-mail", "MailLinkDialog", "", ""},
-        {"toolbar 常用 / 命名标记", "AnchorDialog", "", ""},
-        {"插入 > 图片", "ImageDialog", "ImageAlignCombo", ""},
-        {"toolbar 常用 / 图片", "ImageDialog", "ImageAlignCombo", ""},
-        {"插入 > 多媒体 > 媒体文件", "MediaFileDialog", "", ""},
-        {"toolbar 媒体 / mp", "MediaFileDialog", "", ""},
-        {"插入 > 多媒体 > 背景音乐", "BackgroundSoundDialog", "", ""},
-        {"toolbar 媒体 / 背景音乐", "BackgroundSoundDialog", "", ""},
-        {"插入 > 多媒体 > flash", "FlashDialog", "", ""},
-        {"toolbar 常用 / flash元素", "FlashDialog", "", ""},
-        {"toolbar 媒体 / flash", "FlashDialog", "", ""},
-        {"插入 > 表单 > 表单", "FormDialog", "FormMethodCombo", "POST"},
-        {"toolbar 表单 / 表域", "FormDialog", "FormMethodCombo", "POST"},
-        {"插入 > 表单 > 文本框", "TextFieldDialog", "", ""},
-        {"toolbar 表单 / 文本框", "TextFieldDialog", "", ""},
-        {"插入 > 表单 > 按键", "ButtonDialog", "ButtonTypeCombo", "button"},
-        {"toolbar 表单 / 按钮", "ButtonDialog", "ButtonTypeCombo", "button"},
-        {"插入 > 表单 > 下拉式列表", "SelectDialog", "", ""},
-        {"toolbar 表单 / 下拉框", "SelectDialog", "", ""},
-        {"插入 > 表单 > 分组框", "LabelDialog", "", ""},
-        {"toolbar 表单 / 分组框", "LabelDialog", "", ""},
-        {"插入 > 表格 > 标题", "CaptionDialog", "", ""},
-        {"插入 > 脚本对象 > 插入脚本", "ScriptDialog", "ScriptLanguageCombo", "JavaScript"},
-        {"插入 > 脚本对象 > 插入JavaScript", "ScriptDialog", "ScriptLanguageCombo", "JavaScript"},
-        {"插入 > 脚本对象 > 插入VBScript", "ScriptDialog", "ScriptLanguageCombo", "JavaScript"},
-        {"toolbar 常用 / 脚本", "ScriptDialog", "ScriptLanguageCombo", "JavaScript"},
-        {"插入 > 日期标签", "DateStampDialog", "WeekdayCombo", "星期二"},
-        {"toolbar 常用 / 日期", "DateStampDialog", "WeekdayCombo", "星期二"},
-        {"插入 > 插入样式表", "StyleSheetDialog", "", ""},
-    };
-    for (const auto &r : rows)
+    for (const auto &r : Commands)
         QTest::newRow(r.label) << QString::fromUtf8(r.label) << QString::fromUtf8(r.dialog)
                                << QString::fromUtf8(r.combo) << QString::fromUtf8(r.shows);
 }
@@ -221,31 +234,55 @@ void TestDialogCommands::okInsertsWholeCompositionAsOneStep()
     QCOMPARE(m_editor->documentBytes(), codepage::toGb(Before + Selected + After));
 }
 
-// 取 消 after typing leaves document and selection alone; the next opening shows the
-// designed defaults, not what was typed.
-void TestDialogCommands::cancelInsertsNothingAndNextOpeningStartsAfresh()
+// The first opening, through the dialog's last command, is closed without 确 定 after typing:
+// document and selection stay as they were. The next opening, through its first command, starts
+// from the designed defaults: confirmed at once, it puts them in place of the selection.
+void TestDialogCommands::cancelThenReopen_data()
 {
+    cancelThenReopenColumns();
+    cancelThenReopenRows("LinkDialog", {"LinkUrlBox=http://example.org/", "LinkTargetCombo=#2"}, {"!LinkCancelButton"},
+                         {"!LinkOkButton"}, {{"<a href=\"\" title=\"\" target=\"_top\"></a> "}});
+}
+
+void TestDialogCommands::cancelThenReopen()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, confirming);
+    QFETCH(QList<QStringList>, defaults);
+    const QStringList labels = commandsOpening(dialog);
+    QVERIFY(labels.size() >= 2);
+
     QSignalSpy changes(m_editor, &SourceEditor::documentChanged);
-    QVERIFY(runWithDialog(QStringLiteral("toolbar 常用 / 超连接"), [](QDialog *d) {
+    int result = -1;
+    QVERIFY(runWithDialog(labels.last(), [&](QDialog *d) {
         QVERIFY(d);
-        drive(d, {QStringLiteral("LinkUrlBox=http://example.org/"), QStringLiteral("LinkTargetCombo=#2"),
-                  QStringLiteral("!LinkCancelButton")});
-        QVERIFY2(!d->isVisible(), "取 消 did not close the dialog");
+        QCOMPARE(d->objectName(), dialog);
+        drive(d, steps);
+        QVERIFY2(!d->isVisible(), "the dialog did not close");
+        result = d->result();
     }));
     QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(result, int(QDialog::Rejected));
     QCOMPARE(changes.count(), 0);
     QCOMPARE(m_editor->documentBytes(), codepage::toGb(Before + Selected + After));
     QCOMPARE(m_editor->selectedText(), Selected);
 
-    QString url = QStringLiteral("unread"), target;
-    QVERIFY(runWithDialog(QStringLiteral("插入 > 超级链接"), [&](QDialog *d) {
+    QVERIFY(runWithDialog(labels.first(), [&](QDialog *d) {
         QVERIFY(d);
-        url = child<QLineEdit>(d, QStringLiteral("LinkUrlBox"))->text();
-        target = child<QComboBox>(d, QStringLiteral("LinkTargetCombo"))->currentText();
+        QCOMPARE(d->objectName(), dialog);
+        drive(d, confirming);
+        QVERIFY2(!d->isVisible(), "确 定 did not close the dialog");
     }));
-    QCOMPARE(url, QString());
-    QCOMPARE(target, QStringLiteral("_top"));
-    QCOMPARE(changes.count(), 0);
+    QVERIFY(!QTest::currentTestFailed());
+    QString inserted;
+    qsizetype texts = 0;
+    for (const QStringList &call : defaults) {
+        inserted += call.join(QString());
+        texts += call.size();
+    }
+    QCOMPARE(m_editor->documentBytes(), codepage::toGb(Before + inserted + After));
+    QCOMPARE(changes.count(), texts); // one change per text
 }
 
 QTEST_MAIN(TestDialogCommands)

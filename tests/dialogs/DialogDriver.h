@@ -9,6 +9,7 @@
 #include "dialogs/MediaDialogs.h"
 #include "dialogs/ScriptDialogs.h"
 #include "dialogs/SelectDialogs.h"
+#include "dialogs/TextFieldDialogs.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -77,6 +78,7 @@ inline const NamedDialog &namedDialog(const QString &name)
         {"DateStampDialog", "DateStamp", buildDialog<DateStampDialog>},
         {"StyleSheetDialog", "StyleSheet", buildDialog<StyleSheetDialog>},
         {"SelectDialog", "Select", buildDialog<SelectDialog>},
+        {"TextFieldDialog", "Field", buildDialog<TextFieldDialog>}, // the buttons of page 单行文本框
     };
     for (const NamedDialog &dialog : dialogs) {
         if (name == QLatin1String(dialog.name))
@@ -126,9 +128,25 @@ inline void typeInto(QWidget *field, const QString &text)
     }
 }
 
+// The keys a step can press: Return, Enter and Escape.
+inline Qt::Key keyNamed(const QString &name)
+{
+    static const struct {
+        const char *name;
+        Qt::Key key;
+    } keys[] = {{"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Escape", Qt::Key_Escape}};
+    for (const auto &k : keys) {
+        if (name == QLatin1String(k.name))
+            return k.key;
+    }
+    qFatal("unknown key %s", qPrintable(name));
+}
+
 // Steps, in order: "!Name" clicks a button, check box or radio box; "Name=value" types value
 // into a line edit, types it into an editable combo (or picks item n with "#n"), sets the text
-// of a multi-line box, clicks row n of a list or tab n of a tab control.
+// of a multi-line box, clicks row n of a list or tab n of a tab control; "Name<Key>" presses
+// the key in control Name, "<Key>" on the dialog itself; "<close box>" closes the dialog as
+// its title bar's close box does.
 inline void drive(QWidget *dialog, const QStringList &steps)
 {
     for (const QString &step : steps) {
@@ -136,7 +154,17 @@ inline void drive(QWidget *dialog, const QStringList &steps)
             clickButton(dialog, step.mid(1));
             continue;
         }
+        if (step == u"<close box>") {
+            dialog->close();
+            continue;
+        }
         const qsizetype eq = step.indexOf(QLatin1Char('='));
+        const qsizetype key = step.indexOf(QLatin1Char('<'));
+        if (eq < 0 && key >= 0 && step.endsWith(QLatin1Char('>'))) {
+            QWidget *target = key == 0 ? dialog : child<QWidget>(dialog, step.left(key));
+            QTest::keyClick(target, keyNamed(step.mid(key + 1).chopped(1)));
+            continue;
+        }
         const QString name = step.left(eq);
         const QString value = step.mid(eq + 1);
         QWidget *field = child<QWidget>(dialog, name);
@@ -269,17 +297,233 @@ inline void checkDialogConventions(QDialog *d, const QString &name, const QStrin
     }
 }
 
-// Builds the dialog by name, runs the steps and presses its 确 定: it must insert expected
-// and close.
-inline void confirm(const QString &dialog, const QStringList &steps, const QList<QStringList> &expected)
+// ---- The three families of cases of every dialog test, each one table -------------------
+// A test's _data function calls the columns function and adds its rows; the test function
+// calls the check, which runs the current row.
+
+// The window of each dialog as designed: caption, fixed size, main button and its face (every
+// control's convention in checkDialogConventions). A sub-dialog, or a page of a dialog with
+// pages, is reached by steps run in the dialog built first. The dialogs marked so draw their
+// group boxes whole inside the window.
+inline void conventionsColumns()
 {
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("mainButton");
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<bool>("groupsInside");
+}
+
+// The rows of the dialogs named.
+inline void conventionsRows(const QStringList &names)
+{
+    static const struct {
+        const char *tag, *name, *caption;
+        QSize size;
+        const char *mainButton, *face;
+        bool groupsInside;
+        const char *opener; // null: the dialog itself
+        const char *steps[2];
+    } windows[] = {
+        {"LinkDialog", "LinkDialog", "超连接", {380, 250}, "LinkOkButton", "确 定", true, nullptr, {}},
+        {"MailLinkDialog", "MailLinkDialog", "邮件地址", {380, 150}, "MailOkButton", "确 定", true, nullptr, {}},
+        {"AnchorDialog", "AnchorDialog", "命名标记", {380, 115}, "AnchorOkButton", "确 定", true, nullptr, {}},
+        {"ImageDialog", "ImageDialog", "图片设置", {380, 225}, "ImageOkButton", "确 定", true, nullptr, {}},
+        {"MediaFileDialog", "MediaFileDialog", "媒体文件", {380, 202}, "MediaOkButton", "确 定", true, nullptr, {}},
+        {"BackgroundSoundDialog",
+         "BackgroundSoundDialog",
+         "背景音乐",
+         {380, 163},
+         "SoundOkButton",
+         "确 定",
+         true,
+         nullptr,
+         {}},
+        {"FlashDialog", "FlashDialog", "动画", {380, 120}, "FlashOkButton", "确 定", true, nullptr, {}},
+        {"FormDialog", "FormDialog", "表域", {380, 157}, "FormOkButton", "确 定", false, nullptr, {}},
+        {"ButtonDialog", "ButtonDialog", "按钮", {380, 188}, "ButtonOkButton", "确 定", false, nullptr, {}},
+        {"LabelDialog", "LabelDialog", "标签", {344, 134}, "LabelOkButton", "确 定", false, nullptr, {}},
+        {"CaptionDialog", "CaptionDialog", "标题", {380, 121}, "CaptionOkButton", "确 定", false, nullptr, {}},
+        {"ScriptDialog", "ScriptDialog", "脚本设置", {380, 316}, "ScriptOkButton", "确 定", false, nullptr, {}},
+        {"DateStampDialog", "DateStampDialog", "日期", {297, 244}, "DateStampOkButton", "确 定", false, nullptr, {}},
+        {"StyleSheetDialog",
+         "StyleSheetDialog",
+         "样式表",
+         {380, 120},
+         "StyleSheetOkButton",
+         "确 定",
+         false,
+         nullptr,
+         {}},
+        {"TextFieldDialog, 单行文本框",
+         "TextFieldDialog",
+         "文本框",
+         {326, 270},
+         "FieldOkButton",
+         "确 定",
+         false,
+         nullptr,
+         {"TextFieldTabs=0"}},
+        {"TextFieldDialog, 多行文本框",
+         "TextFieldDialog",
+         "文本框",
+         {326, 270},
+         "AreaOkButton",
+         "确 定",
+         false,
+         nullptr,
+         {"TextFieldTabs=1"}},
+        {"TextInsertDialog",
+         "TextInsertDialog",
+         "文本",
+         {380, 123},
+         "TextInsertOkButton",
+         "确 定",
+         false,
+         "TextFieldDialog",
+         {"TextFieldTabs=1", "!AreaAddButton"}},
+        {"SelectDialog", "SelectDialog", "下拉框", {380, 326}, "SelectOkButton", "确 定", false, nullptr, {}},
+        {"OptionDialog",
+         "OptionDialog",
+         "下拉菜单",
+         {309, 166},
+         "OptionAddButton",
+         "添 加",
+         false,
+         "SelectDialog",
+         {"!SelectAddButton"}},
+    };
+    for (const auto &w : windows) {
+        if (!names.contains(QLatin1String(w.name)))
+            continue;
+        QStringList steps;
+        for (const char *step : w.steps) {
+            if (step)
+                steps << QString::fromUtf8(step);
+        }
+        QTest::newRow(w.tag) << QString::fromUtf8(w.opener ? w.opener : w.name) << steps << QString::fromUtf8(w.name)
+                             << QString::fromUtf8(w.caption) << w.size << QString::fromUtf8(w.mainButton)
+                             << QString::fromUtf8(w.face) << w.groupsInside;
+    }
+}
+
+// Builds the opener, runs the steps, and checks the dialog that is then shown.
+inline void checkConventions()
+{
+    QFETCH(QString, opener);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QSize, size);
+    QFETCH(QString, mainButton);
+    QFETCH(QString, face);
+    QFETCH(bool, groupsInside);
+    InsertRecorder recorder;
+    std::unique_ptr<dialogs::InsertDialog> built = makeDialog(opener, recorder.context());
+    built->show();
+    drive(built.get(), steps);
+    QDialog *d = built.get();
+    if (name != opener) {
+        d = nullptr;
+        for (QDialog *sub : built->findChildren<QDialog *>(name)) {
+            QVERIFY2(!d || !sub->isVisible(), qPrintable(name + QStringLiteral(" is open twice")));
+            if (sub->isVisible())
+                d = sub;
+        }
+    }
+    QVERIFY2(d, qPrintable(name + QStringLiteral(" is not open")));
+    checkDialogConventions(d, name, caption, size, mainButton);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(child<QPushButton>(d, mainButton)->text(), face);
+    if (groupsInside) {
+        for (QGroupBox *group : d->findChildren<QGroupBox *>())
+            QVERIFY2(d->rect().contains(group->geometry()), qPrintable(group->objectName()));
+    }
+}
+
+// What a dialog inserts: the dialog built by name, the steps run in it, the insert calls they
+// must make (each call's texts in order), and whether the dialog must then still be open.
+inline void compositionColumns()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<QStringList>>("expected");
+    QTest::addColumn<bool>("open");
+}
+
+// A row whose steps press the main button themselves, as often as the case needs.
+inline void compositionRow(const char *tag, const QString &dialog, const QStringList &steps,
+                           const QList<QStringList> &expected, bool open)
+{
+    QTest::newRow(tag) << dialog << steps << expected << open;
+}
+
+// A row whose 确 定 is pressed once after the steps: it inserts expected and closes the dialog.
+inline void confirmRow(const char *tag, const QString &dialog, const QStringList &steps,
+                       const QList<QStringList> &expected)
+{
+    compositionRow(tag, dialog, steps + QStringList{QLatin1Char('!') + buttonOf(dialog, "Ok")}, expected, false);
+}
+
+inline void checkComposition()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, steps);
+    QFETCH(QList<QStringList>, expected);
+    QFETCH(bool, open);
     InsertRecorder recorder;
     std::unique_ptr<dialogs::InsertDialog> d = makeDialog(dialog, recorder.context());
     d->show();
     drive(d.get(), steps);
-    clickButton(d.get(), buttonOf(dialog, "Ok"));
     QCOMPARE(recorder.inserted, expected);
-    QVERIFY(!d->isVisible());
+    QCOMPARE(d->isVisible(), open);
+}
+
+// Closing without 确 定 (取 消, Escape, the close box) after typing inserts nothing; the next
+// opening starts from the designed defaults. Columns: the dialog, the steps of the first opening
+// (typing, then the closing), the steps that confirm the next opening, and what that inserts.
+inline void cancelThenReopenColumns()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("confirming");
+    QTest::addColumn<QList<QStringList>>("defaults");
+}
+
+// One row for each way of closing ("!LinkCancelButton", "<Escape>", "FormActionBox<Escape>",
+// "<close box>"), each after the typed steps.
+inline void cancelThenReopenRows(const QString &dialog, const QStringList &typed, const QStringList &closings,
+                                 const QStringList &confirming, const QList<QStringList> &defaults)
+{
+    for (const QString &closing : closings)
+        QTest::addRow("%s, %s", qPrintable(dialog), qPrintable(closing))
+            << dialog << typed + QStringList{closing} << confirming << defaults;
+}
+
+inline void checkCancelThenReopen()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, confirming);
+    QFETCH(QList<QStringList>, defaults);
+    InsertRecorder recorder;
+    {
+        std::unique_ptr<dialogs::InsertDialog> first = makeDialog(dialog, recorder.context());
+        first->show();
+        drive(first.get(), steps);
+        QVERIFY(!first->isVisible());
+        QCOMPARE(first->result(), int(QDialog::Rejected));
+    }
+    QVERIFY(recorder.inserted.isEmpty());
+    std::unique_ptr<dialogs::InsertDialog> again = makeDialog(dialog, recorder.context());
+    again->show();
+    drive(again.get(), confirming);
+    QCOMPARE(recorder.inserted, defaults);
+    QVERIFY(!again->isVisible());
 }
 
 // The sub-dialog of type T (OptionDialog, TextInsertDialog) that opener shows now, or null.

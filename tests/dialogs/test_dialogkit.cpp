@@ -1,5 +1,5 @@
 // The shared dialog kit: JoinText, the fixed window, the main-button rule, keys, browse, labelled
-// fields; and the window conventions checked over every dialog built on it.
+// fields. The window conventions of each dialog built on it are checked with its own tests.
 #include "DialogDriver.h"
 
 #include <QAccessible>
@@ -216,46 +216,6 @@ private slots:
         QCOMPARE(d.box->text(), QStringLiteral("起始"));
         QTest::mouseClick(child<QPushButton>(&d, "ProbeOkButton"), Qt::LeftButton);
         QVERIFY(!d.isVisible());
-    }
-
-    // What every dialog shares: caption, fixed size, close box only, 确 定 as the default
-    // button, labelled fields, and every control whole and clear of its neighbours.
-    void dialogConventions_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("okButton");
-        QTest::newRow("LinkDialog") << "LinkDialog"
-                                    << "超连接" << QSize(380, 250) << "LinkOkButton";
-        QTest::newRow("MailLinkDialog") << "MailLinkDialog"
-                                        << "邮件地址" << QSize(380, 150) << "MailOkButton";
-        QTest::newRow("AnchorDialog") << "AnchorDialog"
-                                      << "命名标记" << QSize(380, 115) << "AnchorOkButton";
-        QTest::newRow("ImageDialog") << "ImageDialog"
-                                     << "图片设置" << QSize(380, 225) << "ImageOkButton";
-        QTest::newRow("MediaFileDialog") << "MediaFileDialog"
-                                         << "媒体文件" << QSize(380, 202) << "MediaOkButton";
-        QTest::newRow("BackgroundSoundDialog") << "BackgroundSoundDialog"
-                                               << "背景音乐" << QSize(380, 163) << "SoundOkButton";
-        QTest::newRow("FlashDialog") << "FlashDialog"
-                                     << "动画" << QSize(380, 120) << "FlashOkButton";
-    }
-    void dialogConventions()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, caption);
-        QFETCH(QSize, size);
-        QFETCH(QString, okButton);
-        std::unique_ptr<InsertDialog> d = makeDialog(name, context());
-        d->show();
-        checkDialogConventions(d.get(), name, caption, size, okButton);
-        if (QTest::currentTestFailed())
-            return;
-        QCOMPARE(child<QPushButton>(d.get(), okButton)->text(), QStringLiteral("确 定"));
-        // These dialogs draw their group boxes whole inside the window.
-        for (QGroupBox *group : d->findChildren<QGroupBox *>())
-            QVERIFY2(d->rect().contains(group->geometry()), qPrintable(group->objectName()));
     }
 };
 

@@ -1,4 +1,5 @@
-// ImageDialog: the four texts of 确 定, browsing with the shared file dialog, cancel and reopening.
+// ImageDialog: its window, the four texts of 确 定, browsing with the shared file dialog, cancel
+// and reopening.
 #include "DialogDriver.h"
 
 using dialogs::ImageDialog;
@@ -10,45 +11,36 @@ class TestImageDialog : public QObject, InsertRecorder {
 private slots:
     void init() { reset(); }
 
+    void conventions_data()
+    {
+        conventionsColumns();
+        conventionsRows({"ImageDialog"});
+    }
+    void conventions() { checkConventions(); }
+
     void composition_data()
     {
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("defaults") << QStringList()
-                                  << QStringList{"<img src=\"\" width=\"\" height=\"\" align=\"\" border=\"\" alt=\"\" "
-                                                 "usemap=#>\r\n",
-                                                 "<map name=>\r\n",
-                                                 "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n", "</map>"};
-        QTest::newRow("all fields") << QStringList{"ImageSourceBox=images/标志.gif",
-                                                   "ImageWidthBox=120",
-                                                   "ImageHeightBox=60",
-                                                   "ImageAlignCombo=#1",
-                                                   "ImageBorderBox=0",
-                                                   "ImageAltBox=公司 logo",
-                                                   "ImageMapBox=nav"}
-                                    << QStringList{"<img src=\"images/标志.gif\" width=\"120\" height=\"60\" "
-                                                   "align=\"middle\" border=\"0\" alt=\"公司 logo\" usemap=#nav>\r\n",
-                                                   "<map name=nav>\r\n",
-                                                   "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n",
-                                                   "</map>"};
-        QTest::newRow("map name twice, unquoted; other align items")
-            << QStringList{"ImageMapBox=my map", "ImageAlignCombo=#2"}
-            << QStringList{"<img src=\"\" width=\"\" height=\"\" align=\"bottom\" border=\"\" "
-                           "alt=\"\" usemap=#my map>\r\n",
-                           "<map name=my map>\r\n", "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n",
-                           "</map>"};
-        QTest::newRow("typed align, quotes unescaped")
-            << QStringList{"ImageAlignCombo=left", "ImageAltBox=a \"b\" <c>"}
-            << QStringList{"<img src=\"\" width=\"\" height=\"\" align=\"left\" border=\"\" "
-                           "alt=\"a \"b\" <c>\" usemap=#>\r\n",
-                           "<map name=>\r\n", "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n", "</map>"};
+        compositionColumns();
+        confirmRow("defaults", "ImageDialog", {},
+                   {{"<img src=\"\" width=\"\" height=\"\" align=\"\" border=\"\" alt=\"\" usemap=#>\r\n",
+                     "<map name=>\r\n", "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n", "</map>"}});
+        confirmRow("all fields", "ImageDialog",
+                   {"ImageSourceBox=images/标志.gif", "ImageWidthBox=120", "ImageHeightBox=60", "ImageAlignCombo=#1",
+                    "ImageBorderBox=0", "ImageAltBox=公司 logo", "ImageMapBox=nav"},
+                   {{"<img src=\"images/标志.gif\" width=\"120\" height=\"60\" "
+                     "align=\"middle\" border=\"0\" alt=\"公司 logo\" usemap=#nav>\r\n",
+                     "<map name=nav>\r\n", "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n", "</map>"}});
+        confirmRow("map name twice, unquoted; other align items", "ImageDialog",
+                   {"ImageMapBox=my map", "ImageAlignCombo=#2"},
+                   {{"<img src=\"\" width=\"\" height=\"\" align=\"bottom\" border=\"\" "
+                     "alt=\"\" usemap=#my map>\r\n",
+                     "<map name=my map>\r\n", "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n", "</map>"}});
+        confirmRow("typed align, quotes unescaped", "ImageDialog", {"ImageAlignCombo=left", "ImageAltBox=a \"b\" <c>"},
+                   {{"<img src=\"\" width=\"\" height=\"\" align=\"left\" border=\"\" "
+                     "alt=\"a \"b\" <c>\" usemap=#>\r\n",
+                     "<map name=>\r\n", "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n", "</map>"}});
     }
-    void composition()
-    {
-        QFETCH(QStringList, steps);
-        QFETCH(QStringList, expected);
-        confirm(QStringLiteral("ImageDialog"), steps, {expected});
-    }
+    void composition() { checkComposition(); }
 
     void alignComboStartsEmpty()
     {
@@ -102,23 +94,16 @@ private slots:
         QCOMPARE(child<QLineEdit>(&d, QStringLiteral("ImageSourceBox"))->text(), QStringLiteral("/a.png"));
     }
 
-    void cancelThenReopen()
+    // Escape after typing inserts nothing; Enter in the next opening inserts the defaults.
+    void cancelThenReopen_data()
     {
-        {
-            ImageDialog first(context());
-            first.show();
-            drive(&first, {"ImageSourceBox=a.gif", "ImageAlignCombo=#0", "ImageMapBox=m"});
-            QTest::keyClick(&first, Qt::Key_Escape);
-            QVERIFY(!first.isVisible());
-        }
-        QVERIFY(inserted.isEmpty());
-        ImageDialog second(context());
-        second.show();
-        QTest::keyClick(&second, Qt::Key_Return);
-        QCOMPARE(inserted.size(), 1);
-        QCOMPARE(inserted[0].value(0), QStringLiteral("<img src=\"\" width=\"\" height=\"\" align=\"\" border=\"\" "
-                                                      "alt=\"\" usemap=#>\r\n"));
+        cancelThenReopenColumns();
+        cancelThenReopenRows(
+            "ImageDialog", {"ImageSourceBox=a.gif", "ImageAlignCombo=#0", "ImageMapBox=m"}, {"<Escape>"}, {"<Return>"},
+            {{"<img src=\"\" width=\"\" height=\"\" align=\"\" border=\"\" alt=\"\" usemap=#>\r\n", "<map name=>\r\n",
+              "<area shape=\"rect\" coords=\"0,0,16,16\" href=\"#\">\r\n", "</map>"}});
     }
+    void cancelThenReopen() { checkCancelThenReopen(); }
 };
 
 QTEST_MAIN(TestImageDialog)

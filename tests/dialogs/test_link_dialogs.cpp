@@ -1,8 +1,6 @@
-// LinkDialog, MailLinkDialog and AnchorDialog: what 确 定 inserts, the scheme buttons, browse,
-// cancel and fresh openings.
+// LinkDialog, MailLinkDialog and AnchorDialog: their windows, what 确 定 inserts, the scheme
+// buttons, browse, cancel and fresh openings.
 #include "DialogDriver.h"
-
-using dialogs::InsertDialog;
 
 // The recorder starts afresh before every test.
 class TestLinkDialogs : public QObject, InsertRecorder {
@@ -11,46 +9,40 @@ class TestLinkDialogs : public QObject, InsertRecorder {
 private slots:
     void init() { reset(); }
 
+    void conventions_data()
+    {
+        conventionsColumns();
+        conventionsRows({"LinkDialog", "MailLinkDialog", "AnchorDialog"});
+    }
+    void conventions() { checkConventions(); }
+
     void composition_data()
     {
-        QTest::addColumn<QString>("dialog");
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QString>("expected");
+        compositionColumns();
+        confirmRow("link, defaults", "LinkDialog", {}, {{"<a href=\"\" title=\"\" target=\"_top\"></a> "}});
+        confirmRow("link, all fields", "LinkDialog",
+                   {"LinkUrlBox=http://例子.cn/a?b=1&c=2", "LinkTitleBox=首页", "LinkTargetCombo=#2"},
+                   {{"<a href=\"http://例子.cn/a?b=1&c=2\" title=\"首页\" target=\"_blank\"></a> "}});
+        confirmRow("link, quotes and brackets go in unescaped", "LinkDialog",
+                   {"LinkUrlBox= a b ", "LinkTitleBox=say \"hi\" <b>", "LinkTargetCombo=#3"},
+                   {{"<a href=\" a b \" title=\"say \"hi\" <b>\" target=\"_parent\"></a> "}});
+        confirmRow("link, typed frame name", "LinkDialog", {"LinkTargetCombo=main"},
+                   {{"<a href=\"\" title=\"\" target=\"main\"></a> "}});
+        confirmRow("link, target cleared", "LinkDialog", {"LinkTargetCombo="},
+                   {{"<a href=\"\" title=\"\" target=\"\"></a> "}});
 
-        QTest::newRow("link, defaults") << "LinkDialog" << QStringList()
-                                        << "<a href=\"\" title=\"\" target=\"_top\"></a> ";
-        QTest::newRow("link, all fields")
-            << "LinkDialog"
-            << QStringList{"LinkUrlBox=http://例子.cn/a?b=1&c=2", "LinkTitleBox=首页", "LinkTargetCombo=#2"}
-            << "<a href=\"http://例子.cn/a?b=1&c=2\" title=\"首页\" target=\"_blank\"></a> ";
-        QTest::newRow("link, quotes and brackets go in unescaped")
-            << "LinkDialog" << QStringList{"LinkUrlBox= a b ", "LinkTitleBox=say \"hi\" <b>", "LinkTargetCombo=#3"}
-            << "<a href=\" a b \" title=\"say \"hi\" <b>\" target=\"_parent\"></a> ";
-        QTest::newRow("link, typed frame name")
-            << "LinkDialog" << QStringList{"LinkTargetCombo=main"} << "<a href=\"\" title=\"\" target=\"main\"></a> ";
-        QTest::newRow("link, target cleared")
-            << "LinkDialog" << QStringList{"LinkTargetCombo="} << "<a href=\"\" title=\"\" target=\"\"></a> ";
+        confirmRow("mail, defaults", "MailLinkDialog", {}, {{"<a href=\"mailto:?subject=\"></a>"}});
+        confirmRow("mail, address behind mailto, text behind subject", "MailLinkDialog",
+                   {"MailAddressBox=who@example.com", "MailTextBox=问候 you"},
+                   {{"<a href=\"mailto:who@example.com?subject=问候 you\"></a>"}});
+        confirmRow("mail, text only", "MailLinkDialog", {"MailTextBox=Hi"}, {{"<a href=\"mailto:?subject=Hi\"></a>"}});
+        confirmRow("mail, address only", "MailLinkDialog", {"MailAddressBox=a@b"},
+                   {{"<a href=\"mailto:a@b?subject=\"></a>"}});
 
-        QTest::newRow("mail, defaults") << "MailLinkDialog" << QStringList() << "<a href=\"mailto:?subject=\"></a>";
-        QTest::newRow("mail, address behind mailto, text behind subject")
-            << "MailLinkDialog" << QStringList{"MailAddressBox=who@example.com", "MailTextBox=问候 you"}
-            << "<a href=\"mailto:who@example.com?subject=问候 you\"></a>";
-        QTest::newRow("mail, text only") << "MailLinkDialog" << QStringList{"MailTextBox=Hi"}
-                                         << "<a href=\"mailto:?subject=Hi\"></a>";
-        QTest::newRow("mail, address only")
-            << "MailLinkDialog" << QStringList{"MailAddressBox=a@b"} << "<a href=\"mailto:a@b?subject=\"></a>";
-
-        QTest::newRow("anchor, defaults") << "AnchorDialog" << QStringList() << "<a name=\"\"></a>";
-        QTest::newRow("anchor, named") << "AnchorDialog" << QStringList{"AnchorNameBox=第1节 top"}
-                                       << "<a name=\"第1节 top\"></a>";
+        confirmRow("anchor, defaults", "AnchorDialog", {}, {{"<a name=\"\"></a>"}});
+        confirmRow("anchor, named", "AnchorDialog", {"AnchorNameBox=第1节 top"}, {{"<a name=\"第1节 top\"></a>"}});
     }
-    void composition()
-    {
-        QFETCH(QString, dialog);
-        QFETCH(QStringList, steps);
-        QFETCH(QString, expected);
-        confirm(dialog, steps, {{expected}});
-    }
+    void composition() { checkComposition(); }
 
     void targetCombo()
     {
@@ -109,36 +101,18 @@ private slots:
         QCOMPARE(inserted, QList<QStringList>{{"<a href=\"/站点/页面 1.htm\" title=\"\" target=\"_top\"></a> "}});
     }
 
-    // Cancel after typing inserts nothing, and the next opening starts from the defaults.
+    // 取 消 after typing inserts nothing; Enter in the next opening inserts the defaults.
     void cancelThenReopen_data()
     {
-        QTest::addColumn<QString>("dialog");
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QString>("defaults");
-        QTest::newRow("link") << "LinkDialog" << QStringList{"LinkUrlBox=u", "LinkTitleBox=t", "LinkTargetCombo=#1"}
-                              << "<a href=\"\" title=\"\" target=\"_top\"></a> ";
-        QTest::newRow("mail") << "MailLinkDialog" << QStringList{"MailAddressBox=a@b", "MailTextBox=s"}
-                              << "<a href=\"mailto:?subject=\"></a>";
-        QTest::newRow("anchor") << "AnchorDialog" << QStringList{"AnchorNameBox=n"} << "<a name=\"\"></a>";
+        cancelThenReopenColumns();
+        cancelThenReopenRows("LinkDialog", {"LinkUrlBox=u", "LinkTitleBox=t", "LinkTargetCombo=#1"},
+                             {"!LinkCancelButton"}, {"<Return>"}, {{"<a href=\"\" title=\"\" target=\"_top\"></a> "}});
+        cancelThenReopenRows("MailLinkDialog", {"MailAddressBox=a@b", "MailTextBox=s"}, {"!MailCancelButton"},
+                             {"<Return>"}, {{"<a href=\"mailto:?subject=\"></a>"}});
+        cancelThenReopenRows("AnchorDialog", {"AnchorNameBox=n"}, {"!AnchorCancelButton"}, {"<Return>"},
+                             {{"<a name=\"\"></a>"}});
     }
-    void cancelThenReopen()
-    {
-        QFETCH(QString, dialog);
-        QFETCH(QStringList, steps);
-        QFETCH(QString, defaults);
-        {
-            std::unique_ptr<InsertDialog> first = makeDialog(dialog, context());
-            first->show();
-            drive(first.get(), steps);
-            clickButton(first.get(), buttonOf(dialog, "Cancel"));
-            QVERIFY(!first->isVisible());
-        }
-        QVERIFY(inserted.isEmpty());
-        std::unique_ptr<InsertDialog> second = makeDialog(dialog, context());
-        second->show();
-        QTest::keyClick(second.get(), Qt::Key_Return);
-        QCOMPARE(inserted, QList<QStringList>{QStringList{defaults}});
-    }
+    void cancelThenReopen() { checkCancelThenReopen(); }
 };
 
 QTEST_MAIN(TestLinkDialogs)

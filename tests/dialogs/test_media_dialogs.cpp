@@ -1,5 +1,5 @@
-// MediaFileDialog, BackgroundSoundDialog and FlashDialog: what 确 定 inserts, browse with each
-// dialog's own chooser, cancel and fresh openings.
+// MediaFileDialog, BackgroundSoundDialog and FlashDialog: their windows, what 确 定 inserts,
+// browse with each dialog's own chooser, cancel and fresh openings.
 #include "DialogDriver.h"
 
 #include <QRegularExpression>
@@ -43,40 +43,32 @@ class TestMediaDialogs : public QObject, InsertRecorder {
 private slots:
     void init() { reset(); }
 
+    void conventions_data()
+    {
+        conventionsColumns();
+        conventionsRows({"MediaFileDialog", "BackgroundSoundDialog", "FlashDialog"});
+    }
+    void conventions() { checkConventions(); }
+
     void composition_data()
     {
-        QTest::addColumn<QString>("dialog");
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QStringList>("expected");
+        compositionColumns();
+        confirmRow("media, defaults", "MediaFileDialog", {}, {{"<embed src=\"\" width= height=></embed>"}});
+        confirmRow("media, width from 宽度, height from 高度", "MediaFileDialog",
+                   {"MediaPathBox=D:\\影片\\a b.avi", "MediaHeightBox=300", "MediaWidthBox=200"},
+                   {{"<embed src=\"D:\\影片\\a b.avi\" width=200 height=300></embed>"}});
+        confirmRow("media, width only", "MediaFileDialog", {"MediaWidthBox=50%"},
+                   {{"<embed src=\"\" width=50% height=></embed>"}});
 
-        QTest::newRow("media, defaults") << "MediaFileDialog" << QStringList()
-                                         << QStringList{"<embed src=\"\" width= height=></embed>"};
-        QTest::newRow("media, width from 宽度, height from 高度")
-            << "MediaFileDialog"
-            << QStringList{"MediaPathBox=D:\\影片\\a b.avi", "MediaHeightBox=300", "MediaWidthBox=200"}
-            << QStringList{"<embed src=\"D:\\影片\\a b.avi\" width=200 height=300></embed>"};
-        QTest::newRow("media, width only") << "MediaFileDialog" << QStringList{"MediaWidthBox=50%"}
-                                           << QStringList{"<embed src=\"\" width=50% height=></embed>"};
+        confirmRow("sound, defaults", "BackgroundSoundDialog", {}, {{"<bgsound src=\"\" loop=>"}});
+        confirmRow("sound, endless", "BackgroundSoundDialog", {"SoundPathBox=music/背景.mid", "SoundLoopBox=-1"},
+                   {{"<bgsound src=\"music/背景.mid\" loop=-1>"}});
 
-        QTest::newRow("sound, defaults") << "BackgroundSoundDialog" << QStringList()
-                                         << QStringList{"<bgsound src=\"\" loop=>"};
-        QTest::newRow("sound, endless") << "BackgroundSoundDialog"
-                                        << QStringList{"SoundPathBox=music/背景.mid", "SoundLoopBox=-1"}
-                                        << QStringList{"<bgsound src=\"music/背景.mid\" loop=-1>"};
-
-        QTest::newRow("flash, defaults: the block with an empty path")
-            << "FlashDialog" << QStringList() << flashBlock(QString());
-        QTest::newRow("flash, path twice behind file:///, unchanged")
-            << "FlashDialog" << QStringList{"FlashPathBox=C:\\动画\\intro.swf"}
-            << flashBlock(QStringLiteral("C:\\动画\\intro.swf"));
+        confirmRow("flash, defaults: the block with an empty path", "FlashDialog", {}, {flashBlock(QString())});
+        confirmRow("flash, path twice behind file:///, unchanged", "FlashDialog", {"FlashPathBox=C:\\动画\\intro.swf"},
+                   {flashBlock(QStringLiteral("C:\\动画\\intro.swf"))});
     }
-    void composition()
-    {
-        QFETCH(QString, dialog);
-        QFETCH(QStringList, steps);
-        QFETCH(QStringList, expected);
-        confirm(dialog, steps, {expected});
-    }
+    void composition() { checkComposition(); }
 
     void browse_data()
     {
@@ -129,35 +121,18 @@ private slots:
         QVERIFY(!pattern.match(QStringLiteral("movie.swf.bak")).hasMatch());
     }
 
+    // The close box after typing inserts nothing; Enter in the next opening inserts the defaults.
     void cancelThenReopen_data()
     {
-        QTest::addColumn<QString>("dialog");
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QStringList>("defaults");
-        QTest::newRow("media") << "MediaFileDialog"
-                               << QStringList{"MediaPathBox=a", "MediaHeightBox=1", "MediaWidthBox=2"}
-                               << QStringList{"<embed src=\"\" width= height=></embed>"};
-        QTest::newRow("sound") << "BackgroundSoundDialog" << QStringList{"SoundPathBox=a", "SoundLoopBox=3"}
-                               << QStringList{"<bgsound src=\"\" loop=>"};
-        QTest::newRow("flash") << "FlashDialog" << QStringList{"FlashPathBox=x.swf"} << flashBlock(QString());
+        cancelThenReopenColumns();
+        cancelThenReopenRows("MediaFileDialog", {"MediaPathBox=a", "MediaHeightBox=1", "MediaWidthBox=2"},
+                             {"<close box>"}, {"<Return>"}, {{"<embed src=\"\" width= height=></embed>"}});
+        cancelThenReopenRows("BackgroundSoundDialog", {"SoundPathBox=a", "SoundLoopBox=3"}, {"<close box>"},
+                             {"<Return>"}, {{"<bgsound src=\"\" loop=>"}});
+        cancelThenReopenRows("FlashDialog", {"FlashPathBox=x.swf"}, {"<close box>"}, {"<Return>"},
+                             {flashBlock(QString())});
     }
-    void cancelThenReopen()
-    {
-        QFETCH(QString, dialog);
-        QFETCH(QStringList, steps);
-        QFETCH(QStringList, defaults);
-        {
-            std::unique_ptr<InsertDialog> first = makeDialog(dialog, context());
-            first->show();
-            drive(first.get(), steps);
-            first->close(); // the close box
-        }
-        QVERIFY(inserted.isEmpty());
-        std::unique_ptr<InsertDialog> second = makeDialog(dialog, context());
-        second->show();
-        QTest::keyClick(second.get(), Qt::Key_Return);
-        QCOMPARE(inserted, QList<QStringList>{defaults});
-    }
+    void cancelThenReopen() { checkCancelThenReopen(); }
 };
 
 QTEST_MAIN(TestMediaDialogs)

@@ -1,4 +1,5 @@
-// The script block, date stamp and style-sheet dialogs.
+// The script block, date stamp and style-sheet dialogs: their windows, items and defaults, what
+// 确 定 inserts, keys, browse, cancel and fresh openings.
 #include "DialogDriver.h"
 #include "dialogs/ScriptDialogs.h"
 
@@ -16,26 +17,10 @@ class TestScriptDialogs : public QObject {
 private slots:
     void conventions_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("ScriptDialog") << "ScriptDialog"
-                                      << "脚本设置" << QSize(380, 316);
-        QTest::newRow("DateStampDialog") << "DateStampDialog"
-                                         << "日期" << QSize(297, 244);
-        QTest::newRow("StyleSheetDialog") << "StyleSheetDialog"
-                                          << "样式表" << QSize(380, 120);
+        conventionsColumns();
+        conventionsRows({"ScriptDialog", "DateStampDialog", "StyleSheetDialog"});
     }
-    void conventions()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, caption);
-        QFETCH(QSize, size);
-        InsertRecorder recorder;
-        std::unique_ptr<InsertDialog> d = makeDialog(name, recorder.context());
-        d->show();
-        checkDialogConventions(d.get(), name, caption, size, buttonOf(name, "Ok"));
-    }
+    void conventions() { checkConventions(); }
 
     void itemsAndDefaults()
     {
@@ -58,66 +43,40 @@ private slots:
     // What 确 定 inserts after the steps.
     void composition_data()
     {
-        QTest::addColumn<QString>("dialog");
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QList<QStringList>>("expected");
-
+        compositionColumns();
         // Each of the four names gives its opening line; any other text inserts nothing at all.
-        QTest::newRow("script, defaults")
-            << "ScriptDialog" << QStringList() << QList<QStringList>{{kJavaScriptLine, "\r\n", "</script>"}};
-        QTest::newRow("script, JavaScript1.1")
-            << "ScriptDialog" << QStringList{"ScriptLanguageCombo=#1", "ScriptContentBox=x=1;"}
-            << QList<QStringList>{
-                   {"<script language=\"JavaScript1.1\" type=\"text/JavaScript1.1\">\r\n", "x=1;\r\n", "</script>"}};
-        QTest::newRow("script, JavaScript1.2 typed")
-            << "ScriptDialog" << QStringList{"ScriptLanguageCombo=JavaScript1.2"}
-            << QList<QStringList>{
-                   {"<script language=\"JavaScript1.2\" type=\"text/JavaScript1.2\">\r\n", "\r\n", "</script>"}};
-        QTest::newRow("script, VBScript, two lines")
-            << "ScriptDialog" << QStringList{"ScriptLanguageCombo=#3", "ScriptContentBox=MsgBox \"a\"\nDim b"}
-            << QList<QStringList>{{"<script language=\"VBScript\" type=\"text/VBScript\">\r\n",
-                                   "MsgBox \"a\"\r\nDim b\r\n", "</script>"}};
-        QTest::newRow("script, content ending with a line end")
-            << "ScriptDialog" << QStringList{"ScriptContentBox=a\n\n"}
-            << QList<QStringList>{{kJavaScriptLine, "a\r\n\r\n\r\n", "</script>"}};
-        QTest::newRow("script, empty language")
-            << "ScriptDialog" << QStringList{"ScriptLanguageCombo=", "ScriptContentBox=a"} << QList<QStringList>();
-        QTest::newRow("script, other letter case")
-            << "ScriptDialog" << QStringList{"ScriptLanguageCombo=javascript"} << QList<QStringList>();
-        QTest::newRow("script, unknown name")
-            << "ScriptDialog" << QStringList{"ScriptLanguageCombo=JScript"} << QList<QStringList>();
-        QTest::newRow("script, trailing blank")
-            << "ScriptDialog" << QStringList{"ScriptLanguageCombo=VBScript "} << QList<QStringList>();
+        confirmRow("script, defaults", "ScriptDialog", {}, {{kJavaScriptLine, "\r\n", "</script>"}});
+        confirmRow("script, JavaScript1.1", "ScriptDialog", {"ScriptLanguageCombo=#1", "ScriptContentBox=x=1;"},
+                   {{"<script language=\"JavaScript1.1\" type=\"text/JavaScript1.1\">\r\n", "x=1;\r\n", "</script>"}});
+        confirmRow("script, JavaScript1.2 typed", "ScriptDialog", {"ScriptLanguageCombo=JavaScript1.2"},
+                   {{"<script language=\"JavaScript1.2\" type=\"text/JavaScript1.2\">\r\n", "\r\n", "</script>"}});
+        confirmRow(
+            "script, VBScript, two lines", "ScriptDialog",
+            {"ScriptLanguageCombo=#3", "ScriptContentBox=MsgBox \"a\"\nDim b"},
+            {{"<script language=\"VBScript\" type=\"text/VBScript\">\r\n", "MsgBox \"a\"\r\nDim b\r\n", "</script>"}});
+        confirmRow("script, content ending with a line end", "ScriptDialog", {"ScriptContentBox=a\n\n"},
+                   {{kJavaScriptLine, "a\r\n\r\n\r\n", "</script>"}});
+        confirmRow("script, empty language", "ScriptDialog", {"ScriptLanguageCombo=", "ScriptContentBox=a"}, {});
+        confirmRow("script, other letter case", "ScriptDialog", {"ScriptLanguageCombo=javascript"}, {});
+        confirmRow("script, unknown name", "ScriptDialog", {"ScriptLanguageCombo=JScript"}, {});
+        confirmRow("script, trailing blank", "ScriptDialog", {"ScriptLanguageCombo=VBScript "}, {});
 
-        QTest::newRow("date, defaults") << "DateStampDialog" << QStringList() << QList<QStringList>{{"星期二 "}};
-        QTest::newRow("date, sunday, and 05.31.2005")
-            << "DateStampDialog" << QStringList{"WeekdayCombo=#3", "DateFormatList=4"}
-            << QList<QStringList>{{"sunday, 05.31.2005"}};
-        QTest::newRow("date, Chinese date")
-            << "DateStampDialog" << QStringList{"DateFormatList=7"} << QList<QStringList>{{"星期二 2005年05月31日"}};
-        QTest::newRow("date, last row, another row first")
-            << "DateStampDialog" << QStringList{"WeekdayCombo=#1", "DateFormatList=0", "DateFormatList=8"}
-            << QList<QStringList>{{"星期二, 31/05/05"}};
-        QTest::newRow("date, empty weekday item")
-            << "DateStampDialog" << QStringList{"WeekdayCombo=#5", "DateFormatList=2"}
-            << QList<QStringList>{{" 5/31/05"}};
-        QTest::newRow("date, all empty") << "DateStampDialog" << QStringList{"WeekdayCombo=#4"}
-                                         << QList<QStringList>{{" "}};
+        confirmRow("date, defaults", "DateStampDialog", {}, {{"星期二 "}});
+        confirmRow("date, sunday, and 05.31.2005", "DateStampDialog", {"WeekdayCombo=#3", "DateFormatList=4"},
+                   {{"sunday, 05.31.2005"}});
+        confirmRow("date, Chinese date", "DateStampDialog", {"DateFormatList=7"}, {{"星期二 2005年05月31日"}});
+        confirmRow("date, last row, another row first", "DateStampDialog",
+                   {"WeekdayCombo=#1", "DateFormatList=0", "DateFormatList=8"}, {{"星期二, 31/05/05"}});
+        confirmRow("date, empty weekday item", "DateStampDialog", {"WeekdayCombo=#5", "DateFormatList=2"},
+                   {{" 5/31/05"}});
+        confirmRow("date, all empty", "DateStampDialog", {"WeekdayCombo=#4"}, {{" "}});
 
-        QTest::newRow("style sheet, empty")
-            << "StyleSheetDialog" << QStringList()
-            << QList<QStringList>{{"<link rel=\"stylesheet\" href=\"\" type=\"text/css\" />"}};
-        QTest::newRow("style sheet, typed path")
-            << "StyleSheetDialog" << QStringList{"StyleSheetPathBox=css/站点.css"}
-            << QList<QStringList>{{"<link rel=\"stylesheet\" href=\"css/站点.css\" type=\"text/css\" />"}};
+        confirmRow("style sheet, empty", "StyleSheetDialog", {},
+                   {{"<link rel=\"stylesheet\" href=\"\" type=\"text/css\" />"}});
+        confirmRow("style sheet, typed path", "StyleSheetDialog", {"StyleSheetPathBox=css/站点.css"},
+                   {{"<link rel=\"stylesheet\" href=\"css/站点.css\" type=\"text/css\" />"}});
     }
-    void composition()
-    {
-        QFETCH(QString, dialog);
-        QFETCH(QStringList, steps);
-        QFETCH(QList<QStringList>, expected);
-        confirm(dialog, steps, expected);
-    }
+    void composition() { checkComposition(); }
 
     // The content box takes Enter as a new line; Enter elsewhere is 确 定.
     void scriptContentTakesEnter()
@@ -161,39 +120,19 @@ private slots:
                                                          "type=\"text/css\" />"}}));
     }
 
-    // Escape and 取 消 insert nothing; a new opening starts from the defaults.
-    void cancelAndReopen_data()
+    // Escape and 取 消 insert nothing; 确 定 in the next opening inserts the defaults.
+    void cancelThenReopen_data()
     {
-        QTest::addColumn<QString>("dialog");
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QList<QStringList>>("defaults");
-        QTest::newRow("ScriptDialog") << "ScriptDialog" << QStringList{"ScriptLanguageCombo=#3", "ScriptContentBox=x"}
-                                      << QList<QStringList>{{kJavaScriptLine, "\r\n", "</script>"}};
-        QTest::newRow("DateStampDialog") << "DateStampDialog" << QStringList{"WeekdayCombo=#2", "DateFormatList=1"}
-                                         << QList<QStringList>{{"星期二 "}};
-        QTest::newRow("StyleSheetDialog")
-            << "StyleSheetDialog" << QStringList{"StyleSheetPathBox=a.css"}
-            << QList<QStringList>{{"<link rel=\"stylesheet\" href=\"\" type=\"text/css\" />"}};
+        cancelThenReopenColumns();
+        cancelThenReopenRows("ScriptDialog", {"ScriptLanguageCombo=#3", "ScriptContentBox=x"},
+                             {"<Escape>", "!ScriptCancelButton"}, {"!ScriptOkButton"},
+                             {{kJavaScriptLine, "\r\n", "</script>"}});
+        cancelThenReopenRows("DateStampDialog", {"WeekdayCombo=#2", "DateFormatList=1"},
+                             {"<Escape>", "!DateStampCancelButton"}, {"!DateStampOkButton"}, {{"星期二 "}});
+        cancelThenReopenRows("StyleSheetDialog", {"StyleSheetPathBox=a.css"}, {"<Escape>", "!StyleSheetCancelButton"},
+                             {"!StyleSheetOkButton"}, {{"<link rel=\"stylesheet\" href=\"\" type=\"text/css\" />"}});
     }
-    void cancelAndReopen()
-    {
-        QFETCH(QString, dialog);
-        QFETCH(QStringList, steps);
-        QFETCH(QList<QStringList>, defaults);
-        InsertRecorder recorder;
-        for (bool escape : {true, false}) {
-            std::unique_ptr<InsertDialog> d = makeDialog(dialog, recorder.context());
-            d->show();
-            drive(d.get(), steps);
-            if (escape)
-                QTest::keyClick(d.get(), Qt::Key_Escape);
-            else
-                clickButton(d.get(), buttonOf(dialog, "Cancel"));
-            QVERIFY(!d->isVisible());
-        }
-        QVERIFY(recorder.inserted.isEmpty());
-        confirm(dialog, {}, defaults);
-    }
+    void cancelThenReopen() { checkCancelThenReopen(); }
 };
 
 QTEST_MAIN(TestScriptDialogs)

@@ -1,4 +1,5 @@
-// The select list dialog and the option sub-dialog that fills its two parallel lists.
+// The select list dialog and the option sub-dialog that fills its two parallel lists: their
+// windows, defaults, what 确 定 inserts, the option pairs, cancel and fresh openings.
 #include "DialogDriver.h"
 #include "dialogs/SelectDialogs.h"
 
@@ -26,84 +27,64 @@ class TestSelectDialogs : public QObject {
     Q_OBJECT
 
 private slots:
-    void conventions()
+    void conventions_data()
+    {
+        conventionsColumns();
+        conventionsRows({"SelectDialog", "OptionDialog"});
+    }
+    void conventions() { checkConventions(); }
+
+    void defaults()
     {
         InsertRecorder recorder;
         SelectDialog d(recorder.context());
         d.show();
-        checkDialogConventions(&d, QStringLiteral("SelectDialog"), QStringLiteral("下拉框"), {380, 326},
-                               QStringLiteral("SelectOkButton"));
-        if (QTest::currentTestFailed())
-            return;
         QCOMPARE(child<QLineEdit>(&d, QStringLiteral("SelectNameBox"))->text(), QStringLiteral("Combo1"));
         QCOMPARE(rowsOf(&d, QStringLiteral("SelectTextList")), QStringList());
         QCOMPARE(rowsOf(&d, QStringLiteral("SelectValueList")), QStringList());
         QVERIFY(!child<QCheckBox>(&d, QStringLiteral("MultipleCheck"))->isChecked());
-
-        clickButton(&d, QStringLiteral("SelectAddButton"));
-        OptionDialog *options = openSubDialog<OptionDialog>(&d);
-        QVERIFY(options);
-        checkDialogConventions(options, QStringLiteral("OptionDialog"), QStringLiteral("下拉菜单"), {309, 166},
-                               QStringLiteral("OptionAddButton"));
     }
 
     // The steps end with the 确 定 presses; open says whether the dialog is still shown.
-    void compositions_data()
+    void composition_data()
     {
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QList<QStringList>>("expected");
-        QTest::addColumn<bool>("open");
-
-        QTest::newRow("defaults") << QStringList{"!SelectOkButton"} << QList<QStringList>{{kSingleOpening, "</select>"}}
-                                  << false;
-        QTest::newRow("typed name") << QStringList{"SelectNameBox=city", "!SelectOkButton"}
-                                    << QList<QStringList>{{"<select size=\"1\" name=\"city\">\r\n", "</select>"}}
-                                    << false;
-        QTest::newRow("empty name") << QStringList{"SelectNameBox=", "!SelectOkButton"}
-                                    << QList<QStringList>{{"<select size=\"1\" name=\"\">\r\n", "</select>"}} << false;
-        QTest::newRow("one pair A, 1") << addPair("A", "1") + QStringList{"!SelectOkButton"}
-                                       << QList<QStringList>{{kSingleOpening, option("1", "A"), "</select>"}} << false;
-        QTest::newRow("empty pair and Chinese pair")
-            << addPair("", "") + addPair("北京", "bj") + QStringList{"!SelectOkButton"}
-            << QList<QStringList>{{kSingleOpening, option("", ""), option("bj", "北京"), "</select>"}} << false;
-        QTest::newRow("multiple: stays open, inserts again")
-            << QStringList{"!MultipleCheck"} + addPair("x", "9") + QStringList{"!SelectOkButton", "!SelectOkButton"}
-            << QList<QStringList>{{kMultipleOpening, option("9", "x"), "</select>"},
-                                  {kMultipleOpening, option("9", "x"), "</select>"}}
-            << true;
-        QTest::newRow("multiple with a typed name")
-            << QStringList{"SelectNameBox=m", "!MultipleCheck", "!SelectOkButton"}
-            << QList<QStringList>{{"<select size=\"8\" name=\"m\" multiple>\r\n", "</select>"}} << true;
-        QTest::newRow("multiple ticked and cleared: closes")
-            << QStringList{"!MultipleCheck", "!MultipleCheck", "!SelectOkButton"}
-            << QList<QStringList>{{kSingleOpening, "</select>"}} << false;
+        compositionColumns();
+        const QString d = QStringLiteral("SelectDialog");
+        compositionRow("defaults", d, {"!SelectOkButton"}, {{kSingleOpening, "</select>"}}, false);
+        compositionRow("typed name", d, {"SelectNameBox=city", "!SelectOkButton"},
+                       {{"<select size=\"1\" name=\"city\">\r\n", "</select>"}}, false);
+        compositionRow("empty name", d, {"SelectNameBox=", "!SelectOkButton"},
+                       {{"<select size=\"1\" name=\"\">\r\n", "</select>"}}, false);
+        compositionRow("one pair A, 1", d, addPair("A", "1") + QStringList{"!SelectOkButton"},
+                       {{kSingleOpening, option("1", "A"), "</select>"}}, false);
+        compositionRow("empty pair and Chinese pair", d,
+                       addPair("", "") + addPair("北京", "bj") + QStringList{"!SelectOkButton"},
+                       {{kSingleOpening, option("", ""), option("bj", "北京"), "</select>"}}, false);
+        compositionRow(
+            "multiple: stays open, inserts again", d,
+            QStringList{"!MultipleCheck"} + addPair("x", "9") + QStringList{"!SelectOkButton", "!SelectOkButton"},
+            {{kMultipleOpening, option("9", "x"), "</select>"}, {kMultipleOpening, option("9", "x"), "</select>"}},
+            true);
+        compositionRow("multiple with a typed name", d, {"SelectNameBox=m", "!MultipleCheck", "!SelectOkButton"},
+                       {{"<select size=\"8\" name=\"m\" multiple>\r\n", "</select>"}}, true);
+        compositionRow("multiple ticked and cleared: closes", d,
+                       {"!MultipleCheck", "!MultipleCheck", "!SelectOkButton"}, {{kSingleOpening, "</select>"}}, false);
         // Row 1 on the left is chosen while the right list keeps its last added row 3.
-        QTest::newRow("drift: rows 1 and 3 deleted")
-            << addPair("a", "1") + addPair("b", "2") + addPair("c", "3") + addPair("d", "4") +
-                   QStringList{"SelectTextList=1", "!SelectDeleteButton", "!SelectOkButton"}
-            << QList<QStringList>{{kSingleOpening, option("1", "a"), option("2", "c"), option("3", "d"), "</select>"}}
-            << false;
-        QTest::newRow("drift: value list shorter, missing value empty")
-            << addPair("a", "1") + addPair("b", "2") +
-                   QStringList{"!SelectDeleteButton", "SelectValueList=0", "!SelectDeleteButton", "!SelectOkButton"}
-            << QList<QStringList>{{kSingleOpening, option("", "a"), "</select>"}} << false;
-        QTest::newRow("drift: text list shorter, extra values unused")
-            << addPair("a", "1") + addPair("b", "2") +
-                   QStringList{"SelectTextList=0", "!SelectDeleteButton", "!SelectOkButton"}
-            << QList<QStringList>{{kSingleOpening, option("1", "b"), "</select>"}} << false;
+        compositionRow("drift: rows 1 and 3 deleted", d,
+                       addPair("a", "1") + addPair("b", "2") + addPair("c", "3") + addPair("d", "4") +
+                           QStringList{"SelectTextList=1", "!SelectDeleteButton", "!SelectOkButton"},
+                       {{kSingleOpening, option("1", "a"), option("2", "c"), option("3", "d"), "</select>"}}, false);
+        compositionRow(
+            "drift: value list shorter, missing value empty", d,
+            addPair("a", "1") + addPair("b", "2") +
+                QStringList{"!SelectDeleteButton", "SelectValueList=0", "!SelectDeleteButton", "!SelectOkButton"},
+            {{kSingleOpening, option("", "a"), "</select>"}}, false);
+        compositionRow("drift: text list shorter, extra values unused", d,
+                       addPair("a", "1") + addPair("b", "2") +
+                           QStringList{"SelectTextList=0", "!SelectDeleteButton", "!SelectOkButton"},
+                       {{kSingleOpening, option("1", "b"), "</select>"}}, false);
     }
-    void compositions()
-    {
-        QFETCH(QStringList, steps);
-        QFETCH(QList<QStringList>, expected);
-        QFETCH(bool, open);
-        InsertRecorder recorder;
-        SelectDialog d(recorder.context());
-        d.show();
-        drive(&d, steps);
-        QCOMPARE(recorder.inserted, expected);
-        QCOMPARE(d.isVisible(), open);
-    }
+    void composition() { checkComposition(); }
 
     // 添 加 appends both rows, selects them, empties the boxes and stays open; 删 除 right
     // after removes exactly that pair; with nothing selected 删 除 changes nothing.
@@ -184,27 +165,16 @@ private slots:
         QVERIFY(!openSubDialog<OptionDialog>(&d));
     }
 
-    void cancelAndReopen()
+    // Escape and 取 消, with the option dialog open, insert nothing; Enter in the next opening
+    // inserts the defaults.
+    void cancelThenReopen_data()
     {
-        InsertRecorder recorder;
-        for (bool escape : {true, false}) {
-            SelectDialog d(recorder.context());
-            d.show();
-            drive(&d, QStringList{"SelectNameBox=n", "!MultipleCheck"} + addPair("a", "1"));
-            if (escape)
-                QTest::keyClick(child<QWidget>(&d, QStringLiteral("SelectNameBox")), Qt::Key_Escape);
-            else
-                clickButton(&d, QStringLiteral("SelectCancelButton"));
-            QVERIFY(!d.isVisible());
-        }
-        QVERIFY(recorder.inserted.isEmpty());
-
-        SelectDialog d(recorder.context());
-        d.show();
-        QTest::keyClick(child<QWidget>(&d, QStringLiteral("SelectNameBox")), Qt::Key_Return);
-        QCOMPARE(recorder.inserted, (QList<QStringList>{{kSingleOpening, "</select>"}}));
-        QVERIFY(!d.isVisible());
+        cancelThenReopenColumns();
+        cancelThenReopenRows("SelectDialog", QStringList{"SelectNameBox=n", "!MultipleCheck"} + addPair("a", "1"),
+                             {"SelectNameBox<Escape>", "!SelectCancelButton"}, {"SelectNameBox<Return>"},
+                             {{kSingleOpening, "</select>"}});
     }
+    void cancelThenReopen() { checkCancelThenReopen(); }
 };
 
 QTEST_MAIN(TestSelectDialogs)

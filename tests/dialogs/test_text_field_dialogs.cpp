@@ -1,4 +1,5 @@
-// The text field dialog with its two pages, and the line sub-dialog that fills AreaLineList.
+// The text field dialog with its two pages, and the line sub-dialog that fills AreaLineList:
+// their windows, defaults, what 确 定 inserts, keys, cancel and fresh openings, the line rows.
 #include "DialogDriver.h"
 #include "dialogs/TextFieldDialogs.h"
 
@@ -15,15 +16,13 @@ class TestTextFieldDialogs : public QObject {
 private slots:
     void conventions_data()
     {
-        QTest::addColumn<int>("page");
-        QTest::addColumn<QString>("okButton");
-        QTest::newRow("单行文本框") << 0 << "FieldOkButton";
-        QTest::newRow("多行文本框") << 1 << "AreaOkButton";
+        conventionsColumns();
+        conventionsRows({"TextFieldDialog", "TextInsertDialog"});
     }
-    void conventions()
+    void conventions() { checkConventions(); }
+
+    void defaults()
     {
-        QFETCH(int, page);
-        QFETCH(QString, okButton);
         InsertRecorder recorder;
         TextFieldDialog d(recorder.context());
         d.show();
@@ -32,22 +31,6 @@ private slots:
         QCOMPARE(tabs->count(), 2);
         QCOMPARE(tabs->tabText(0), QStringLiteral("         单行文本框      "));
         QCOMPARE(tabs->tabText(1), QStringLiteral("         多行文本框      "));
-        drive(&d, {QStringLiteral("TextFieldTabs=%1").arg(page)});
-        checkDialogConventions(&d, QStringLiteral("TextFieldDialog"), QStringLiteral("文本框"), {326, 270}, okButton);
-        if (QTest::currentTestFailed())
-            return;
-
-        clickButton(&d, QStringLiteral("AreaAddButton"));
-        TextInsertDialog *lines = openSubDialog<TextInsertDialog>(&d);
-        QVERIFY(lines);
-        checkDialogConventions(lines, QStringLiteral("TextInsertDialog"), QStringLiteral("文本"), {380, 123},
-                               QStringLiteral("TextInsertOkButton"));
-    }
-
-    void defaults()
-    {
-        InsertRecorder recorder;
-        TextFieldDialog d(recorder.context());
         QCOMPARE(child<QLineEdit>(&d, QStringLiteral("FieldNameBox"))->text(), QStringLiteral("text1"));
         QCOMPARE(child<QLineEdit>(&d, QStringLiteral("FieldValueBox"))->text(), QString());
         QVERIFY(!child<QRadioButton>(&d, QStringLiteral("PasswordYesRadio"))->isChecked());
@@ -59,70 +42,50 @@ private slots:
     }
 
     // The steps end with the page's 确 定 presses; open says whether the dialog is still shown.
-    void compositions_data()
+    void composition_data()
     {
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QList<QStringList>>("expected");
-        QTest::addColumn<bool>("open");
-
-        QTest::newRow("single, no radio ticked: nothing, closes")
-            << QStringList{"FieldValueBox=v", "!FieldOkButton"} << QList<QStringList>() << false;
-        QTest::newRow("single, 否, defaults")
-            << QStringList{"!PasswordNoRadio", "!FieldOkButton"}
-            << QList<QStringList>{{"<input name=\"text1\" size=\"20\" value=\"\">"}} << false;
-        QTest::newRow("single, 是, typed")
-            << QStringList{"FieldNameBox=pw", "FieldValueBox=秘密", "!PasswordYesRadio", "!FieldOkButton"}
-            << QList<QStringList>{{"<input name=\"pw\" size=\"20\" value=\"秘密\" type=\"password\">"}} << false;
-        QTest::newRow("single, 是 then 否: one group")
-            << QStringList{"!PasswordYesRadio", "!PasswordNoRadio", "!FieldOkButton"}
-            << QList<QStringList>{{"<input name=\"text1\" size=\"20\" value=\"\">"}} << false;
-        QTest::newRow("single, all empty")
-            << QStringList{"FieldNameBox=", "!PasswordYesRadio", "!FieldOkButton"}
-            << QList<QStringList>{{"<input name=\"\" size=\"20\" value=\"\" type=\"password\">"}} << false;
-        QTest::newRow("multi, no rows: stays open") << QStringList{"TextFieldTabs=1", "!AreaOkButton"}
-                                                    << QList<QStringList>{{kDefaultArea, "</textarea>"}} << true;
-        QTest::newRow("multi, all empty")
-            << QStringList{"TextFieldTabs=1", "AreaNameBox=", "AreaWidthBox=", "AreaHeightBox=", "!AreaOkButton"}
-            << QList<QStringList>{{"<textarea rows=\"\" name=\"\" cols=\"\">\r\n", "</textarea>"}} << true;
-        QTest::newRow("multi, rows a and b, pressed twice")
-            << QStringList{"TextFieldTabs=1",     "AreaNameBox=memo", "AreaWidthBox=60",     "AreaHeightBox=3",
-                           "!AreaAddButton",      "LineTextBox=a",    "!TextInsertOkButton", "LineTextBox=b",
-                           "!TextInsertOkButton", "!AreaOkButton",    "!AreaOkButton"}
-            << QList<QStringList>{{"<textarea rows=\"3\" name=\"memo\" cols=\"60\">\r\n", "a\r\n", "b\r\n",
-                                   "</textarea>"},
-                                  {"<textarea rows=\"3\" name=\"memo\" cols=\"60\">\r\n", "a\r\n", "b\r\n",
-                                   "</textarea>"}}
-            << true;
-        QTest::newRow("multi, an empty row and a deleted one")
-            << QStringList{"TextFieldTabs=1",    "!AreaAddButton",      "!TextInsertOkButton",
-                           "LineTextBox=gone",   "!TextInsertOkButton", "!AreaDeleteButton",
-                           "LineTextBox=第三行", "!TextInsertOkButton", "!AreaOkButton"}
-            << QList<QStringList>{{kDefaultArea, "\r\n", "第三行\r\n", "</textarea>"}} << true;
-        QTest::newRow("multi, then single closes")
-            << QStringList{"TextFieldTabs=1", "!AreaOkButton", "TextFieldTabs=0", "!PasswordNoRadio", "!FieldOkButton"}
-            << QList<QStringList>{{kDefaultArea, "</textarea>"}, {"<input name=\"text1\" size=\"20\" value=\"\">"}}
-            << false;
-        QTest::newRow("pages keep their own values (single)")
-            << QStringList{"FieldNameBox=one", "TextFieldTabs=1",  "AreaNameBox=two",
-                           "TextFieldTabs=0",  "!PasswordNoRadio", "!FieldOkButton"}
-            << QList<QStringList>{{"<input name=\"one\" size=\"20\" value=\"\">"}} << false;
-        QTest::newRow("pages keep their own values (multi)")
-            << QStringList{"TextFieldTabs=1",  "AreaNameBox=two", "TextFieldTabs=0",
-                           "FieldNameBox=one", "TextFieldTabs=1", "!AreaOkButton"}
-            << QList<QStringList>{{"<textarea rows=\"10\" name=\"two\" cols=\"40\">\r\n", "</textarea>"}} << true;
+        compositionColumns();
+        const QString d = QStringLiteral("TextFieldDialog");
+        compositionRow("single, no radio ticked: nothing, closes", d, {"FieldValueBox=v", "!FieldOkButton"}, {}, false);
+        compositionRow("single, 否, defaults", d, {"!PasswordNoRadio", "!FieldOkButton"},
+                       {{"<input name=\"text1\" size=\"20\" value=\"\">"}}, false);
+        compositionRow("single, 是, typed", d,
+                       {"FieldNameBox=pw", "FieldValueBox=秘密", "!PasswordYesRadio", "!FieldOkButton"},
+                       {{"<input name=\"pw\" size=\"20\" value=\"秘密\" type=\"password\">"}}, false);
+        compositionRow("single, 是 then 否: one group", d, {"!PasswordYesRadio", "!PasswordNoRadio", "!FieldOkButton"},
+                       {{"<input name=\"text1\" size=\"20\" value=\"\">"}}, false);
+        compositionRow("single, all empty", d, {"FieldNameBox=", "!PasswordYesRadio", "!FieldOkButton"},
+                       {{"<input name=\"\" size=\"20\" value=\"\" type=\"password\">"}}, false);
+        compositionRow("multi, no rows: stays open", d, {"TextFieldTabs=1", "!AreaOkButton"},
+                       {{kDefaultArea, "</textarea>"}}, true);
+        compositionRow("multi, all empty", d,
+                       {"TextFieldTabs=1", "AreaNameBox=", "AreaWidthBox=", "AreaHeightBox=", "!AreaOkButton"},
+                       {{"<textarea rows=\"\" name=\"\" cols=\"\">\r\n", "</textarea>"}}, true);
+        compositionRow("multi, rows a and b, pressed twice", d,
+                       {"TextFieldTabs=1", "AreaNameBox=memo", "AreaWidthBox=60", "AreaHeightBox=3", "!AreaAddButton",
+                        "LineTextBox=a", "!TextInsertOkButton", "LineTextBox=b", "!TextInsertOkButton", "!AreaOkButton",
+                        "!AreaOkButton"},
+                       {{"<textarea rows=\"3\" name=\"memo\" cols=\"60\">\r\n", "a\r\n", "b\r\n", "</textarea>"},
+                        {"<textarea rows=\"3\" name=\"memo\" cols=\"60\">\r\n", "a\r\n", "b\r\n", "</textarea>"}},
+                       true);
+        compositionRow("multi, an empty row and a deleted one", d,
+                       {"TextFieldTabs=1", "!AreaAddButton", "!TextInsertOkButton", "LineTextBox=gone",
+                        "!TextInsertOkButton", "!AreaDeleteButton", "LineTextBox=第三行", "!TextInsertOkButton",
+                        "!AreaOkButton"},
+                       {{kDefaultArea, "\r\n", "第三行\r\n", "</textarea>"}}, true);
+        compositionRow("multi, then single closes", d,
+                       {"TextFieldTabs=1", "!AreaOkButton", "TextFieldTabs=0", "!PasswordNoRadio", "!FieldOkButton"},
+                       {{kDefaultArea, "</textarea>"}, {"<input name=\"text1\" size=\"20\" value=\"\">"}}, false);
+        compositionRow("pages keep their own values (single)", d,
+                       {"FieldNameBox=one", "TextFieldTabs=1", "AreaNameBox=two", "TextFieldTabs=0", "!PasswordNoRadio",
+                        "!FieldOkButton"},
+                       {{"<input name=\"one\" size=\"20\" value=\"\">"}}, false);
+        compositionRow("pages keep their own values (multi)", d,
+                       {"TextFieldTabs=1", "AreaNameBox=two", "TextFieldTabs=0", "FieldNameBox=one", "TextFieldTabs=1",
+                        "!AreaOkButton"},
+                       {{"<textarea rows=\"10\" name=\"two\" cols=\"40\">\r\n", "</textarea>"}}, true);
     }
-    void compositions()
-    {
-        QFETCH(QStringList, steps);
-        QFETCH(QList<QStringList>, expected);
-        QFETCH(bool, open);
-        InsertRecorder recorder;
-        TextFieldDialog d(recorder.context());
-        d.show();
-        drive(&d, steps);
-        QCOMPARE(recorder.inserted, expected);
-        QCOMPARE(d.isVisible(), open);
-    }
+    void composition() { checkComposition(); }
 
     // Enter presses the 确 定 of the page shown; Escape closes from either page.
     void keys()
@@ -152,33 +115,20 @@ private slots:
         QCOMPARE(recorder.inserted.size(), 2);
     }
 
-    void cancelAndReopen_data()
+    // 取 消 of either page, after typing on both and adding a row, inserts nothing; the next
+    // opening inserts the defaults of the 多行文本框 page, and its 单行文本框 page nothing.
+    void cancelThenReopen_data()
     {
-        QTest::addColumn<QString>("cancel");
-        QTest::newRow("单行文本框 取 消") << "FieldCancelButton";
-        QTest::newRow("多行文本框 取 消") << "AreaCancelButton";
+        const QStringList typed{"FieldNameBox=x", "!PasswordYesRadio", "TextFieldTabs=1",
+                                "AreaNameBox=y",  "!AreaAddButton",    "!TextInsertOkButton"};
+        const QStringList confirming{"TextFieldTabs=1", "!AreaOkButton", "TextFieldTabs=0", "!FieldOkButton"};
+        const QList<QStringList> defaults{{kDefaultArea, "</textarea>"}};
+        cancelThenReopenColumns();
+        cancelThenReopenRows("TextFieldDialog", typed + QStringList{"TextFieldTabs=0"}, {"!FieldCancelButton"},
+                             confirming, defaults);
+        cancelThenReopenRows("TextFieldDialog", typed, {"!AreaCancelButton"}, confirming, defaults);
     }
-    void cancelAndReopen()
-    {
-        QFETCH(QString, cancel);
-        InsertRecorder recorder;
-        {
-            TextFieldDialog d(recorder.context());
-            d.show();
-            drive(&d, {"FieldNameBox=x", "!PasswordYesRadio", "TextFieldTabs=1", "AreaNameBox=y", "!AreaAddButton",
-                       "!TextInsertOkButton"});
-            if (cancel == u"FieldCancelButton")
-                drive(&d, {QStringLiteral("TextFieldTabs=0")});
-            clickButton(&d, cancel);
-            QVERIFY(!d.isVisible());
-        }
-        QVERIFY(recorder.inserted.isEmpty());
-
-        TextFieldDialog d(recorder.context());
-        d.show();
-        drive(&d, {"TextFieldTabs=1", "!AreaOkButton", "TextFieldTabs=0", "!FieldOkButton"});
-        QCOMPARE(recorder.inserted, (QList<QStringList>{{kDefaultArea, "</textarea>"}}));
-    }
+    void cancelThenReopen() { checkCancelThenReopen(); }
 
     // 添 加 opens the line dialog beside the opener, not modal; its 确 定 appends and selects
     // a row and keeps the text; 删 除 removes the selected row only.

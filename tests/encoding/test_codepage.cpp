@@ -198,9 +198,14 @@ class TestCodePage : public QObject {
     QString m_script;
     QTemporaryDir m_dir;
 
-    // Runs gb18030_oracle.py on data; the result, or an error message.
+    // Runs gb18030_oracle.py on data; the result, or an error message. Without python3 the
+    // oracle cannot run, and every test that needs it fails saying so.
     bool oracle(const char *mode, const QByteArray &data, QByteArray &result, QByteArray &error)
     {
+        if (m_python.isEmpty()) {
+            error = "python3 not found on PATH: the GB18030 oracle (gb18030_oracle.py) needs it";
+            return false;
+        }
         const QString in = m_dir.filePath(QStringLiteral("in.bin"));
         const QString out = m_dir.filePath(QStringLiteral("out.bin"));
         QFile f(in);
@@ -212,6 +217,10 @@ class TestCodePage : public QObject {
         QFile::remove(out);
         QProcess p;
         p.start(m_python, {m_script, QString::fromLatin1(mode), in, out});
+        if (!p.waitForStarted(-1)) {
+            error = "cannot start " + m_python.toUtf8() + ": " + p.errorString().toUtf8();
+            return false;
+        }
         p.waitForFinished(-1);
         if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             error = "oracle " + QByteArray(mode) + " failed: " + p.readAllStandardError();
@@ -437,8 +446,6 @@ private slots:
     // Every code point (surrogates aside) against Python's codec, in both directions.
     void oracleEveryCodePoint()
     {
-        if (m_python.isEmpty())
-            QSKIP("python3 not found");
         // All but the code points that stand for zero and stray bytes in the editor, and the
         // non-characters, which the editor holds as stray bytes.
         QByteArray text;
@@ -460,8 +467,6 @@ private slots:
     // each is judged on its own: characters and stray bytes must be those Python finds.
     void oracleEveryCode()
     {
-        if (m_python.isEmpty())
-            QSKIP("python3 not found");
         QByteArray gb;
         gb.reserve(8000000);
         for (int a = 0x80; a <= 0xFF; ++a) {
@@ -491,8 +496,6 @@ private slots:
 
     void oracleMixedText()
     {
-        if (m_python.isEmpty())
-            QSKIP("python3 not found");
         QFETCH(QByteArray, text);
         QByteArray expected, error;
         QVERIFY2(oracle("encode", text, expected, error), error.constData());
@@ -515,8 +518,6 @@ private slots:
 
     void oracleHostileBytes()
     {
-        if (m_python.isEmpty())
-            QSKIP("python3 not found");
         QFETCH(QByteArray, gb);
         QByteArray expected, error;
         QVERIFY2(oracle("editor", gb, expected, error), error.constData());
