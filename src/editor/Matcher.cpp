@@ -15,9 +15,7 @@ namespace {
 // The callout put in front of the pattern: the engine calls it at every place where it starts
 // an attempt, which is where a scan notes its progress and hears that it is to stop.
 constexpr uint32_t ProgressCallout = 255;
-// The engine's limits for one attempt: steps (PCRE2's own default), and the memory that its
-// backtracking may take.
-constexpr uint32_t MatchLimit = 10'000'000;
+// The memory that the engine's backtracking may take in one attempt.
 constexpr uint32_t HeapLimitKib = 256 * 1024;
 
 int progressCallout(pcre2_callout_block *block, void *data)
@@ -26,7 +24,10 @@ int progressCallout(pcre2_callout_block *block, void *data)
         return 0;
     auto *control = static_cast<SearchControl *>(data);
     control->reached.store(qsizetype(block->start_match), std::memory_order_relaxed);
-    return control->cancel.load(std::memory_order_relaxed) ? PCRE2_ERROR_CALLOUT : 0;
+    const bool stop = control->cancel.load(std::memory_order_relaxed) ||
+                      (control->deadline != std::chrono::steady_clock::time_point::max() &&
+                       std::chrono::steady_clock::now() > control->deadline);
+    return stop ? PCRE2_ERROR_CALLOUT : 0;
 }
 
 // A literal text as a pattern: every ASCII character but letters, digits and '_' escaped
@@ -96,7 +97,7 @@ public:
         data = pcre2_match_data_create_from_pattern(code, nullptr);
         context = pcre2_match_context_create(nullptr);
         pcre2_set_callout(context, progressCallout, &control);
-        pcre2_set_match_limit(context, MatchLimit);
+        pcre2_set_match_limit(context, control.stepLimit);
         pcre2_set_heap_limit(context, HeapLimitKib);
         stack = pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr);
         pcre2_jit_stack_assign(context, nullptr, stack);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct SearchOptions {
 struct SearchControl {
     std::atomic<bool> cancel{false};
     std::atomic<qsizetype> reached{0}; // bytes of the subject behind the scan
+    // For a short try: the scan gives up (as TooComplex) at this moment, or when one attempt
+    // takes more steps than this. Set before the scan starts.
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    uint32_t stepLimit = 10'000'000; // the engine's own default
 };
 
 // Byte offsets into the subject; a group that took no part is {-1, -1}.

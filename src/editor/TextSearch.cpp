@@ -16,6 +16,11 @@ namespace {
 constexpr qsizetype JoinGap = 4096;
 constexpr qsizetype JoinSpan = 1 << 20;
 
+// Find next and previous first try for this long, and this many steps per attempt, on the GUI
+// thread; what they do not finish so goes to the search's thread.
+constexpr std::chrono::milliseconds QuickTry(30);
+constexpr uint32_t QuickTrySteps = 100'000;
+
 // A replacement text in pieces: literal text, or a capture (\0 .. \9). \n, \t and \\ stand for
 // what they name, a backslash before anything else for that character. Without regular
 // expressions the whole text is literal.
@@ -62,15 +67,20 @@ struct TextSearch::Job {
     qsizetype selStart = 0, selEnd = 0; // the selection, as offsets into subject
     bool wrap = true;
     std::vector<Piece> replacement;
-    std::vector<int> groups; // the groups the replacement takes, in the order kept per match
+    std::vector<QByteArray> literals; // ReplaceAll: the editor's bytes of each literal piece
     quint64 changeCount = 0;
     SearchControl control;
 
     Matcher::End end = Matcher::End::Done;
     bool found = false;
     bool wrapped = false;
-    Match match;                  // Next, Previous, Replace
-    std::vector<qsizetype> spans; // ReplaceAll: per match its span, then the span of each of groups
+    Match match; // Next, Previous, Replace
+    // ReplaceAll: the new bytes of each stretch of the subject that holds matches close together.
+    struct Chunk {
+        qsizetype start, end;
+        QByteArray bytes;
+    };
+    std::vector<Chunk> chunks;
     qsizetype count = 0;
 };
 
@@ -120,22 +130,40 @@ bool TextSearch::start(SearchKind kind, const SearchOptions &options, const QStr
     job->kind = kind;
     job->wrap = options.wrap;
     job->replacement = parseReplacement(replacement, options.regex);
+    // Literal pieces become the editor's bytes here, on the GUI thread, by the one conversion.
     for (const Piece &piece : job->replacement)
-        if (piece.group >= 0 && std::find(job->groups.begin(), job->groups.end(), piece.group) == job->groups.end())
-            job->groups.push_back(piece.group);
+        job->literals.push_back(piece.group < 0 ? m_editor->editorBytes(piece.literal) : QByteArray());
 
     const long length = m_editor->SendScintilla(QsciScintilla::SCI_GETLENGTH);
     const long first = std::clamp(range.start, 0L, length);
     const long last = range.end < 0 ? length : std::clamp(range.end, first, length);
     const auto *text = reinterpret_cast<const char *>(
         m_editor->SendScintilla(QsciScintilla::SCI_GETRANGEPOINTER, first, last - first));
-    job->subject = QByteArray(text, last - first);
     job->base = first;
     auto relative = [&](long pos) { return qsizetype(std::clamp(pos, first, last) - first); };
     job->selStart = relative(m_editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART));
     job->selEnd = relative(m_editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND));
     job->changeCount = m_editor->changeCount();
 
+    if (kind == SearchKind::Next || kind == SearchKind::Previous) {
+        // Most of these end at once: first a moment's try on the editor's own bytes, no copy.
+        job->subject = QByteArray::fromRawData(text, last - first);
+        job->control.deadline = std::chrono::steady_clock::now() + QuickTry;
+        job->control.stepLimit = QuickTrySteps;
+        work(*job);
+        job->subject = QByteArray(); // its result needs no bytes
+        if (job->end == Matcher::End::Done) {
+            m_job = std::move(job);
+            QMetaObject::invokeMethod(this, &TextSearch::finish, Qt::QueuedConnection);
+            return true;
+        }
+        job->control.deadline = std::chrono::steady_clock::time_point::max();
+        job->control.stepLimit = SearchControl().stepLimit;
+        job->control.reached = 0;
+        job->end = Matcher::End::Done;
+        job->found = job->wrapped = false;
+    }
+    job->subject = QByteArray(text, last - first);
     m_job = std::move(job);
     m_thread = std::thread([this, job = m_job.get()] {
         work(*job);
@@ -203,15 +231,25 @@ void TextSearch::work(Job &job)
         break;
     }
     case SearchKind::ReplaceAll: {
+        // The new text is composed here: literal pieces, and the editor's own bytes for the
+        // captures and for the text between matches that share a chunk.
         Matcher::Scan scan(matcher, job.subject, 0, job.control);
         while (scan.next(m)) {
-            job.spans.push_back(m.whole().start);
-            job.spans.push_back(m.whole().end);
-            for (const int g : job.groups) {
-                const Span s = g < int(m.groups.size()) ? m.groups[std::size_t(g)] : Span{};
-                job.spans.push_back(s.start);
-                job.spans.push_back(s.end);
+            const Span whole = m.whole();
+            if (job.chunks.empty() || whole.start - job.chunks.back().end > JoinGap ||
+                whole.end - job.chunks.back().start > JoinSpan)
+                job.chunks.push_back({whole.start, whole.start, QByteArray()});
+            Job::Chunk &chunk = job.chunks.back();
+            chunk.bytes.append(job.subject.constData() + chunk.end, whole.start - chunk.end);
+            for (std::size_t p = 0; p < job.replacement.size(); ++p) {
+                const int g = job.replacement[p].group;
+                if (g < 0)
+                    chunk.bytes += job.literals[p];
+                else if (g < int(m.groups.size()) && m.groups[std::size_t(g)].start >= 0)
+                    chunk.bytes.append(job.subject.constData() + m.groups[std::size_t(g)].start,
+                                       m.groups[std::size_t(g)].end - m.groups[std::size_t(g)].start);
             }
+            chunk.end = whole.end;
             ++job.count;
         }
         job.end = scan.end();
@@ -223,7 +261,8 @@ void TextSearch::work(Job &job)
 
 void TextSearch::finish()
 {
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
     const std::unique_ptr<Job> job = std::move(m_job);
     SearchOutcome outcome;
     outcome.kind = job->kind;
@@ -274,49 +313,12 @@ void TextSearch::replaceAll(Job &job, SearchOutcome &outcome)
 {
     if (job.count == 0)
         return;
-    // Literal pieces are turned into the editor's bytes once; captures and the text between
-    // matches are the editor's own bytes and go back exactly as they were.
-    std::vector<QByteArray> literals;
-    for (const Piece &piece : job.replacement)
-        literals.push_back(piece.group < 0 ? m_editor->editorBytes(piece.literal) : QByteArray());
-    const std::size_t stride = 2 + 2 * job.groups.size();
-    auto spanOf = [&](qsizetype match, std::size_t k) {
-        const qsizetype *p = job.spans.data() + std::size_t(match) * stride + 2 * k;
-        return Span{p[0], p[1]};
-    };
-    auto held = [&](qsizetype from, qsizetype to) {
-        return QByteArray::fromRawData(job.subject.constData() + from, to - from);
-    };
-
     const long before = m_editor->SendScintilla(QsciScintilla::SCI_GETLENGTH);
     SourceEditor::Compound change(m_editor);
-    // From the last match back, so that the positions of those before stay where they were.
-    for (qsizetype last = job.count - 1; last >= 0;) {
-        qsizetype first = last;
-        while (first > 0 && spanOf(first, 0).start - spanOf(first - 1, 0).end <= JoinGap &&
-               spanOf(last, 0).end - spanOf(first - 1, 0).start <= JoinSpan)
-            --first;
-        SourceEditor::Insertion with;
-        for (qsizetype k = first; k <= last; ++k) {
-            if (k > first)
-                with.addHeld(held(spanOf(k - 1, 0).end, spanOf(k, 0).start));
-            for (std::size_t p = 0; p < job.replacement.size(); ++p) {
-                const int group = job.replacement[p].group;
-                if (group < 0) {
-                    with.addHeld(literals[p]);
-                    continue;
-                }
-                const auto index =
-                    std::size_t(std::find(job.groups.begin(), job.groups.end(), group) - job.groups.begin());
-                const Span s = spanOf(k, 1 + index);
-                if (s.start >= 0)
-                    with.addHeld(held(s.start, s.end));
-            }
-        }
-        m_editor->replaceRange(job.base + spanOf(first, 0).start, job.base + spanOf(last, 0).end, with,
-                               SourceEditor::Caret::Unchanged);
-        last = first - 1;
-    }
+    // From the last chunk back, so that the positions of those before stay where they were.
+    for (auto chunk = job.chunks.crbegin(); chunk != job.chunks.crend(); ++chunk)
+        m_editor->replaceRange(job.base + chunk->start, job.base + chunk->end,
+                               SourceEditor::Insertion().addHeld(chunk->bytes), SourceEditor::Caret::Unchanged);
     outcome.replaced = int(std::min<qsizetype>(job.count, INT_MAX));
     outcome.growth = m_editor->SendScintilla(QsciScintilla::SCI_GETLENGTH) - before;
 }

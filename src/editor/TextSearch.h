@@ -1,9 +1,10 @@
 #pragma once
 // Finding and replacing in the document's text (Chinese, stray bytes and zero bytes included).
 // The matching runs on a thread of its own over a copy of the searched bytes, so the window
-// answers throughout and a search can be stopped; the result is put into the document on the
-// GUI thread, through SourceEditor::replaceRange, and only if the text has not changed since the
-// copy was taken. Positions are the editor's own (byte offsets of its UTF-8 text). A capture that
+// answers throughout and a search can be stopped (find next and previous first try for a moment
+// on the editor's own bytes, which is where most of them end); the result is put into the
+// document on the GUI thread, through SourceEditor::replaceRange, and only if the text has not
+// changed since the search began. Positions are the editor's own (byte offsets of its UTF-8 text). A capture that
 // covers a stray byte writes that byte back.
 #include "editor/Matcher.h"
 
