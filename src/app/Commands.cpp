@@ -15,6 +15,7 @@
 #include "document/Document.h"
 #include "editor/Appearance.h"
 #include "editor/FindReplaceDialog.h"
+#include "editor/GoToLineDialog.h"
 #include "editor/SourceEditor.h"
 #include "snippets/Snippets.h"
 #include "snippets/Templates.h"

@@ -80,14 +80,6 @@ bool listening()
     return eventSink() || QAccessible::isActive();
 }
 
-void deliver(QAccessibleEvent *event)
-{
-    if (eventSink())
-        eventSink()(event);
-    else
-        QAccessible::updateAccessibility(event);
-}
-
 QAccessibleInterface *editorFactory(const QString &className, QObject *object)
 {
     if (className == QLatin1String("SourceEditor"))
@@ -324,19 +316,24 @@ void EditorAccessible::insertText(int offset, const QString &text)
 
 void EditorAccessible::replaceText(int startOffset, int endOffset, const QString &text)
 {
-    if (editor()->isReadOnly())
-        return;
-    const QByteArray utf8 = text.toUtf8();
     SourceEditor *e = editor();
-    e->SendScintilla(Sci::SCI_SETTARGETRANGE, static_cast<unsigned long>(positionOfOffset(e, startOffset)),
-                     positionOfOffset(e, endOffset));
-    e->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.constData());
-    e->reportChanges();
+    if (e->isReadOnly())
+        return;
+    e->replaceRange(positionOfOffset(e, startOffset), positionOfOffset(e, endOffset), text,
+                    SourceEditor::Caret::Unchanged);
 }
 
 void setAccessibilityEventSink(std::function<void(QAccessibleEvent *)> sink)
 {
     eventSink() = std::move(sink);
+}
+
+void announce(QAccessibleEvent *event)
+{
+    if (eventSink())
+        eventSink()(event);
+    else
+        QAccessible::updateAccessibility(event);
 }
 
 void AccessibleChanges::before(const SourceEditor *editor, bool insert, long position, long length)
@@ -369,10 +366,10 @@ void AccessibleChanges::report(SourceEditor *editor)
     for (const Change &change : changes) {
         if (change.insert) {
             QAccessibleTextInsertEvent event(editor, change.offset, change.text);
-            deliver(&event);
+            announce(&event);
         } else {
             QAccessibleTextRemoveEvent event(editor, change.offset, change.text);
-            deliver(&event);
+            announce(&event);
         }
     }
 }
@@ -394,7 +391,7 @@ void installEditorAccessibility(SourceEditor *editor)
         if (!listening())
             return;
         QAccessibleTextCursorEvent event(editor, accessibleOffset(editor, send(editor, Sci::SCI_GETCURRENTPOS)));
-        deliver(&event);
+        announce(&event);
     });
     QObject::connect(editor, &QsciScintilla::selectionChanged, editor, [editor] {
         if (!listening())
@@ -402,7 +399,7 @@ void installEditorAccessibility(SourceEditor *editor)
         QAccessibleTextSelectionEvent event(editor, accessibleOffset(editor, send(editor, Sci::SCI_GETSELECTIONSTART)),
                                             accessibleOffset(editor, send(editor, Sci::SCI_GETSELECTIONEND)));
         event.setCursorPosition(accessibleOffset(editor, send(editor, Sci::SCI_GETCURRENTPOS)));
-        deliver(&event);
+        announce(&event);
     });
 }
 

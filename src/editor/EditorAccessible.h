@@ -79,10 +79,11 @@ private:
 int accessibleOffset(const SourceEditor *editor, long position);
 long positionOfOffset(const SourceEditor *editor, int offset);
 
-// Where the events go: to QAccessible::updateAccessibility while an assistive technology is
-// active. A sink set here (a tool or a test that watches the editor) receives them instead,
-// active or not; an empty one restores the default.
+// Where the events of the editor and of its dialogs go: to QAccessible::updateAccessibility
+// while an assistive technology is active. A sink set here (a tool or a test that watches the
+// editor) receives them instead, active or not; an empty one restores the default.
 void setAccessibilityEventSink(std::function<void(QAccessibleEvent *)> sink);
+void announce(QAccessibleEvent *event);
 
 // Gives the editor the interface above and has it report caret and selection moves.
 // Called once per editor.

@@ -1,21 +1,25 @@
 #include "editor/FindReplaceDialog.h"
 
+#include "editor/EditorAccessible.h"
 #include "editor/SourceEditor.h"
 
 #include <QAccessible>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace editor {
 
 namespace {
+
+// How long a search runs before it shows its progress and the 取消 button.
+constexpr int ProgressDelayMs = 300;
 
 QCheckBox *checkBox(QWidget *parent, const char *name, const char *caption)
 {
@@ -62,11 +66,26 @@ FindReplaceDialog::FindReplaceDialog(SourceEditor *editor, QWidget *parent)
     auto *replaceOne = button(this, "ReplaceButton", "替换(&R)");
     auto *replaceEvery = button(this, "ReplaceAllButton", "全部替换(&L)");
     auto *close = button(this, "FindCloseButton", "关闭");
+    m_actions = {next, previous, replaceOne, replaceEvery};
 
+    // The result line: its accessible name and description are its text (查找结果 while empty).
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("FindStatus"));
     m_status->setAccessibleName(QStringLiteral("查找结果"));
     m_status->setMinimumWidth(260);
+    m_status->setWordWrap(true);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("FindProgress"));
+    m_progress->setAccessibleName(QStringLiteral("查找进度"));
+    m_progress->setRange(0, 100);
+    m_progress->hide();
+    m_cancel = button(this, "FindCancelButton", "取消");
+    m_cancel->hide();
+    m_slow = new QTimer(this);
+    m_slow->setSingleShot(true);
+    m_slow->setInterval(ProgressDelayMs);
+    m_progressTick = new QTimer(this);
+    m_progressTick->setInterval(100);
 
     auto *fields = new QGridLayout;
     fields->addWidget(findLabel, 0, 0);
@@ -83,6 +102,10 @@ FindReplaceDialog::FindReplaceDialog(SourceEditor *editor, QWidget *parent)
     left->addLayout(fields);
     left->addLayout(options);
     left->addWidget(m_status);
+    auto *progress = new QHBoxLayout;
+    progress->addWidget(m_progress, 1);
+    progress->addWidget(m_cancel);
+    left->addLayout(progress);
     left->addStretch();
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {next, previous, replaceOne, replaceEvery, close})
@@ -97,7 +120,14 @@ FindReplaceDialog::FindReplaceDialog(SourceEditor *editor, QWidget *parent)
     connect(replaceOne, &QPushButton::clicked, this, &FindReplaceDialog::replace);
     connect(replaceEvery, &QPushButton::clicked, this, &FindReplaceDialog::replaceAll);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
-    connect(m_find, &QLineEdit::textChanged, this, [this] { say(QString()); });
+    connect(m_cancel, &QPushButton::clicked, this, &FindReplaceDialog::cancelSearch);
+    connect(m_find, &QLineEdit::textChanged, this, [this] {
+        if (!searching())
+            say(QString());
+    });
+    connect(&m_search, &TextSearch::finished, this, &FindReplaceDialog::searchFinished);
+    connect(m_slow, &QTimer::timeout, this, &FindReplaceDialog::showProgress);
+    connect(m_progressTick, &QTimer::timeout, this, [this] { m_progress->setValue(m_search.percent()); });
 }
 
 void FindReplaceDialog::showFind()
@@ -123,7 +153,8 @@ void FindReplaceDialog::open(bool replacing)
     }
     m_selectionOnly->setEnabled(multiLine);
     m_selectionOnly->setChecked(multiLine);
-    say(QString());
+    if (!searching())
+        say(QString());
     show();
     raise();
     activateWindow();
@@ -153,8 +184,13 @@ void FindReplaceDialog::say(const QString &text)
     if (m_status->text() == text)
         return;
     m_status->setText(text);
-    QAccessibleValueChangeEvent event(m_status, text);
-    QAccessible::updateAccessibility(&event);
+    m_status->setAccessibleName(text.isEmpty() ? QStringLiteral("查找结果") : text);
+    m_status->setAccessibleDescription(text);
+    // A screen reader hears the new result wherever the focus is.
+    QAccessibleEvent name(m_status, QAccessible::NameChanged);
+    announce(&name);
+    QAccessibleEvent description(m_status, QAccessible::DescriptionChanged);
+    announce(&description);
 }
 
 QString FindReplaceDialog::status() const
@@ -162,94 +198,111 @@ QString FindReplaceDialog::status() const
     return m_status->text();
 }
 
-bool FindReplaceDialog::ready()
-{
-    const QString problem = TextSearch::problem(options());
-    say(problem);
-    return problem.isEmpty();
-}
-
-bool FindReplaceDialog::find(bool backwards)
-{
-    if (!ready())
-        return false;
-    bool wrapped = false;
-    if (!m_search.findNext(options(), range(), backwards, &wrapped)) {
-        say(QStringLiteral("找不到“%1”").arg(m_find->text()));
-        return false;
-    }
-    say(wrapped ? (backwards ? QStringLiteral("已到开头，从末尾继续查找") : QStringLiteral("已到末尾，从开头继续查找"))
-                : QString());
-    return true;
-}
-
 bool FindReplaceDialog::findNext()
 {
-    return find(false);
+    return run(SearchKind::Next);
 }
+
 bool FindReplaceDialog::findPrevious()
 {
-    return find(true);
+    return run(SearchKind::Previous);
 }
 
 bool FindReplaceDialog::replace()
 {
-    if (!ready())
+    return run(SearchKind::Replace);
+}
+
+bool FindReplaceDialog::replaceAll()
+{
+    return run(SearchKind::ReplaceAll);
+}
+
+bool FindReplaceDialog::run(SearchKind kind)
+{
+    if (searching())
         return false;
-    SearchRange scope = range();
-    const long before = m_editor->SendScintilla(QsciScintilla::SCI_GETLENGTH);
-    const bool replaced = m_search.replaceSelection(options(), m_replace->text(), scope);
-    if (replaced && m_selectionOnly->isChecked())
-        m_scope.end += m_editor->SendScintilla(QsciScintilla::SCI_GETLENGTH) - before;
-    find(false);
-    return replaced;
+    const QString problem = m_search.problem(options());
+    if (!problem.isEmpty()) {
+        say(problem);
+        return false;
+    }
+    if (!m_search.start(kind, options(), m_replace->text(), range()))
+        return false;
+    for (QPushButton *b : m_actions)
+        b->setEnabled(false);
+    m_slow->start();
+    return true;
 }
 
-int FindReplaceDialog::replaceAll()
+void FindReplaceDialog::showProgress()
 {
-    if (!ready())
-        return 0;
-    SearchRange scope = range();
-    const int count = m_search.replaceAll(options(), m_replace->text(), &scope);
+    if (!searching())
+        return;
+    say(QStringLiteral("正在查找…"));
+    m_progress->setValue(m_search.percent());
+    m_progress->show();
+    m_cancel->show();
+    m_progressTick->start();
+    if (!isVisible()) // F3 with the dialog closed: the 取消 button is here
+        show();
+}
+
+void FindReplaceDialog::cancelSearch()
+{
+    m_search.cancel();
+}
+
+void FindReplaceDialog::reject()
+{
+    cancelSearch();
+    QDialog::reject();
+}
+
+void FindReplaceDialog::searchFinished(const SearchOutcome &outcome)
+{
+    m_slow->stop();
+    m_progressTick->stop();
+    m_progress->hide();
+    m_cancel->hide();
+    for (QPushButton *b : m_actions)
+        b->setEnabled(true);
     if (m_selectionOnly->isChecked())
-        m_scope = scope;
-    say(count == 0 ? QStringLiteral("找不到“%1”").arg(m_find->text()) : QStringLiteral("已替换 %1 处").arg(count));
-    return count;
-}
-
-void goToLine(SourceEditor *editor, int line)
-{
-    const int lines = editor->lineCount();
-    const long index = qBound(1, line, lines) - 1;
-    const long pos = editor->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, index);
-    editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, pos);
-    editor->setFocus();
-}
-
-GoToLineDialog::GoToLineDialog(SourceEditor *editor, QWidget *parent) : QDialog(parent), m_editor(editor)
-{
-    setObjectName(QStringLiteral("GoToLineDialog"));
-    setWindowTitle(QStringLiteral("转到行"));
-    m_line = new QSpinBox(this);
-    m_line->setObjectName(QStringLiteral("LineNumberBox"));
-    m_line->setRange(1, editor->lineCount());
-    m_line->setValue(editor->caretLine());
-    auto *label = new QLabel(QStringLiteral("行号（1 - %1）(&L)：").arg(editor->lineCount()), this);
-    label->setBuddy(m_line);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &GoToLineDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(label);
-    layout->addWidget(m_line);
-    layout->addWidget(buttons);
-    m_line->selectAll();
-}
-
-void GoToLineDialog::accept()
-{
-    goToLine(m_editor, m_line->value());
-    QDialog::accept();
+        m_scope.end += outcome.growth;
+    const QString notFound = QStringLiteral("找不到“%1”").arg(m_find->text());
+    switch (outcome.end) {
+    case SearchOutcome::End::Cancelled:
+        say(QStringLiteral("已取消查找，文档未改动"));
+        break;
+    case SearchOutcome::End::TooComplex:
+        say(QStringLiteral("表达式太复杂，无法完成查找，文档未改动"));
+        break;
+    case SearchOutcome::End::Changed:
+        say(QStringLiteral("查找期间文档已修改，请重新查找"));
+        break;
+    case SearchOutcome::End::Done:
+        switch (outcome.kind) {
+        case SearchKind::Next:
+        case SearchKind::Previous:
+            if (!outcome.found)
+                say(notFound);
+            else if (outcome.wrapped)
+                say(outcome.kind == SearchKind::Previous ? QStringLiteral("已到开头，从末尾继续查找")
+                                                         : QStringLiteral("已到末尾，从开头继续查找"));
+            else
+                say(QString());
+            break;
+        case SearchKind::Replace: // on to the next match
+            if (run(SearchKind::Next))
+                return;
+            break;
+        case SearchKind::ReplaceAll:
+            say(outcome.replaced == 0 ? notFound : QStringLiteral("已替换 %1 处").arg(outcome.replaced));
+            break;
+        }
+        break;
+    }
+    emit searched();
 }
 
 } // namespace editor

@@ -1,6 +1,8 @@
 #pragma once
 // 查找 / 替换: one non-modal dialog beside the editor. It searches the text as shown, reports in
-// its own status line (never in a message box), and changes the document only through the editor.
+// its own result line (never in a message box; a screen reader hears each new result), and
+// changes the document only through the editor. A search that runs long shows its progress and
+// a 取消 button; the window answers meanwhile.
 #include "editor/TextSearch.h"
 
 #include <QDialog>
@@ -8,8 +10,9 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
-class QSpinBox;
+class QTimer;
 class SourceEditor;
 
 namespace editor {
@@ -24,21 +27,33 @@ public:
     void showFind();
     void showReplace();
 
-    // 查找下一个 / 查找上一个 (also F3 / Shift+F3 with the dialog closed): true when found.
+    // 查找下一个 / 查找上一个 (also F3 / Shift+F3 with the dialog closed), 替换 (the selection if
+    // it is a match, then the next one), 全部替换: each starts a search whose end the result line
+    // tells, followed by searched(). False when none started: the options are not valid (the
+    // result line says why) or a search is under way.
     bool findNext();
     bool findPrevious();
     bool replace();
-    int replaceAll();
+    bool replaceAll();
+    // 取消: stops the search under way; the document stays as it was.
+    void cancelSearch();
+    bool searching() const { return m_search.running(); }
 
-    // The status line's text.
+    // The result line's text.
     QString status() const;
+
+    void reject() override; // closing stops a search under way
+
+signals:
+    void searched();
 
 private:
     void open(bool replacing);
     SearchOptions options() const;
     SearchRange range() const;
-    bool ready(); // says why not in the status line
-    bool find(bool backwards);
+    bool run(SearchKind kind);
+    void searchFinished(const SearchOutcome &outcome);
+    void showProgress();
     void say(const QString &text);
 
     SourceEditor *m_editor;
@@ -51,22 +66,12 @@ private:
     QCheckBox *m_wrap;
     QCheckBox *m_selectionOnly;
     QLabel *m_status;
+    QProgressBar *m_progress;
+    QPushButton *m_cancel;
+    QList<QPushButton *> m_actions;
+    QTimer *m_slow; // a search still running after it shows its progress
+    QTimer *m_progressTick;
     SearchRange m_scope; // the selection the dialog was opened with, when it spans lines
-};
-
-// 转到行: moves the caret to the start of line (1-based, clamped to the document's lines).
-void goToLine(SourceEditor *editor, int line);
-
-// The dialog that asks for the line: its spin box runs from 1 to the line count, shown in the label.
-class GoToLineDialog : public QDialog {
-    Q_OBJECT
-public:
-    GoToLineDialog(SourceEditor *editor, QWidget *parent);
-    void accept() override;
-
-private:
-    SourceEditor *m_editor;
-    QSpinBox *m_line;
 };
 
 } // namespace editor

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cstdlib>
 #include <malloc.h>
 #include <utility>
@@ -96,6 +97,7 @@ void SourceEditor::noteChange(int modificationType, long position, long length)
     if (!insert && !(modificationType & SC_MOD_BEFOREDELETE))
         return;
     m_changePending = true;
+    ++m_changeCount;
     if (position < m_columnMark.position)
         m_columnMark.position = -1;
     if (insert)
@@ -162,10 +164,10 @@ bool SourceEditor::viewportEvent(QEvent *event)
     return handled;
 }
 
+// QsciScintilla's own ways of putting text in, each turned to the one road.
 void SourceEditor::append(const QString &text)
 {
-    QsciScintilla::append(text);
-    reportChanges();
+    replaceRange(long(rawLength()), long(rawLength()), text, Caret::Unchanged);
 }
 
 void SourceEditor::clear()
@@ -182,14 +184,14 @@ void SourceEditor::cut()
 
 void SourceEditor::insert(const QString &text)
 {
-    QsciScintilla::insert(text);
-    reportChanges();
+    const long pos = SendScintilla(SCI_GETCURRENTPOS);
+    replaceRange(pos, pos, text, Caret::Unchanged);
 }
 
 void SourceEditor::insertAt(const QString &text, int line, int index)
 {
-    QsciScintilla::insertAt(text, line, index);
-    reportChanges();
+    const long pos = positionFromLineIndex(line, index);
+    replaceRange(pos, pos, text, Caret::Unchanged);
 }
 
 void SourceEditor::paste()
@@ -205,16 +207,15 @@ void SourceEditor::pasteFrom(QClipboard::Mode mode)
     bool rectangular = false;
     if (!source || !canInsertFromMimeData(source))
         return;
-    const QByteArray bytes = fromMimeData(source, rectangular);
+    QsciScintilla::fromMimeData(source, rectangular);
     if (rectangular || SendScintilla(SCI_GETSELECTIONS) > 1) {
         if (mode == QClipboard::Clipboard)
             QsciScintilla::paste();
         reportChanges();
         return;
     }
-    SendScintilla(SCI_BEGINUNDOACTION);
-    replaceSelectionRaw(bytes);
-    SendScintilla(SCI_ENDUNDOACTION);
+    replaceRange(SendScintilla(SCI_GETSELECTIONSTART), SendScintilla(SCI_GETSELECTIONEND), insertionFrom(source),
+                 Caret::AfterText);
 }
 
 QStringList SourceEditor::localFiles(const QMimeData *mime)
@@ -244,9 +245,11 @@ void SourceEditor::dropEvent(QDropEvent *event)
     }
     // Scintilla's own drop turns every line end into CR LF; here the dropped text goes in as it
     // is. A rectangular piece is left to Scintilla.
+    const QMimeData *mime = event->mimeData();
     bool rectangular = false;
-    const QByteArray bytes = event->mimeData() ? fromMimeData(event->mimeData(), rectangular) : QByteArray();
-    if (rectangular || isReadOnly() || !event->mimeData() || !canInsertFromMimeData(event->mimeData())) {
+    if (mime)
+        QsciScintilla::fromMimeData(mime, rectangular);
+    if (rectangular || isReadOnly() || !mime || !canInsertFromMimeData(mime)) {
         QsciScintilla::dropEvent(event);
         reportChanges();
         return;
@@ -261,19 +264,14 @@ void SourceEditor::dropEvent(QDropEvent *event)
     const long selEnd = SendScintilla(SCI_GETSELECTIONEND);
     if (fromHere && pos >= selStart && pos <= selEnd)
         return; // dropped onto itself
-    ++m_quiet;
-    SendScintilla(SCI_BEGINUNDOACTION);
+    const Insertion dropped = insertionFrom(mime);
+    Compound change(this);
     if (moving) {
         SendScintilla(SCI_DELETERANGE, selStart, selEnd - selStart);
         if (pos > selEnd)
             pos -= selEnd - selStart;
     }
-    SendScintilla(SCI_SETTARGETRANGE, pos, pos);
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
-    SendScintilla(SCI_SETSEL, pos, pos + bytes.size());
-    SendScintilla(SCI_ENDUNDOACTION);
-    --m_quiet;
-    reportChanges();
+    replaceRange(pos, pos, dropped, Caret::SelectText);
 }
 
 void SourceEditor::keyPressEvent(QKeyEvent *event)
@@ -283,7 +281,42 @@ void SourceEditor::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+        typeSpecial(event->text())) {
+        event->accept();
+        return;
+    }
     QsciScintilla::keyPressEvent(event);
+}
+
+void SourceEditor::inputMethodEvent(QInputMethodEvent *event)
+{
+    // A committed text that Scintilla would not hold as the code page does goes in by the one
+    // road; what is being composed (none, here) and the attributes are still Scintilla's.
+    const QString commit = event->commitString();
+    if (!commit.isEmpty() && event->preeditString().isEmpty() && !typedAsItself(commit)) {
+        QInputMethodEvent rest(QString(), event->attributes());
+        QsciScintilla::inputMethodEvent(&rest);
+        typeSpecial(commit);
+        event->accept();
+        return;
+    }
+    QsciScintilla::inputMethodEvent(event);
+}
+
+bool SourceEditor::typedAsItself(const QString &text) const
+{
+    // Scintilla types a character beyond the BMP (a surrogate pair) not at all.
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }) &&
+           editorBytes(text) == text.toUtf8();
+}
+
+bool SourceEditor::typeSpecial(const QString &text)
+{
+    if (text.isEmpty() || isReadOnly() || SendScintilla(SCI_GETSELECTIONS) > 1 || typedAsItself(text))
+        return false;
+    replaceRange(SendScintilla(SCI_GETSELECTIONSTART), SendScintilla(SCI_GETSELECTIONEND), text, Caret::AfterText);
+    return true;
 }
 
 void SourceEditor::redo()
@@ -300,14 +333,12 @@ void SourceEditor::removeSelectedText()
 
 void SourceEditor::replaceSelectedText(const QString &text)
 {
-    QsciScintilla::replaceSelectedText(text);
-    reportChanges();
+    replaceRange(SendScintilla(SCI_GETSELECTIONSTART), SendScintilla(SCI_GETSELECTIONEND), text, Caret::AfterText);
 }
 
 void SourceEditor::setText(const QString &text)
 {
-    QsciScintilla::setText(text);
-    reportChanges();
+    replaceRange(0, long(rawLength()), text, Caret::Unchanged);
 }
 
 void SourceEditor::undo()
@@ -321,28 +352,77 @@ qsizetype SourceEditor::rawLength() const
     return static_cast<qsizetype>(SendScintilla(SCI_GETLENGTH));
 }
 
-void SourceEditor::replaceSelectionRaw(const QByteArray &utf8)
+SourceEditor::Insertion &SourceEditor::Insertion::addText(const QString &text)
 {
-    // Replace through the target so that zero bytes and raw bytes go in as they are.
+    m_pieces.append(Piece{text, QByteArray(), false});
+    return *this;
+}
+
+SourceEditor::Insertion &SourceEditor::Insertion::addHeld(const QByteArray &editorBytes)
+{
+    m_pieces.append(Piece{QString(), editorBytes, true});
+    return *this;
+}
+
+QByteArray SourceEditor::editorBytes(const QString &text) const
+{
+    return codepage::fromText(text, encoding());
+}
+
+QByteArray SourceEditor::bytesOf(const Insertion &insertion) const
+{
+    if (insertion.m_pieces.size() == 1) {
+        const Insertion::Piece &only = insertion.m_pieces.first();
+        return only.isHeld ? only.held : editorBytes(only.text);
+    }
+    QByteArray bytes;
+    for (const Insertion::Piece &piece : insertion.m_pieces)
+        bytes += piece.isHeld ? piece.held : editorBytes(piece.text);
+    return bytes;
+}
+
+long SourceEditor::replaceRange(long start, long end, const Insertion &with, Caret caret)
+{
+    // Through the target, so that the bytes go in exactly as they are (no line-end conversion).
+    const QByteArray bytes = bytesOf(with);
     ++m_quiet;
-    SendScintilla(SCI_TARGETFROMSELECTION);
-    const long start = SendScintilla(SCI_GETTARGETSTART);
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.constData());
-    const long end = start + utf8.size();
-    SendScintilla(SCI_SETSEL, end, end);
-    SendScintilla(SCI_SCROLLCARET);
+    SendScintilla(SCI_SETTARGETRANGE, start, end);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    const long after = start + long(bytes.size());
+    if (caret == Caret::AfterText) {
+        SendScintilla(SCI_SETSEL, after, after);
+        SendScintilla(SCI_SCROLLCARET);
+    } else if (caret == Caret::SelectText) {
+        SendScintilla(SCI_SETSEL, start, after);
+    }
     --m_quiet;
     reportChanges(true);
+    return after;
+}
+
+SourceEditor::Compound::Compound(SourceEditor *editor) : m_editor(editor)
+{
+    ++m_editor->m_quiet;
+    m_editor->SendScintilla(SCI_BEGINUNDOACTION);
+}
+
+SourceEditor::Compound::~Compound()
+{
+    m_editor->SendScintilla(SCI_ENDUNDOACTION);
+    --m_editor->m_quiet;
+    m_editor->reportChanges();
 }
 
 void SourceEditor::insertAtCaret(const QString &text)
 {
-    replaceSelectionRaw(codepage::fromText(text, encoding()));
+    replaceRange(SendScintilla(SCI_GETSELECTIONSTART), SendScintilla(SCI_GETSELECTIONEND), text, Caret::AfterText);
 }
 
 void SourceEditor::insertAtCaretBytes(const QByteArray &gb18030)
 {
-    replaceSelectionRaw(codepage::toEditor(gb18030));
+    // The editor's bytes of GB18030 bytes are what it holds of a file with them.
+    replaceRange(SendScintilla(SCI_GETSELECTIONSTART), SendScintilla(SCI_GETSELECTIONEND),
+                 Insertion().addHeld(codepage::toEditor(gb18030)), Caret::AfterText);
 }
 
 void SourceEditor::insertPieces(const QStringList &pieces)
@@ -419,14 +499,23 @@ QMimeData *SourceEditor::toMimeData(const QByteArray &text, bool rectangular) co
 
 QByteArray SourceEditor::fromMimeData(const QMimeData *source, bool &rectangular) const
 {
-    const QByteArray text = QsciScintilla::fromMimeData(source, rectangular); // also sets rectangular
+    // What Scintilla inserts by itself (a rectangular piece): the same bytes as the one road.
+    QsciScintilla::fromMimeData(source, rectangular); // sets rectangular
+    return bytesOf(insertionFrom(source));
+}
+
+SourceEditor::Insertion SourceEditor::insertionFrom(const QMimeData *source) const
+{
     if (source->hasFormat(EditorBytesFormat)) {
         // Taken only when it is what this editor holds: valid UTF-8.
         const QByteArray exact = source->data(EditorBytesFormat);
         if (QString::fromUtf8(exact).toUtf8() == exact)
-            return exact;
+            return Insertion().addHeld(exact);
     }
-    return codepage::fromText(QString::fromUtf8(text), encoding());
+    if (source->hasText())
+        return Insertion(source->text());
+    bool rectangular = false;
+    return Insertion(QString::fromUtf8(QsciScintilla::fromMimeData(source, rectangular)));
 }
 
 int SourceEditor::selectionLength() const
@@ -438,10 +527,8 @@ int SourceEditor::selectionLength() const
 
 void SourceEditor::deleteSelection()
 {
-    QClipboard *clipboard = QApplication::clipboard();
-    const QString saved = clipboard->text();
-    cut();
-    clipboard->setText(saved);
+    if (!SendScintilla(SCI_GETSELECTIONEMPTY))
+        removeSelectedText();
 }
 
 void SourceEditor::selectRange(int start, int end)

@@ -1,8 +1,9 @@
 #pragma once
 // The document editor. It holds the text as UTF-8 inside Scintilla; bytes that
 // are not valid in the document's code page (GB18030 or UTF-8) are kept raw, so the
-// document's bytes round-trip exactly (see CodePage.h). Everything that enters the document goes through
-// insertAtCaret(); every change is announced once by documentChanged().
+// document's bytes round-trip exactly (see CodePage.h). Text enters the document through one road: editorBytes() turns
+// it into the editor's bytes and replaceRange() writes them; typing, paste, drop, InsertAtCaret, find/replace and the
+// accessibility interface all take it. Every change is announced once by documentChanged().
 #include "encoding/EncodedBlocks.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -26,6 +27,54 @@ public:
 
     explicit SourceEditor(QWidget *parent = nullptr);
     ~SourceEditor() override;
+
+    // Text on its way into the document, in pieces: Unicode text, which editorBytes() turns into
+    // the editor's bytes, and held bytes, bytes that an editor of this program already holds (a
+    // search's capture, this program's own clipboard, the text between two replaced matches),
+    // which go in exactly as they are. A text converts to an insertion of itself.
+    class Insertion {
+    public:
+        Insertion() = default;
+        Insertion(const QString &text) { addText(text); } // NOLINT(google-explicit-constructor)
+        Insertion &addText(const QString &text);
+        Insertion &addHeld(const QByteArray &editorBytes);
+
+    private:
+        friend class SourceEditor;
+        struct Piece {
+            QString text;
+            QByteArray held;
+            bool isHeld = false;
+        };
+        QList<Piece> m_pieces;
+    };
+    // Where the caret goes after a replacement.
+    enum class Caret {
+        AfterText,  // directly after the new text, nothing selected (InsertAtCaret)
+        SelectText, // the new text selected (a drop)
+        Unchanged   // where it was, moved along by the edit (an assistive technology's edit)
+    };
+
+    // The one road into the document: the editor's bytes [start, end) (positions at characters)
+    // are replaced by the insertion. One change, one documentChanged() (unless a Compound is
+    // under way). Returns the position after the new text.
+    long replaceRange(long start, long end, const Insertion &with, Caret caret);
+    // The editor's bytes of a text: the code page's (codepage::fromText). The only conversion
+    // from Unicode text to what the editor holds; the search turns its pattern with it too.
+    QByteArray editorBytes(const QString &text) const;
+    // Edits made while one lives are one change: one undo step, one documentChanged() at its end.
+    class Compound {
+    public:
+        explicit Compound(SourceEditor *editor);
+        ~Compound();
+        Compound(const Compound &) = delete;
+        Compound &operator=(const Compound &) = delete;
+
+    private:
+        SourceEditor *m_editor;
+    };
+    // Counts the changes of the text: equal counts, same text.
+    quint64 changeCount() const { return m_changeCount; }
 
     // InsertAtCaret: replace the selection (or insert at the caret) with text; the caret
     // ends directly after it with nothing selected. One documentChanged() per call.
@@ -63,7 +112,7 @@ public:
     static QStringList localFiles(const QMimeData *mime);
 
     int selectionLength() const; // selected characters, 0 when nothing is selected
-    // DeleteSelection: remove the selection, leaving the clipboard's text as it was.
+    // DeleteSelection: remove the selection; the clipboard is not touched at all.
     void deleteSelection();
     // Select-range with start 0 and end -1: the whole text.
     void selectRange(int start, int end);
@@ -114,13 +163,22 @@ protected:
     bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     // Files dragged here are left to the window, which opens them.
     void dragEnterEvent(QDragEnterEvent *event) override;
 
 private:
     encoding::EncodedBlocks::TextRange textRange() const;
     qsizetype rawLength() const;
-    void replaceSelectionRaw(const QByteArray &utf8);
+    QByteArray bytesOf(const Insertion &insertion) const;
+    Insertion insertionFrom(const QMimeData *source) const;
+    // Whether Scintilla's own typing puts text in exactly as the code page would: not so for a
+    // zero, the stray range or a lone surrogate (held otherwise than as their UTF-8), nor beyond
+    // the BMP (which Scintilla does not type at all).
+    bool typedAsItself(const QString &text) const;
+    // Typed text that is not typed as itself replaces the selection by the one road; false
+    // (nothing done) for any other.
+    bool typeSpecial(const QString &text);
     void pasteFrom(QClipboard::Mode mode);
     void noteChange(int modificationType, long position, long length);
     void reportChanges(bool always);
@@ -130,6 +188,7 @@ private:
     int m_quiet = 0;              // >0 while a compound change is under way; it reports itself once
     bool m_changePending = false; // the text has changed since the last report
     bool m_reportQueued = false;
+    quint64 m_changeCount = 0;
     int m_marginDigits = 0;
     // The last caret column worked out: the characters from its line's start to position. The
     // next one counts from here when it is on the same line (on a line of megabytes, counting

@@ -1,50 +1,107 @@
 #include "editor/TextSearch.h"
 
 #include "editor/SourceEditor.h"
-#include "encoding/CodePage.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <climits>
 
 namespace editor {
 
 namespace {
 
-// UTF-8 bytes of the UTF-16 text before index i, counted from index `from` (at byte `base`).
-class Utf8Offsets {
-public:
-    Utf8Offsets(const QString &text, long base) : m_text(text), m_byte(base) {}
-    long at(qsizetype index)
-    {
-        // Matches come in order, so the walk goes on from where it stopped (or starts over).
-        if (index < m_index) {
-            m_byte -= walk(index, m_index);
-        } else {
-            m_byte += walk(m_index, index);
-        }
-        m_index = index;
-        return m_byte;
-    }
+// Replacements that lie this close together are written as one edit with the text between
+// them, so that a page with a million matches costs a few thousand edits, not a million.
+constexpr qsizetype JoinGap = 4096;
+constexpr qsizetype JoinSpan = 1 << 20;
 
-private:
-    long walk(qsizetype from, qsizetype to) const
-    {
-        long bytes = 0;
-        for (qsizetype i = from; i < to; ++i) {
-            const char16_t u = m_text[i].unicode();
-            bytes += u < 0x80                      ? 1
-                     : u < 0x800                   ? 2
-                     : (u >= 0xD800 && u < 0xDC00) ? 4
-                     : (u >= 0xDC00 && u < 0xE000) ? 0
-                                                   : 3;
-        }
-        return bytes;
-    }
-    const QString &m_text;
-    qsizetype m_index = 0;
-    long m_byte;
+// Find next and previous first try for this long, and this many steps per attempt, on the GUI
+// thread; what they do not finish so goes to the search's thread.
+constexpr std::chrono::milliseconds QuickTry(30);
+constexpr uint32_t QuickTrySteps = 100'000;
+
+// A replacement text in pieces: literal text, or a capture (\0 .. \9). \n, \t and \\ stand for
+// what they name, a backslash before anything else for that character. Without regular
+// expressions the whole text is literal.
+struct Piece {
+    QString literal;
+    int group = -1;
 };
+
+std::vector<Piece> parseReplacement(const QString &replacement, bool regex)
+{
+    std::vector<Piece> pieces(1);
+    if (!regex) {
+        pieces.back().literal = replacement;
+        return pieces;
+    }
+    for (qsizetype i = 0; i < replacement.size(); ++i) {
+        const QChar c = replacement[i];
+        if (c != QLatin1Char('\\') || i + 1 == replacement.size()) {
+            pieces.back().literal += c;
+            continue;
+        }
+        const QChar n = replacement[++i];
+        if (n.isDigit() && n.unicode() < 0x80) {
+            pieces.push_back(Piece{QString(), n.digitValue()});
+            pieces.emplace_back();
+        } else if (n == QLatin1Char('n')) {
+            pieces.back().literal += QLatin1Char('\n');
+        } else if (n == QLatin1Char('t')) {
+            pieces.back().literal += QLatin1Char('\t');
+        } else {
+            pieces.back().literal += n;
+        }
+    }
+    return pieces;
+}
 
 } // namespace
 
-QString TextSearch::problem(const SearchOptions &options)
+struct TextSearch::Job {
+    SearchKind kind = SearchKind::Next;
+    std::unique_ptr<Matcher> matcher;
+    QByteArray subject;                 // the range's bytes, copied from the editor
+    long base = 0;                      // where they start in the editor
+    qsizetype selStart = 0, selEnd = 0; // the selection, as offsets into subject
+    bool wrap = true;
+    std::vector<Piece> replacement;
+    std::vector<QByteArray> literals; // ReplaceAll: the editor's bytes of each literal piece
+    quint64 changeCount = 0;
+    SearchControl control;
+
+    Matcher::End end = Matcher::End::Done;
+    bool found = false;
+    bool wrapped = false;
+    Match match; // Next, Previous, Replace
+    // ReplaceAll: the new bytes of each stretch of the subject that holds matches close together.
+    struct Chunk {
+        qsizetype start, end;
+        QByteArray bytes;
+    };
+    std::vector<Chunk> chunks;
+    qsizetype count = 0;
+};
+
+TextSearch::TextSearch(SourceEditor *editor, QObject *parent) : QObject(parent), m_editor(editor)
+{
+    // A change to the text makes a running search's result useless: it stops at once.
+    connect(editor, &SourceEditor::documentChanged, this, [this] {
+        if (m_job && m_editor->changeCount() != m_job->changeCount)
+            cancel();
+    });
+}
+
+TextSearch::~TextSearch()
+{
+    if (m_thread.joinable()) {
+        m_job->control.cancel = true;
+        m_thread.join();
+    }
+}
+
+QString TextSearch::problem(const SearchOptions &options) const
 {
     if (options.pattern.isEmpty())
         return QStringLiteral("请输入要查找的内容");
@@ -55,155 +112,215 @@ QString TextSearch::problem(const SearchOptions &options)
                 .arg(re.errorString())
                 .arg(re.patternErrorOffset() + 1);
     }
+    const Matcher matcher(m_editor->editorBytes(options.pattern), options);
+    if (!matcher.isValid())
+        return QStringLiteral("正则表达式有误：%1").arg(matcher.error());
     return QString();
 }
 
-QRegularExpression TextSearch::expression(const SearchOptions &options) const
+bool TextSearch::start(SearchKind kind, const SearchOptions &options, const QString &replacement,
+                       const SearchRange &range)
 {
-    QString pattern = options.regex ? options.pattern : QRegularExpression::escape(options.pattern);
-    if (options.wholeWord)
-        pattern = QStringLiteral("(?<!\\w)(?:") + pattern + QStringLiteral(")(?!\\w)");
-    QRegularExpression::PatternOptions flags =
-        QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::MultilineOption;
-    if (!options.matchCase)
-        flags |= QRegularExpression::CaseInsensitiveOption;
-    return QRegularExpression(pattern, flags);
-}
+    if (m_job || options.pattern.isEmpty())
+        return false;
+    auto job = std::make_unique<Job>();
+    job->matcher = std::make_unique<Matcher>(m_editor->editorBytes(options.pattern), options);
+    if (!job->matcher->isValid())
+        return false;
+    job->kind = kind;
+    job->wrap = options.wrap;
+    job->replacement = parseReplacement(replacement, options.regex);
+    // Literal pieces become the editor's bytes here, on the GUI thread, by the one conversion.
+    for (const Piece &piece : job->replacement)
+        job->literals.push_back(piece.group < 0 ? m_editor->editorBytes(piece.literal) : QByteArray());
 
-long TextSearch::end(const SearchRange &range) const
-{
     const long length = m_editor->SendScintilla(QsciScintilla::SCI_GETLENGTH);
-    return range.end < 0 ? length : qMin(range.end, length);
-}
+    const long first = std::clamp(range.start, 0L, length);
+    const long last = range.end < 0 ? length : std::clamp(range.end, first, length);
+    const auto *text = reinterpret_cast<const char *>(
+        m_editor->SendScintilla(QsciScintilla::SCI_GETRANGEPOINTER, first, last - first));
+    job->base = first;
+    auto relative = [&](long pos) { return qsizetype(std::clamp(pos, first, last) - first); };
+    job->selStart = relative(m_editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART));
+    job->selEnd = relative(m_editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND));
+    job->changeCount = m_editor->changeCount();
 
-QString TextSearch::text(long from, long to) const
-{
-    const auto *raw = reinterpret_cast<const char *>(m_editor->SendScintilla(QsciScintilla::SCI_GETCHARACTERPOINTER));
-    return QString::fromUtf8(raw + from, to - from);
-}
-
-QList<TextSearch::Match> TextSearch::matches(const QRegularExpression &re, long from, long to) const
-{
-    QList<Match> found;
-    const QString subject = text(from, to);
-    Utf8Offsets offsets(subject, from);
-    QRegularExpressionMatchIterator it = re.globalMatch(subject);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedLength() == 0)
-            continue; // an empty match selects nothing
-        Match match;
-        match.start = offsets.at(m.capturedStart());
-        match.end = offsets.at(m.capturedEnd());
-        match.match = m;
-        found << match;
+    if (kind == SearchKind::Next || kind == SearchKind::Previous) {
+        // Most of these end at once: first a moment's try on the editor's own bytes, no copy.
+        job->subject = QByteArray::fromRawData(text, last - first);
+        job->control.deadline = std::chrono::steady_clock::now() + QuickTry;
+        job->control.stepLimit = QuickTrySteps;
+        work(*job);
+        job->subject = QByteArray(); // its result needs no bytes
+        if (job->end == Matcher::End::Done) {
+            m_job = std::move(job);
+            QMetaObject::invokeMethod(this, &TextSearch::finish, Qt::QueuedConnection);
+            return true;
+        }
+        job->control.deadline = std::chrono::steady_clock::time_point::max();
+        job->control.stepLimit = SearchControl().stepLimit;
+        job->control.reached = 0;
+        job->end = Matcher::End::Done;
+        job->found = job->wrapped = false;
     }
-    return found;
-}
-
-bool TextSearch::findNext(const SearchOptions &options, const SearchRange &range, bool backwards, bool *wrapped)
-{
-    if (wrapped)
-        *wrapped = false;
-    if (!problem(options).isEmpty())
-        return false;
-    const long first = qMax(0L, range.start), last = end(range);
-    const QList<Match> all = matches(expression(options), first, last);
-    if (all.isEmpty())
-        return false;
-    const long selStart = m_editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
-    const long selEnd = m_editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
-    const Match *pick = nullptr;
-    if (!backwards) {
-        for (const Match &m : all)
-            if (m.start >= selEnd && !(m.start == selStart && m.end == selEnd)) {
-                pick = &m;
-                break;
-            }
-    } else {
-        for (auto it = all.crbegin(); it != all.crend(); ++it)
-            if (it->end <= selStart && !(it->start == selStart && it->end == selEnd)) {
-                pick = &*it;
-                break;
-            }
-    }
-    if (!pick) {
-        if (!options.wrap)
-            return false;
-        pick = backwards ? &all.last() : &all.first();
-        if (wrapped)
-            *wrapped = true;
-    }
-    m_editor->SendScintilla(QsciScintilla::SCI_SETSEL, pick->start, pick->end);
-    m_editor->SendScintilla(QsciScintilla::SCI_SCROLLCARET);
+    job->subject = QByteArray(text, last - first);
+    m_job = std::move(job);
+    m_thread = std::thread([this, job = m_job.get()] {
+        work(*job);
+        QMetaObject::invokeMethod(this, &TextSearch::finish, Qt::QueuedConnection);
+    });
     return true;
 }
 
-QString TextSearch::expand(const SearchOptions &options, const QString &replacement,
-                           const QRegularExpressionMatch &m) const
+void TextSearch::cancel()
 {
-    if (!options.regex)
-        return replacement;
-    // \0 .. \9 are the captures; \n, \t and \\ what they stand for.
-    QString out;
-    for (qsizetype i = 0; i < replacement.size(); ++i) {
-        const QChar c = replacement[i];
-        if (c != QLatin1Char('\\') || i + 1 == replacement.size()) {
-            out += c;
-            continue;
-        }
-        const QChar n = replacement[++i];
-        if (n.isDigit())
-            out += m.captured(n.digitValue());
-        else if (n == QLatin1Char('n'))
-            out += QLatin1Char('\n');
-        else if (n == QLatin1Char('t'))
-            out += QLatin1Char('\t');
-        else
-            out += n;
-    }
-    return out;
+    if (m_job)
+        m_job->control.cancel = true;
 }
 
-bool TextSearch::replaceSelection(const SearchOptions &options, const QString &replacement, const SearchRange &range)
+int TextSearch::percent() const
 {
-    if (!problem(options).isEmpty())
-        return false;
-    const long selStart = m_editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
-    const long selEnd = m_editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
-    const long first = qMax(0L, range.start), last = end(range);
-    for (const Match &m : matches(expression(options), first, last)) {
-        if (m.start == selStart && m.end == selEnd) {
-            m_editor->insertAtCaret(expand(options, replacement, m.match));
-            return true;
-        }
-    }
-    return false;
+    if (!m_job || m_job->subject.isEmpty())
+        return 0;
+    return int(m_job->control.reached.load(std::memory_order_relaxed) * 100 / m_job->subject.size());
 }
 
-int TextSearch::replaceAll(const SearchOptions &options, const QString &replacement, SearchRange *range)
+void TextSearch::work(Job &job)
 {
-    if (!problem(options).isEmpty())
-        return 0;
-    const long first = qMax(0L, range->start), last = end(*range);
-    const QList<Match> all = matches(expression(options), first, last);
-    if (all.isEmpty())
-        return 0;
-    long growth = 0;
-    m_editor->SendScintilla(QsciScintilla::SCI_BEGINUNDOACTION);
-    // From the last match back, so that earlier positions stay where they were.
-    for (auto it = all.crbegin(); it != all.crend(); ++it) {
-        const QByteArray with = codepage::fromText(expand(options, replacement, it->match));
-        m_editor->SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, it->start, it->end);
-        m_editor->SendScintilla(QsciScintilla::SCI_REPLACETARGET, static_cast<unsigned long>(with.size()),
-                                with.constData());
-        growth += with.size() - (it->end - it->start);
+    const Matcher &matcher = *job.matcher;
+    Match m;
+    switch (job.kind) {
+    case SearchKind::Next: {
+        // From the end of the selection; an empty match at the caret is the one already found.
+        Matcher::Scan scan(matcher, job.subject, job.selEnd, job.control, job.selStart == job.selEnd);
+        job.found = scan.next(m);
+        job.end = scan.end();
+        if (!job.found && job.end == Matcher::End::Done && job.wrap) {
+            Matcher::Scan again(matcher, job.subject, 0, job.control);
+            job.found = job.wrapped = again.next(m);
+            job.end = again.end();
+        }
+        break;
     }
-    m_editor->SendScintilla(QsciScintilla::SCI_ENDUNDOACTION);
-    if (range->end >= 0)
-        range->end += growth;
-    m_editor->reportChanges();
-    return int(all.size());
+    case SearchKind::Previous: {
+        // Matches come in order; the last one that ends before the selection (and is not it),
+        // or, past the start, the last of all.
+        Matcher::Scan scan(matcher, job.subject, 0, job.control);
+        Match before, last;
+        bool hasBefore = false, hasLast = false;
+        while (scan.next(m)) {
+            const Span w = m.whole();
+            if (w.end <= job.selStart && !(w.start == job.selStart && w.end == job.selEnd)) {
+                before = m;
+                hasBefore = true;
+            } else if (w.end > job.selStart && (hasBefore || !job.wrap)) {
+                break;
+            }
+            last = m;
+            hasLast = true;
+        }
+        job.end = scan.end();
+        job.found = hasBefore || (job.wrap && hasLast);
+        job.wrapped = !hasBefore && job.found;
+        m = hasBefore ? before : last;
+        break;
+    }
+    case SearchKind::Replace: {
+        // The selection is replaced only when a match starts at its start and ends at its end.
+        job.found = matcher.matchAt(job.subject, job.selStart, job.control, m, &job.end) && m.whole().end == job.selEnd;
+        break;
+    }
+    case SearchKind::ReplaceAll: {
+        // The new text is composed here: literal pieces, and the editor's own bytes for the
+        // captures and for the text between matches that share a chunk.
+        Matcher::Scan scan(matcher, job.subject, 0, job.control);
+        while (scan.next(m)) {
+            const Span whole = m.whole();
+            if (job.chunks.empty() || whole.start - job.chunks.back().end > JoinGap ||
+                whole.end - job.chunks.back().start > JoinSpan)
+                job.chunks.push_back({whole.start, whole.start, QByteArray()});
+            Job::Chunk &chunk = job.chunks.back();
+            chunk.bytes.append(job.subject.constData() + chunk.end, whole.start - chunk.end);
+            for (std::size_t p = 0; p < job.replacement.size(); ++p) {
+                const int g = job.replacement[p].group;
+                if (g < 0)
+                    chunk.bytes += job.literals[p];
+                else if (g < int(m.groups.size()) && m.groups[std::size_t(g)].start >= 0)
+                    chunk.bytes.append(job.subject.constData() + m.groups[std::size_t(g)].start,
+                                       m.groups[std::size_t(g)].end - m.groups[std::size_t(g)].start);
+            }
+            chunk.end = whole.end;
+            ++job.count;
+        }
+        job.end = scan.end();
+        break;
+    }
+    }
+    job.match = std::move(m);
+}
+
+void TextSearch::finish()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    const std::unique_ptr<Job> job = std::move(m_job);
+    SearchOutcome outcome;
+    outcome.kind = job->kind;
+    if (m_editor->changeCount() != job->changeCount)
+        outcome.end = SearchOutcome::End::Changed;
+    else if (job->end == Matcher::End::Cancelled)
+        outcome.end = SearchOutcome::End::Cancelled;
+    else if (job->end == Matcher::End::TooComplex)
+        outcome.end = SearchOutcome::End::TooComplex;
+    else
+        apply(*job, outcome);
+    emit finished(outcome);
+}
+
+void TextSearch::apply(Job &job, SearchOutcome &outcome)
+{
+    outcome.found = job.found;
+    outcome.wrapped = job.wrapped;
+    if (job.kind == SearchKind::ReplaceAll) {
+        replaceAll(job, outcome);
+        return;
+    }
+    if (!job.found)
+        return;
+    const Span whole = job.match.whole();
+    if (job.kind != SearchKind::Replace) {
+        m_editor->SendScintilla(QsciScintilla::SCI_SETSEL, job.base + whole.start, job.base + whole.end);
+        m_editor->SendScintilla(QsciScintilla::SCI_SCROLLCARET);
+        return;
+    }
+    SourceEditor::Insertion with;
+    for (const Piece &piece : job.replacement) {
+        if (piece.group < 0) {
+            with.addText(piece.literal);
+        } else if (piece.group < int(job.match.groups.size())) {
+            const Span s = job.match.groups[std::size_t(piece.group)];
+            if (s.start >= 0)
+                with.addHeld(job.subject.mid(s.start, s.end - s.start));
+        }
+    }
+    const long before = m_editor->SendScintilla(QsciScintilla::SCI_GETLENGTH);
+    m_editor->replaceRange(job.base + whole.start, job.base + whole.end, with, SourceEditor::Caret::AfterText);
+    outcome.replaced = 1;
+    outcome.growth = m_editor->SendScintilla(QsciScintilla::SCI_GETLENGTH) - before;
+}
+
+void TextSearch::replaceAll(Job &job, SearchOutcome &outcome)
+{
+    if (job.count == 0)
+        return;
+    const long before = m_editor->SendScintilla(QsciScintilla::SCI_GETLENGTH);
+    SourceEditor::Compound change(m_editor);
+    // From the last chunk back, so that the positions of those before stay where they were.
+    for (auto chunk = job.chunks.crbegin(); chunk != job.chunks.crend(); ++chunk)
+        m_editor->replaceRange(job.base + chunk->start, job.base + chunk->end,
+                               SourceEditor::Insertion().addHeld(chunk->bytes), SourceEditor::Caret::Unchanged);
+    outcome.replaced = int(std::min<qsizetype>(job.count, INT_MAX));
+    outcome.growth = m_editor->SendScintilla(QsciScintilla::SCI_GETLENGTH) - before;
 }
 
 } // namespace editor

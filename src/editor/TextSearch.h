@@ -1,58 +1,79 @@
 #pragma once
-// Finding and replacing in the document's text as it is shown (Chinese included). Positions are
-// the editor's own (byte offsets of its UTF-8 text); every change goes through the editor, so the
-// status bar, the modified flag and the preview follow as for typing. A stray byte is touched only
-// when a match covers it.
-#include <QRegularExpression>
+// Finding and replacing in the document's text (Chinese, stray bytes and zero bytes included).
+// The matching runs on a thread of its own over a copy of the searched bytes, so the window
+// answers throughout and a search can be stopped (find next and previous first try for a moment
+// on the editor's own bytes, which is where most of them end); the result is put into the
+// document on the GUI thread, through SourceEditor::replaceRange, and only if the text has not
+// changed since the search began. Positions are the editor's own (byte offsets of its UTF-8 text). A capture that
+// covers a stray byte writes that byte back.
+#include "editor/Matcher.h"
+
+#include <QObject>
 #include <QString>
+
+#include <memory>
+#include <thread>
 
 class SourceEditor;
 
 namespace editor {
-
-struct SearchOptions {
-    QString pattern;
-    bool matchCase = false;
-    bool wholeWord = false;
-    bool regex = false;
-    bool wrap = true;
-};
 
 struct SearchRange {
     long start = 0;
     long end = -1; // -1: the end of the text
 };
 
-class TextSearch {
+enum class SearchKind {
+    Next,      // the first match after the selection (only that one is looked for)
+    Previous,  // the last match before the selection
+    Replace,   // replaces the selection if it is a match
+    ReplaceAll // every match in the range, as one undo step
+};
+
+struct SearchOutcome {
+    enum class End {
+        Done,
+        Cancelled,  // stopped by cancel(): the document is as it was
+        TooComplex, // the engine gave up (its step or memory limit): nothing was changed
+        Changed     // the text changed while the search ran: its result was not used
+    };
+    SearchKind kind = SearchKind::Next;
+    End end = End::Done;
+    bool found = false;   // Next / Previous: a match is selected; Replace: the selection was one, now replaced
+    bool wrapped = false; // Next / Previous: found only past the end (before the start) of the range
+    int replaced = 0;     // Replace, ReplaceAll
+    long growth = 0;      // bytes by which the replacements made the text longer (or shorter)
+};
+
+class TextSearch : public QObject {
+    Q_OBJECT
 public:
-    explicit TextSearch(SourceEditor *editor) : m_editor(editor) {}
+    explicit TextSearch(SourceEditor *editor, QObject *parent = nullptr);
+    ~TextSearch() override; // stops a search under way and waits for its thread
 
     // An empty string when the options make a valid search, otherwise why not ("正则表达式有误：...").
-    static QString problem(const SearchOptions &options);
+    QString problem(const SearchOptions &options) const;
 
-    // Selects the next (or previous) match after (before) the selection, within range; wraps
-    // around the range when allowed (wrapped tells whether it did). False when nothing matches.
-    bool findNext(const SearchOptions &options, const SearchRange &range, bool backwards, bool *wrapped = nullptr);
-    // Replaces the selection when it is a match and finds the next one; true when it replaced.
-    bool replaceSelection(const SearchOptions &options, const QString &replacement, const SearchRange &range);
-    // Replaces every match in range as one undo step; returns how many. range.end moves with the
-    // text when given.
-    int replaceAll(const SearchOptions &options, const QString &replacement, SearchRange *range);
+    // Starts a search over range; finished() follows, from the event loop. False, and nothing
+    // started, while another search runs or when the options are not valid.
+    bool start(SearchKind kind, const SearchOptions &options, const QString &replacement, const SearchRange &range);
+    void cancel();
+    bool running() const { return m_job != nullptr; }
+    int percent() const; // of the range, how much has been searched
+
+signals:
+    void finished(const editor::SearchOutcome &outcome);
 
 private:
-    struct Match {
-        long start = -1;
-        long end = -1;
-        QRegularExpressionMatch match;
-    };
-    QRegularExpression expression(const SearchOptions &options) const;
-    QString text(long from, long to) const;
-    // All matches in [from, to), in editor positions.
-    QList<Match> matches(const QRegularExpression &re, long from, long to) const;
-    QString expand(const SearchOptions &options, const QString &replacement, const QRegularExpressionMatch &m) const;
-    long end(const SearchRange &range) const;
+    struct Job;
+    static void work(Job &job); // on the search's thread
+    void finish();
+    void apply(Job &job, SearchOutcome &outcome);
+    void replaceAll(Job &job, SearchOutcome &outcome);
 
     SourceEditor *m_editor;
+    std::unique_ptr<Job> m_job;
+    std::thread m_thread;
 };
 
 } // namespace editor

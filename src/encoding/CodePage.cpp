@@ -684,16 +684,31 @@ QByteArray fromText(const QString &text)
 
 QString toText(const char *utf8, qsizetype n)
 {
+    // One pass: the text only shrinks (a stray byte's surrogate pair becomes one unit), so it is
+    // rewritten in place behind the reading position.
     QString text = QString::fromUtf8(utf8, n);
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != QChar(0xDBFF)) // high surrogate of U+10FC00 .. U+10FFFF
-            continue;
-        const char16_t low = text[i + 1].unicode();
-        if (low == 0xDE00) // StrayBase: a zero byte
-            text.replace(i, 2, QChar(0));
-        else if (low >= 0xDE80 && low <= 0xDEFF) // a stray byte
-            text.replace(i, 2, QChar(QChar::ReplacementCharacter));
+    if (!text.contains(QChar(0xDBFF))) // high surrogate of U+10FC00 .. U+10FFFF
+        return text;
+    char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
+    const char16_t *const end = begin + text.size();
+    char16_t *out = begin;
+    for (const char16_t *p = begin; p < end; ++p) {
+        if (*p == 0xDBFF && p + 1 < end) {
+            const char16_t low = p[1];
+            if (low == 0xDE00) { // StrayBase: a zero byte
+                *out++ = 0;
+                ++p;
+                continue;
+            }
+            if (low >= 0xDE80 && low <= 0xDEFF) { // a stray byte
+                *out++ = u'\uFFFD';
+                ++p;
+                continue;
+            }
+        }
+        *out++ = *p;
     }
+    text.truncate(out - begin);
     return text;
 }
 

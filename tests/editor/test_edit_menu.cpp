@@ -4,6 +4,7 @@
 #include "editor/FindReplaceDialog.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QtTest>
 
 class TestEditMenu : public QObject, WindowFixture {
@@ -20,10 +21,14 @@ private slots:
         auto *dialog = window().findChild<editor::FindReplaceDialog *>(QStringLiteral("FindReplaceDialog"));
         QVERIFY(dialog && dialog->isVisible() && !dialog->isModal());
         dialog->findChild<QLineEdit *>(QStringLiteral("FindTextBox"))->setText(QStringLiteral("one"));
+        QSignalSpy searched(dialog, &editor::FindReplaceDialog::searched);
         trigger(window(), QStringLiteral("编辑 > 查找下一个"));
+        QVERIFY(searched.wait());
         QCOMPARE(m_editor->selectedText(), QStringLiteral("one"));
         dialog->findChild<QLineEdit *>(QStringLiteral("ReplaceTextBox"))->setText(QStringLiteral("1"));
-        QCOMPARE(dialog->replaceAll(), 2);
+        QVERIFY(dialog->replaceAll());
+        QVERIFY(searched.wait());
+        QCOMPARE(dialog->status(), QStringLiteral("已替换 2 处"));
         QCOMPARE(m_editor->documentBytes(), QByteArray("1 two 1"));
         QCOMPARE(panel(window(), 7), QStringLiteral("0.01k")); // the status follows as for typing
         QCOMPARE(readFile(QStringLiteral("browse.htm")), QByteArray("1 two 1"));

@@ -1,15 +1,24 @@
 // Bytes survive editing: a stray byte or a zero byte stays exactly that byte through every edit
 // around it (keys, cut/copy/paste, drops, undo/redo, InsertAtCaret), and text from other programs
-// comes in as its Unicode text. A table of edits, then random files x random edit scripts
-// checked against a model that knows only bytes.
+// comes in as its Unicode text. A table of edits; one table of every way text gets in x the
+// characters that the code page holds specially; then random files x random edit scripts checked
+// against a model that knows only bytes.
+#include "editor/EditorAccessible.h"
+#include "editor/FindReplaceDialog.h"
 #include "editor/SourceEditor.h"
 #include "encoding/CodePage.h"
 
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -74,6 +83,31 @@ void drop(SourceEditor &e, QMimeData *mime)
     QApplication::sendEvent(e.viewport(), &move);
     QDropEvent dropEvent(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(e.viewport(), &dropEvent);
+}
+
+// This program's own clipboard contents after a copy of bytes from another of its editors.
+QMimeData *copiedFromEditor(const QByteArray &bytes)
+{
+    SourceEditor source;
+    source.setDocumentBytes(bytes);
+    source.selectAll();
+    source.copy();
+    auto *mime = new QMimeData;
+    for (const QString &format : QApplication::clipboard()->mimeData()->formats())
+        mime->setData(format, QApplication::clipboard()->mimeData()->data(format));
+    return mime;
+}
+
+// Replaces every match through the 查找 / 替换 dialog and waits for it.
+void replaceAll(SourceEditor &e, const QString &find, const QString &with, bool regex)
+{
+    editor::FindReplaceDialog dialog(&e, nullptr);
+    dialog.findChild<QCheckBox *>(QStringLiteral("RegexBox"))->setChecked(regex);
+    dialog.findChild<QLineEdit *>(QStringLiteral("FindTextBox"))->setText(find);
+    dialog.findChild<QLineEdit *>(QStringLiteral("ReplaceTextBox"))->setText(with);
+    QSignalSpy done(&dialog, &editor::FindReplaceDialog::searched);
+    QVERIFY(dialog.replaceAll());
+    QVERIFY(done.wait());
 }
 
 } // namespace
@@ -146,6 +180,100 @@ private slots:
         }
         QCOMPARE(e.documentBytes().toHex(' '), saved.toHex(' '));
         QCOMPARE(e.documentLength(), saved.size());
+    }
+
+    // The one road in: every way text enters the document x the characters the code page holds
+    // otherwise than as their UTF-8. Each way puts its piece in front of a stray byte pair
+    // (80 FF), which must stay as it is. Ways that hand in Unicode text (a person, an input tool,
+    // another program) give the character's GB18030 code; a stray byte cannot be text, so they
+    // get what one is as text (U+FFFD). Ways that move this program's own bytes (its clipboard,
+    // its drags, a search's capture) give back exactly the bytes.
+    void oneRoad_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("held");
+        QTest::addColumn<QByteArray>("saved");
+        const char32_t reserved = 0x10FE80, fourByte = 0x20000;
+        const struct {
+            const char *name;
+            QString text;
+            QByteArray textBytes; // what the text is saved as
+            QByteArray held;      // the same piece as a document holds it
+        } cases[] = {
+            {"NUL", QString(QChar(0)), hex("00"), hex("00")},
+            {"stray byte", QStringLiteral("\uFFFD"), hex("8431a437"), hex("80")},
+            {"reserved range", QString::fromUcs4(&reserved, 1), hex("e331f232"), hex("e331f232")},
+            {"lone surrogate", QString(QChar(0xD800)), hex("8431a437"), hex("8431a437")},
+            {"four-byte character", QString::fromUcs4(&fourByte, 1), hex("95328236"), hex("95328236")},
+        };
+        const char *textWays[] = {
+            "typing",     "input method", "InsertAtCaret", "accessibility insert", "accessibility replace",
+            "paste text", "drop text",    "replace"};
+        const char *byteWays[] = {"paste", "drop", "delete then paste", "replace capture"};
+        for (const auto &c : cases) {
+            for (const char *way : textWays)
+                QTest::addRow("%s, %s", way, c.name)
+                    << QString::fromUtf8(way) << c.text << c.held << c.textBytes + hex("80ff");
+            for (const char *way : byteWays)
+                QTest::addRow("%s, %s", way, c.name)
+                    << QString::fromUtf8(way) << c.text << c.held << c.held + hex("80ff");
+        }
+    }
+
+    void oneRoad()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, held);
+        QFETCH(QByteArray, saved);
+        SourceEditor e;
+        e.resize(400, 200);
+        e.setDocumentBytes(hex("80ff"));
+        caretAt(e, 0);
+        QAccessibleEditableTextInterface *accessible =
+            QAccessible::queryAccessibleInterface(&e)->editableTextInterface();
+        if (way == QLatin1String("typing")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+            QApplication::sendEvent(&e, &press);
+        } else if (way == QLatin1String("input method")) {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(&e, &commit);
+        } else if (way == QLatin1String("InsertAtCaret")) {
+            e.insertAtCaret(text);
+        } else if (way == QLatin1String("accessibility insert")) {
+            accessible->insertText(0, text);
+        } else if (way == QLatin1String("accessibility replace")) {
+            e.insertAtCaret(QStringLiteral("y"));
+            accessible->replaceText(0, 1, text);
+        } else if (way == QLatin1String("paste text")) {
+            QApplication::clipboard()->setText(text);
+            e.paste();
+        } else if (way == QLatin1String("drop text")) {
+            QMimeData mime;
+            mime.setText(text);
+            drop(e, &mime);
+        } else if (way == QLatin1String("replace")) {
+            e.insertAtCaret(QStringLiteral("y"));
+            replaceAll(e, QStringLiteral("y"), text, false);
+        } else if (way == QLatin1String("paste")) {
+            QApplication::clipboard()->setMimeData(copiedFromEditor(held));
+            e.paste();
+        } else if (way == QLatin1String("drop")) {
+            std::unique_ptr<QMimeData> mime(copiedFromEditor(held));
+            drop(e, mime.get());
+        } else if (way == QLatin1String("delete then paste")) {
+            QApplication::clipboard()->setMimeData(copiedFromEditor(held));
+            e.insertAtCaret(QStringLiteral("y"));
+            selectChars(e, 0, 1);
+            e.deleteSelection();
+            e.paste();
+        } else if (way == QLatin1String("replace capture")) {
+            e.setDocumentBytes("<" + held + ">" + hex("80ff"));
+            replaceAll(e, QStringLiteral("<(.*)>"), QStringLiteral("\\1"), true);
+        }
+        QCOMPARE(e.documentBytes().toHex(' '), saved.toHex(' '));
     }
 
     // What goes out to other programs is text (a stray byte as U+FFFD); what comes in from them

@@ -1,12 +1,21 @@
 // Find and replace over the text as shown, and go to line: a table of replace-all cases (case,
-// whole word, regular expressions, Chinese, stray bytes), the invalid expression, wrap-around,
-// the selection scope, one undo step, and the clamped line.
+// whole word, Chinese, stray bytes, and the regular expressions that once froze the window or
+// said something untrue: catastrophic backtracking, the engine's limit, empty matches, anchors
+// on CR LF and LF, captures over stray and zero bytes), each with its message; find next and
+// previous with wrap-around and empty matches; a long search cancelled, and one stopped by
+// typing, with the document as it was; the result line as a screen reader gets it; the
+// selection scope, one undo step, and the clamped line.
+#include "editor/EditorAccessible.h"
 #include "editor/FindReplaceDialog.h"
+#include "editor/GoToLineDialog.h"
 #include "editor/SourceEditor.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QtTest>
@@ -16,6 +25,14 @@ namespace {
 QByteArray hex(const char *h)
 {
     return QByteArray::fromHex(h);
+}
+
+QByteArray lines(const QByteArray &line, int count, const QByteArray &end)
+{
+    QByteArray page;
+    for (int i = 0; i < count; ++i)
+        page += line + end;
+    return page;
 }
 
 struct Fixture {
@@ -28,9 +45,21 @@ struct Fixture {
         dialog.findChild<QLineEdit *>(QStringLiteral("FindTextBox"))->setText(find);
         dialog.findChild<QLineEdit *>(QStringLiteral("ReplaceTextBox"))->setText(replace);
     }
-    QString selected() const { return editor.selectedText(); }
+    // Runs one of the dialog's searches to its end; false when none started.
+    bool run(bool (editor::FindReplaceDialog::*search)())
+    {
+        QSignalSpy done(&dialog, &editor::FindReplaceDialog::searched);
+        if (!(dialog.*search)())
+            return false;
+        return done.wait(60000);
+    }
+    bool next() { return run(&editor::FindReplaceDialog::findNext); }
+    bool previous() { return run(&editor::FindReplaceDialog::findPrevious); }
     long selectionStart() const { return editor.SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART); }
+    long selectionEnd() const { return editor.SendScintilla(QsciScintilla::SCI_GETSELECTIONEND); }
 };
+
+const QString TooComplex = QStringLiteral("表达式太复杂，无法完成查找，文档未改动");
 
 } // namespace
 
@@ -44,43 +73,55 @@ private slots:
         QTest::addColumn<QString>("find");
         QTest::addColumn<QString>("options"); // c = match case, w = whole word, r = regex
         QTest::addColumn<QString>("with");
-        QTest::addColumn<int>("count");
         QTest::addColumn<QByteArray>("saved");
-        QTest::newRow("any case") << QByteArray("Ab ab AB") << "ab"
-                                  << ""
-                                  << "x" << 3 << QByteArray("x x x");
-        QTest::newRow("match case") << QByteArray("Ab ab AB") << "ab"
-                                    << "c"
-                                    << "x" << 1 << QByteArray("Ab x AB");
-        QTest::newRow("whole word") << QByteArray("cat concat cat_ cat.") << "cat"
-                                    << "w"
-                                    << "dog" << 2 << QByteArray("dog concat cat_ dog.");
-        QTest::newRow("plain text is not a pattern") << QByteArray("a.b axb") << "a.b"
-                                                     << ""
-                                                     << "-" << 1 << QByteArray("- axb");
-        QTest::newRow("regex with captures") << QByteArray("a1 b2") << "([a-z])(\\d)"
-                                             << "r"
-                                             << "\\2\\1" << 2 << QByteArray("1a 2b");
-        QTest::newRow("Chinese") << QByteArray("\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4") << "文"
-                                 << ""
-                                 << "字" << 2 << QByteArray("\xD6\xD0\xD7\xD6\xD6\xD0\xD7\xD6");
-        QTest::newRow("Chinese whole word") << QByteArray("\xD6\xD0 \xD6\xD0\xCE\xC4") << "中"
-                                            << "w"
-                                            << "x" << 1 << QByteArray("x \xD6\xD0\xCE\xC4");
-        // Stray and zero bytes next to matches stay exactly as they were.
-        QTest::newRow("stray bytes untouched") << hex("80610081ff61c3") << "a"
-                                               << ""
-                                               << "bb" << 2 << hex("8062620081ff6262c3");
-        QTest::newRow("regex dot over a stray byte") << hex("3c80") + "><a>"
-                                                     << "<.>"
-                                                     << "r"
-                                                     << "[]" << 2 << QByteArray("[][]");
-        QTest::newRow("nothing found") << QByteArray("abc") << "z"
-                                       << ""
-                                       << "y" << 0 << QByteArray("abc");
-        QTest::newRow("invalid regex") << QByteArray("a(b") << "("
-                                       << "r"
-                                       << "x" << 0 << QByteArray("a(b");
+        QTest::addColumn<QString>("message"); // a message ending in … is its beginning
+        auto row = [](const char *name, const QByteArray &file, const char *find, const char *options, const char *with,
+                      const QByteArray &saved, const QString &message) {
+            QTest::newRow(name) << file << QString::fromUtf8(find) << QString::fromUtf8(options)
+                                << QString::fromUtf8(with) << saved << message;
+        };
+        auto replaced = [](int n) { return QStringLiteral("已替换 %1 处").arg(n); };
+        row("any case", "Ab ab AB", "ab", "", "x", "x x x", replaced(3));
+        row("match case", "Ab ab AB", "ab", "c", "x", "Ab x AB", replaced(1));
+        row("whole word", "cat concat cat_ cat.", "cat", "w", "dog", "dog concat cat_ dog.", replaced(2));
+        row("plain text is not a pattern", "a.b axb", "a.b", "", "-", "- axb", replaced(1));
+        row("regex with captures", "a1 b2", "([a-z])(\\d)", "r", "\\2\\1", "1a 2b", replaced(2));
+        row("Chinese", "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4", "文", "", "字", "\xD6\xD0\xD7\xD6\xD6\xD0\xD7\xD6",
+            replaced(2));
+        row("Chinese whole word", "\xD6\xD0 \xD6\xD0\xCE\xC4", "中", "w", "x", "x \xD6\xD0\xCE\xC4", replaced(1));
+        row("stray bytes untouched", hex("80610081ff61c3"), "a", "", "bb", hex("8062620081ff6262c3"), replaced(2));
+        row("dot over a stray byte", hex("3c80") + "><a>", "<.>", "r", "[]", "[][]", replaced(2));
+        row("nothing found", "abc", "z", "", "y", "abc", QStringLiteral("找不到“z”"));
+        row("invalid regex", "a(b", "(", "r", "x", "a(b", QStringLiteral("正则表达式有误…"));
+
+        // Backtracking that explodes but ends: the true answer, however long it takes.
+        row("catastrophic", lines(QByteArray(18, 'a') + '!', 2, "\r\n"), "(a+)+$", "r", "x",
+            lines(QByteArray(18, 'a') + '!', 2, "\r\n"), QStringLiteral("找不到“(a+)+$”"));
+        // Past the engine's limit: said so, and nothing replaced, not even the match before it.
+        row("engine limit", QByteArray(32, 'a') + '!', "(a+)+$", "r", "x", QByteArray(32, 'a') + '!', TooComplex);
+        row("engine limit after a match", "foo " + QByteArray(32, 'a') + '!', "foo|(a+)+$", "r", "x",
+            "foo " + QByteArray(32, 'a') + '!', TooComplex);
+
+        // Empty matches, and CR LF as one line end for ^, $ and .
+        row("^ on CR LF", "a\r\nb\r\n", "^", "r", "> ", "> a\r\n> b\r\n", replaced(2));
+        row("^ on LF", "a\nb", "^", "r", "> ", "> a\n> b", replaced(2));
+        row("$ on CR LF", "a\r\nb", "$", "r", ";", "a;\r\nb;", replaced(2));
+        row("$ on LF, the empty last line too", "a\nb\n", "$", "r", ";", "a;\nb;\n;", replaced(3));
+        row("^(.*)$ on CR LF", "text\r\nmore", "^(.*)$", "r", "<p>\\1</p>", "<p>text</p>\r\n<p>more</p>", replaced(2));
+        row("^(.*)$ on LF", "text\nmore\n", "^(.*)$", "r", "<p>\\1</p>", "<p>text</p>\n<p>more</p>\n", replaced(2));
+        row("dot never takes CR", "a\r\nab", "a.", "r", "X", "a\r\nX", replaced(1));
+        row("empty matches between characters", "ab", "x*", "r", "-", "-a-b-", replaced(3));
+
+        // Captures and \0 write back the bytes they cover.
+        row("capture over a stray byte", hex("618062"), "a(.)b", "r", "<\\1>", hex("3c803e"), replaced(1));
+        row("\\0 over stray and zero bytes",
+            hex("78007920"
+                "78ff79"),
+            "x.y", "r", "[\\0]",
+            hex("5b7800795d20"
+                "5b78ff795d"),
+            replaced(2));
+        row("capture over a zero byte", hex("0062"), "(.)b", "r", "\\1\\1", hex("0000"), replaced(1));
     }
 
     void replaceAll()
@@ -89,23 +130,23 @@ private slots:
         QFETCH(QString, find);
         QFETCH(QString, options);
         QFETCH(QString, with);
-        QFETCH(int, count);
         QFETCH(QByteArray, saved);
+        QFETCH(QString, message);
         Fixture f(file);
         f.set("MatchCaseBox", options.contains(QLatin1Char('c')));
         f.set("WholeWordBox", options.contains(QLatin1Char('w')));
         f.set("RegexBox", options.contains(QLatin1Char('r')));
         f.type(find, with);
         QSignalSpy changes(&f.editor, &SourceEditor::documentChanged);
-        QCOMPARE(f.dialog.replaceAll(), count);
+        const bool started = f.run(&editor::FindReplaceDialog::replaceAll);
+        QCOMPARE(started, !message.endsWith(QChar(u'…')));
         QCOMPARE(f.editor.documentBytes().toHex(' '), saved.toHex(' '));
-        QCOMPARE(changes.count(), count > 0 ? 1 : 0);
-        if (QTest::currentDataTag() == QLatin1String("invalid regex")) {
-            QVERIFY2(f.dialog.status().startsWith(QStringLiteral("正则表达式有误")), qPrintable(f.dialog.status()));
-        } else if (count == 0) {
-            QCOMPARE(f.dialog.status(), QStringLiteral("找不到“%1”").arg(find));
-        } else {
-            QCOMPARE(f.dialog.status(), QStringLiteral("已替换 %1 处").arg(count));
+        if (message.endsWith(QChar(u'…')))
+            QVERIFY2(f.dialog.status().startsWith(message.chopped(1)), qPrintable(f.dialog.status()));
+        else
+            QCOMPARE(f.dialog.status(), message);
+        QCOMPARE(changes.count(), saved == file ? 0 : 1);
+        if (saved != file) {
             f.editor.undo(); // one undo step brings the whole text back
             QCOMPARE(f.editor.documentBytes().toHex(' '), file.toHex(' '));
         }
@@ -116,28 +157,103 @@ private slots:
         Fixture f("x a x");
         f.type(QStringLiteral("x"));
         f.editor.SendScintilla(QsciScintilla::SCI_GOTOPOS, 5L);
-        QVERIFY(f.dialog.findNext());
+        QVERIFY(f.next());
         QCOMPARE(f.selectionStart(), 0L);
-        QVERIFY(!f.dialog.status().isEmpty()); // wrapped: said so
-        QVERIFY(f.dialog.findNext());
+        QCOMPARE(f.dialog.status(), QStringLiteral("已到末尾，从开头继续查找"));
+        QVERIFY(f.next());
         QCOMPARE(f.selectionStart(), 4L);
-        QVERIFY(f.dialog.findPrevious());
+        QCOMPARE(f.dialog.status(), QString());
+        QVERIFY(f.previous());
         QCOMPARE(f.selectionStart(), 0L);
         f.set("WrapBox", false);
-        QVERIFY(!f.dialog.findPrevious());
+        QVERIFY(f.previous());
         QCOMPARE(f.dialog.status(), QStringLiteral("找不到“x”"));
         QCOMPARE(f.selectionStart(), 0L); // the selection stays
+    }
+
+    // An empty match is a place: find next steps from line start to line start, previous back.
+    void findEmptyMatches()
+    {
+        Fixture f("ab\r\ncd\r\nef");
+        f.set("RegexBox", true);
+        f.type(QStringLiteral("^"));
+        for (const long expected : {4L, 8L, 0L}) {
+            QVERIFY(f.next());
+            QCOMPARE(f.selectionStart(), expected);
+            QCOMPARE(f.selectionEnd(), expected);
+        }
+        QVERIFY(f.previous()); // from 0: wraps to the last
+        QCOMPARE(f.selectionStart(), 8L);
+        QVERIFY(f.previous());
+        QCOMPARE(f.selectionStart(), 4L);
     }
 
     void replaceOneThenFindNext()
     {
         Fixture f("ab ab");
         f.type(QStringLiteral("ab"), QStringLiteral("中"));
-        QVERIFY(!f.dialog.replace()); // nothing selected yet: finds the first
-        QCOMPARE(f.selected(), QStringLiteral("ab"));
-        QVERIFY(f.dialog.replace());
+        QVERIFY(f.run(&editor::FindReplaceDialog::replace)); // nothing selected yet: finds the first
+        QCOMPARE(f.editor.selectedText(), QStringLiteral("ab"));
+        QCOMPARE(f.editor.documentBytes(), QByteArray("ab ab"));
+        QVERIFY(f.run(&editor::FindReplaceDialog::replace));
         QCOMPARE(f.editor.documentBytes(), QByteArray("\xD6\xD0 ab"));
         QCOMPARE(f.selectionStart(), 4L); // the next one (中 is three bytes in the editor)
+    }
+
+    // A search that would run for minutes: the window goes on answering, progress and 取消
+    // appear, and 取消 leaves the document exactly as it was. Typing into the document stops a
+    // search too, and its result is not used.
+    void longSearchIsCancelled()
+    {
+        const QByteArray page = lines(QByteArray(22, 'a') + '!', 1000, "\r\n");
+        Fixture f(page);
+        f.set("RegexBox", true);
+        f.type(QStringLiteral("(a+)+$"), QStringLiteral("x"));
+        f.dialog.show();
+        QSignalSpy done(&f.dialog, &editor::FindReplaceDialog::searched);
+        QVERIFY(f.dialog.replaceAll());
+        auto *cancel = f.dialog.findChild<QPushButton *>(QStringLiteral("FindCancelButton"));
+        QTRY_VERIFY(cancel->isVisible()); // the event loop runs meanwhile
+        QVERIFY(f.dialog.findChild<QProgressBar *>(QStringLiteral("FindProgress"))->isVisible());
+        QCOMPARE(f.dialog.status(), QStringLiteral("正在查找…"));
+        QVERIFY(!f.dialog.replaceAll()); // one search at a time
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(done.wait());
+        QCOMPARE(f.dialog.status(), QStringLiteral("已取消查找，文档未改动"));
+        QVERIFY(f.editor.documentBytes() == page);
+        QVERIFY(!f.editor.isUndoAvailable());
+        QVERIFY(!cancel->isVisible());
+
+        QVERIFY(f.dialog.findNext());
+        f.editor.SendScintilla(QsciScintilla::SCI_GOTOPOS, 0L);
+        f.editor.insertAtCaret(QStringLiteral("z"));
+        QVERIFY(done.wait());
+        QCOMPARE(f.dialog.status(), QStringLiteral("查找期间文档已修改，请重新查找"));
+        QVERIFY(f.editor.documentBytes() == "z" + page);
+        f.dialog.close();
+    }
+
+    // The result line reaches a screen reader: its name and description are the result, and
+    // each change is announced.
+    void resultLineIsAnnounced()
+    {
+        static QStringList names;
+        Fixture f("abc");
+        auto *line = f.dialog.findChild<QLabel *>(QStringLiteral("FindStatus"));
+        editor::setAccessibilityEventSink([](QAccessibleEvent *event) {
+            if (event->type() == QAccessible::NameChanged && event->object()->objectName() == "FindStatus")
+                names << QAccessible::queryAccessibleInterface(event->object())->text(QAccessible::Name);
+        });
+        f.type(QStringLiteral("z"), QStringLiteral("y"));
+        QVERIFY(f.run(&editor::FindReplaceDialog::replaceAll));
+        f.type(QStringLiteral("b"), QStringLiteral("y"));
+        QVERIFY(f.run(&editor::FindReplaceDialog::replaceAll));
+        editor::setAccessibilityEventSink({});
+        QCOMPARE(names, QStringList({QStringLiteral("找不到“z”"), QStringLiteral("查找结果"),
+                                     QStringLiteral("已替换 1 处")})); // typing clears the line
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(line);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("已替换 1 处"));
+        QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("已替换 1 处"));
     }
 
     // A selection over several lines is the scope; one within a line fills the find box.
@@ -148,9 +264,10 @@ private slots:
         f.dialog.showReplace();
         QVERIFY(f.dialog.findChild<QCheckBox *>(QStringLiteral("SelectionOnlyBox"))->isChecked());
         f.type(QStringLiteral("a"), QStringLiteral("bb"));
-        QCOMPARE(f.dialog.replaceAll(), 2);
+        QVERIFY(f.run(&editor::FindReplaceDialog::replaceAll));
         QCOMPARE(f.editor.documentBytes(), QByteArray("bb\r\nbb\r\na"));
-        QCOMPARE(f.dialog.replaceAll(), 0); // the scope grew with the text, nothing more in it
+        QVERIFY(f.run(&editor::FindReplaceDialog::replaceAll));
+        QCOMPARE(f.dialog.status(), QStringLiteral("找不到“a”")); // the scope grew with the text
 
         f.editor.SendScintilla(QsciScintilla::SCI_SETSEL, 0L, 2L);
         f.dialog.showFind();

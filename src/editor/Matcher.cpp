@@ -1,0 +1,228 @@
+#include "editor/Matcher.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+
+namespace editor {
+
+namespace {
+
+// The callout put in front of the pattern: the engine calls it at every place where it starts
+// an attempt, which is where a scan notes its progress and hears that it is to stop.
+constexpr uint32_t ProgressCallout = 255;
+// The memory that the engine's backtracking may take in one attempt.
+constexpr uint32_t HeapLimitKib = 256 * 1024;
+
+int progressCallout(pcre2_callout_block *block, void *data)
+{
+    if (block->callout_number != ProgressCallout)
+        return 0;
+    auto *control = static_cast<SearchControl *>(data);
+    control->reached.store(qsizetype(block->start_match), std::memory_order_relaxed);
+    const bool stop = control->cancel.load(std::memory_order_relaxed) ||
+                      (control->deadline != std::chrono::steady_clock::time_point::max() &&
+                       std::chrono::steady_clock::now() > control->deadline);
+    return stop ? PCRE2_ERROR_CALLOUT : 0;
+}
+
+// A literal text as a pattern: every ASCII character but letters, digits and '_' escaped
+// (a backslash before any of them means the character itself); the rest is literal in UTF mode.
+QByteArray escaped(const QByteArray &text)
+{
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x80 && !std::isalnum(u) && c != '_')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// The length of the start-of-pattern items that open the pattern, such as (*UCP) or
+// (*LIMIT_MATCH=1000): they must stay first, ahead of the callout.
+qsizetype leadingItems(const QByteArray &p)
+{
+    static constexpr std::array<const char *, 7> Verbs = {"ACCEPT", "FAIL", "F", "COMMIT", "PRUNE", "SKIP", "THEN"};
+    qsizetype i = 0;
+    while (i + 2 < p.size() && p[i] == '(' && p[i + 1] == '*') {
+        qsizetype j = i + 2;
+        while (j < p.size() && (std::isupper(static_cast<unsigned char>(p[j])) || p[j] == '_'))
+            ++j;
+        const QByteArray name = p.mid(i + 2, j - i - 2);
+        if (j < p.size() && p[j] == '=')
+            for (++j; j < p.size() && std::isdigit(static_cast<unsigned char>(p[j]));)
+                ++j;
+        if (name.isEmpty() || j >= p.size() || p[j] != ')' ||
+            std::any_of(Verbs.begin(), Verbs.end(), [&](const char *v) { return name == v; }))
+            break;
+        i = j + 1;
+    }
+    return i;
+}
+
+// One character on (a CR LF is one line end), never into the middle of a character.
+qsizetype nextCharacter(const QByteArray &s, qsizetype at)
+{
+    if (at + 1 < s.size() && s[at] == '\r' && s[at + 1] == '\n')
+        return at + 2;
+    ++at;
+    while (at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80)
+        ++at;
+    return at;
+}
+
+Matcher::End endOf(int rc, const SearchControl &control)
+{
+    return rc == PCRE2_ERROR_CALLOUT && control.cancel.load() ? Matcher::End::Cancelled : Matcher::End::TooComplex;
+}
+
+} // namespace
+
+class MatchEngine {
+public:
+    pcre2_match_data *data = nullptr;
+    pcre2_match_context *context = nullptr;
+    pcre2_jit_stack *stack = nullptr;
+    const pcre2_code *code;
+
+    MatchEngine(const void *compiled, SearchControl &control) : code(static_cast<const pcre2_code *>(compiled))
+    {
+        data = pcre2_match_data_create_from_pattern(code, nullptr);
+        context = pcre2_match_context_create(nullptr);
+        pcre2_set_callout(context, progressCallout, &control);
+        pcre2_set_match_limit(context, control.stepLimit);
+        pcre2_set_heap_limit(context, HeapLimitKib);
+        stack = pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr);
+        pcre2_jit_stack_assign(context, nullptr, stack);
+    }
+    ~MatchEngine()
+    {
+        pcre2_jit_stack_free(stack);
+        pcre2_match_context_free(context);
+        pcre2_match_data_free(data);
+    }
+    int run(const QByteArray &subject, qsizetype offset, uint32_t options)
+    {
+        return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.constData()), PCRE2_SIZE(subject.size()),
+                           PCRE2_SIZE(offset), options, data, context);
+    }
+    void take(int rc, int groups, Match &match) const
+    {
+        const PCRE2_SIZE *ov = pcre2_get_ovector_pointer(data);
+        match.groups.assign(std::size_t(groups) + 1, Span{});
+        for (int i = 0; i < rc && i <= groups; ++i)
+            if (ov[2 * i] != PCRE2_UNSET)
+                match.groups[std::size_t(i)] = {qsizetype(ov[2 * i]), qsizetype(ov[2 * i + 1])};
+        Span &whole = match.groups[0];
+        whole.start = std::min(whole.start, whole.end); // \K inside a lookahead can end a match before its start
+    }
+};
+
+Matcher::Matcher(const QByteArray &pattern, const SearchOptions &options)
+{
+    const QByteArray body = options.regex ? pattern : escaped(pattern);
+    const qsizetype lead = options.regex ? leadingItems(body) : 0;
+    QByteArray full = body.left(lead) + "(?C255)";
+    if (options.wholeWord) // \E ends a \Q that the pattern left open before the group closes
+        full += "(?<!\\w)(?:" + body.mid(lead) + "\\E)(?!\\w)";
+    else
+        full += body.mid(lead);
+
+    uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MULTILINE | PCRE2_MATCH_INVALID_UTF | PCRE2_NEVER_BACKSLASH_C;
+    if (!options.matchCase)
+        flags |= PCRE2_CASELESS;
+    pcre2_compile_context *context = pcre2_compile_context_create(nullptr);
+    pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(full.constData()), PCRE2_SIZE(full.size()), flags,
+                                     &error, &offset, context);
+    pcre2_compile_context_free(context);
+    if (!code) {
+        std::array<PCRE2_UCHAR, 256> message{};
+        pcre2_get_error_message(error, message.data(), message.size());
+        m_error = QString::fromUtf8(reinterpret_cast<const char *>(message.data()));
+        return;
+    }
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE); // the interpreter does it where the JIT cannot
+    uint32_t groups = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
+    m_groups = int(groups);
+    m_code = code;
+}
+
+Matcher::~Matcher()
+{
+    pcre2_code_free(static_cast<pcre2_code *>(m_code));
+}
+
+Matcher::Scan::Scan(const Matcher &matcher, const QByteArray &subject, qsizetype from, SearchControl &control,
+                    bool notEmptyAtStart)
+    : m_matcher(matcher), m_subject(subject), m_control(control),
+      m_engine(std::make_unique<MatchEngine>(matcher.m_code, control)), m_offset(from),
+      m_options(notEmptyAtStart ? PCRE2_NOTEMPTY_ATSTART : 0)
+{
+}
+
+Matcher::Scan::~Scan() = default;
+
+bool Matcher::Scan::next(Match &match)
+{
+    while (!m_over) {
+        if (m_control.cancel.load(std::memory_order_relaxed)) {
+            m_end = End::Cancelled;
+            break;
+        }
+        if (m_offset > m_subject.size())
+            break;
+        const int rc = m_engine->run(m_subject, m_offset, m_options);
+        if (rc == PCRE2_ERROR_NOMATCH) {
+            if (!(m_options & PCRE2_ANCHORED) || m_offset >= m_subject.size())
+                break;
+            // Nothing but the empty match here: on to the next character.
+            m_offset = nextCharacter(m_subject, m_offset);
+            m_options = 0;
+            continue;
+        }
+        if (rc < 0) {
+            m_end = endOf(rc, m_control);
+            break;
+        }
+        m_engine->take(rc, m_matcher.m_groups, match);
+        const Span whole = match.whole();
+        if (whole.start == whole.end && whole.end <= m_offset && (m_options & PCRE2_ANCHORED)) {
+            // An empty match again where one was (only \K can do that): on to the next character.
+            m_offset = nextCharacter(m_subject, m_offset);
+            m_options = 0;
+            continue;
+        }
+        m_options = whole.start == whole.end ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
+        m_offset = std::max(m_offset, whole.end);
+        m_control.reached.store(m_offset, std::memory_order_relaxed);
+        return true;
+    }
+    m_over = true;
+    if (m_end == End::Done)
+        m_control.reached.store(m_subject.size(), std::memory_order_relaxed);
+    return false;
+}
+
+bool Matcher::matchAt(const QByteArray &subject, qsizetype at, SearchControl &control, Match &match, End *end) const
+{
+    MatchEngine engine(m_code, control);
+    const int rc = engine.run(subject, at, PCRE2_ANCHORED);
+    *end = rc >= 0 || rc == PCRE2_ERROR_NOMATCH ? End::Done : endOf(rc, control);
+    if (rc < 0)
+        return false;
+    engine.take(rc, m_groups, match);
+    return true;
+}
+
+} // namespace editor

@@ -1,0 +1,98 @@
+#pragma once
+// The matcher under 查找 / 替换: PCRE2 over the editor's own bytes (UTF-8, where a stray byte or
+// a zero byte is one character of its own), usable on any thread. CR, LF and CR LF are each one
+// line end for ^, $ and . (so "." never takes the CR of a CR LF); a match never starts or ends
+// inside a character. A scan can be stopped from another thread and tells how far it has come;
+// when the engine gives up (its step, depth or memory limit) the scan says so instead of
+// pretending that nothing matched.
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace editor {
+
+class MatchEngine;
+
+struct SearchOptions {
+    QString pattern;
+    bool matchCase = false;
+    bool wholeWord = false;
+    bool regex = false;
+    bool wrap = true;
+};
+
+// Shared by the thread that scans and the one that waits for it.
+struct SearchControl {
+    std::atomic<bool> cancel{false};
+    std::atomic<qsizetype> reached{0}; // bytes of the subject behind the scan
+    // For a short try: the scan gives up (as TooComplex) at this moment, or when one attempt
+    // takes more steps than this. Set before the scan starts.
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    uint32_t stepLimit = 10'000'000; // the engine's own default
+};
+
+// Byte offsets into the subject; a group that took no part is {-1, -1}.
+struct Span {
+    qsizetype start = -1;
+    qsizetype end = -1;
+};
+
+struct Match {
+    std::vector<Span> groups; // [0] is the whole match
+    Span whole() const { return groups.front(); }
+};
+
+class Matcher {
+public:
+    // pattern: the search text in the editor's bytes; a regular expression when options.regex,
+    // else taken literally.
+    Matcher(const QByteArray &pattern, const SearchOptions &options);
+    ~Matcher();
+    Matcher(const Matcher &) = delete;
+    Matcher &operator=(const Matcher &) = delete;
+
+    bool isValid() const { return m_code != nullptr; }
+    QString error() const { return m_error; } // the engine's words, when not valid
+    int groupCount() const { return m_groups; }
+
+    enum class End { Done, Cancelled, TooComplex };
+
+    // The matches of subject from offset `from` on, one after another as a global search finds
+    // them: after an empty match the next starts one character (one line end) further on.
+    // notEmptyAtStart: an empty match at `from` itself is passed over.
+    class Scan {
+    public:
+        Scan(const Matcher &matcher, const QByteArray &subject, qsizetype from, SearchControl &control,
+             bool notEmptyAtStart = false);
+        ~Scan();
+        Scan(const Scan &) = delete;
+        Scan &operator=(const Scan &) = delete;
+        // The next match; false at the end of the subject or when the scan stopped (end()).
+        bool next(Match &match);
+        End end() const { return m_end; }
+
+    private:
+        const Matcher &m_matcher;
+        const QByteArray &m_subject;
+        SearchControl &m_control;
+        std::unique_ptr<MatchEngine> m_engine;
+        qsizetype m_offset;
+        uint32_t m_options;
+        End m_end = End::Done;
+        bool m_over = false;
+    };
+
+    // The match that starts exactly at `at`, if any (false also when stopped: see *end).
+    bool matchAt(const QByteArray &subject, qsizetype at, SearchControl &control, Match &match, End *end) const;
+
+private:
+    void *m_code = nullptr; // pcre2_code_8
+    QString m_error;
+    int m_groups = 0;
+};
+
+} // namespace editor
