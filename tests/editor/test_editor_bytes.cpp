@@ -56,7 +56,7 @@ QList<QByteArray> characterBytes(SourceEditor &e)
         const long next = sci(e, QsciScintilla::SCI_POSITIONAFTER, pos);
         // POSITIONAFTER steps over CR LF as one; here each is a character.
         const long end = (next - pos == 2 && text[pos] == '\r' && text[pos + 1] == '\n') ? pos + 1 : next;
-        units << codepage::toGb(text + pos, end - pos);
+        units << codepage::fromEditor(e.encoding(), text + pos, end - pos);
         pos = end;
     }
     return units;
@@ -340,31 +340,48 @@ private slots:
 
     // Random files (stray bytes, zero bytes, CR/LF, Chinese, four-byte codes) x random edit
     // scripts, against a model that holds each character's bytes: after every step the saved
-    // bytes are exactly the model's, and undo/redo only ever return to bytes seen before.
+    // bytes are exactly the model's, and undo/redo only ever return to bytes seen before. In
+    // either code page of a document.
+    void randomEditsKeepEveryByte_data()
+    {
+        QTest::addColumn<codepage::Encoding>("encoding");
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::newRow("GB18030") << codepage::Encoding::Gb18030
+                                 << QList<QByteArray>{hex("80"),
+                                                      hex("ff"),
+                                                      hex("c3"),
+                                                      hex("d6"),
+                                                      hex("81"),
+                                                      hex("00"),
+                                                      hex("0d"),
+                                                      hex("0a"),
+                                                      hex("0d0a"),
+                                                      hex("d6d0"),
+                                                      hex("b0a1"),
+                                                      hex("81308130"),
+                                                      hex("e3329a35"),
+                                                      hex("e331f232"),
+                                                      hex("8431a439"),
+                                                      hex("95329031"),
+                                                      "a",
+                                                      "<p>",
+                                                      " ",
+                                                      hex("8130"),
+                                                      hex("fe39")};
+        // Valid UTF-8 beside overlongs, surrogates, truncated sequences, stray continuation bytes,
+        // a byte-order mark and the codes the editor holds as bytes.
+        QTest::newRow("UTF-8") << codepage::Encoding::Utf8
+                               << QList<QByteArray>{hex("80"),     hex("bf"),     hex("ff"),     hex("c3"),
+                                                    hex("e4b8"),   hex("00"),     hex("0d"),     hex("0a"),
+                                                    hex("0d0a"),   hex("e4b8ad"), hex("c3a9"),   hex("f09f9880"),
+                                                    hex("c0af"),   hex("eda080"), hex("efbfbf"), hex("f48fba80"),
+                                                    hex("efbbbf"), "a",           "<p>",         " "};
+    }
     void randomEditsKeepEveryByte()
     {
+        QFETCH(codepage::Encoding, encoding);
+        QFETCH(QList<QByteArray>, pieces);
         QRandomGenerator rng(20261213);
-        const QList<QByteArray> pieces = {hex("80"),
-                                          hex("ff"),
-                                          hex("c3"),
-                                          hex("d6"),
-                                          hex("81"),
-                                          hex("00"),
-                                          hex("0d"),
-                                          hex("0a"),
-                                          hex("0d0a"),
-                                          hex("d6d0"),
-                                          hex("b0a1"),
-                                          hex("81308130"),
-                                          hex("e3329a35"),
-                                          hex("e331f232"),
-                                          hex("8431a439"),
-                                          hex("95329031"),
-                                          "a",
-                                          "<p>",
-                                          " ",
-                                          hex("8130"),
-                                          hex("fe39")};
         const QStringList typed = {QStringLiteral("a"), QStringLiteral("中"), QStringLiteral("<"), QStringLiteral(" "),
                                    QStringLiteral("文")};
         for (int file = 0; file < 40; ++file) {
@@ -373,7 +390,7 @@ private slots:
             for (int i = 0; i < n; ++i)
                 bytes += pieces[rng.bounded(pieces.size())];
             SourceEditor e;
-            e.setDocumentBytes(bytes);
+            e.setDocumentBytes(bytes, encoding);
             e.startNewHistory();
             QList<QByteArray> model = characterBytes(e);
             QCOMPARE(model.join(), bytes); // the characters partition the file
@@ -414,7 +431,8 @@ private slots:
                     const QString text = typed[rng.bounded(typed.size())];
                     log += QStringLiteral("type%1@%2 ").arg(text).arg(at);
                     type(e, text);
-                    model.insert(at, codepage::toGb(text));
+                    const QByteArray held = codepage::fromText(text, encoding);
+                    model.insert(at, codepage::fromEditor(encoding, held.constData(), held.size()));
                     break;
                 }
                 case 3: { // Enter
