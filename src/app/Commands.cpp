@@ -216,6 +216,19 @@ constexpr Row Rows[] = {
      keys("Ctrl+G")},
     // The editor's own redo; it also answers Ctrl+Shift+Z.
     {Id::Redo, {menu("编辑 > 重做")}, [](MainWindow &w) { ed(w)->redo(); }, shownKeys("Ctrl+Y")},
+    // 文件, after its items: the document's code page read again or converted
+    {Id::ReadAsGb18030,
+     {menu("文件 > - > 编码 > 按 GB18030 重新读取")},
+     [](MainWindow &w) { w.document().readAgainAs(codepage::Encoding::Gb18030); }},
+    {Id::ReadAsUtf8,
+     {menu("文件 > 编码 > 按 UTF-8 重新读取")},
+     [](MainWindow &w) { w.document().readAgainAs(codepage::Encoding::Utf8); }},
+    {Id::ConvertToGb18030,
+     {menu("文件 > 编码 > - > 转换为 GB18030")},
+     [](MainWindow &w) { w.document().convertTo(codepage::Encoding::Gb18030); }},
+    {Id::ConvertToUtf8,
+     {menu("文件 > 编码 > 转换为 UTF-8")},
+     [](MainWindow &w) { w.document().convertTo(codepage::Encoding::Utf8); }},
 };
 
 // ---- What the compiler checks about the table ----------------------------------------------

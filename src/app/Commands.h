@@ -127,6 +127,11 @@ enum class Id {
     Replace,
     GoToLine,
     Redo,
+    // 文件, after the items above
+    ReadAsGb18030,
+    ReadAsUtf8,
+    ConvertToGb18030,
+    ConvertToUtf8,
     Count
 };
 inline constexpr std::size_t Count = std::size_t(Id::Count);

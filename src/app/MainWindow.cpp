@@ -5,6 +5,7 @@
 #include "document/Recovery.h"
 #include "editor/FindReplaceDialog.h"
 #include "editor/SourceEditor.h"
+#include "encoding/CodePage.h"
 #include "library/EffectsLibrary.h"
 #include "library/ReferenceLists.h"
 #include "preview/Preview.h"
@@ -222,7 +223,15 @@ app::StatusPanels MainWindow::buildStatusBar()
         bar->addWidget(panel, widths[i] > 0 ? 0 : 1);
         panels << panel;
     }
-    return app::StatusPanels{panels[1], panels[3], panels[5], panels[7]};
+    // The document's code page, at the far right, after the nine panels.
+    const QString encoding = codepage::encodingName(codepage::Encoding::Gb18030);
+    auto *encodingPanel = new QLabel(encoding, bar);
+    encodingPanel->setObjectName(QStringLiteral("EncodingPanel"));
+    encodingPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    encodingPanel->setAccessibleName(QStringLiteral("编码 ") + encoding);
+    encodingPanel->setToolTip(QStringLiteral("文档的编码"));
+    bar->addPermanentWidget(encodingPanel);
+    return app::StatusPanels{panels[1], panels[3], panels[5], panels[7], encodingPanel};
 }
 
 void MainWindow::applyLayout()
@@ -264,8 +273,7 @@ void MainWindow::startUp(const QStringList &files)
     // A file named on the command line (or by the file manager) replaces the start-up
     // document; one that cannot be opened has said why, and the start-up document comes.
     if (files.isEmpty() || !m_document->openFile(files.first())) {
-        for (const QString &piece : snippets::StartupTemplate)
-            m_document->InsertAtCaret(piece);
+        m_document->insertTemplate(snippets::StartupTemplate);
     }
     if (files.size() > 1)
         sayOneDocumentAtATime(files);
@@ -449,6 +457,6 @@ void MainWindow::insertListEntry(QListWidget *list)
 
 void MainWindow::insertEffect(int page)
 {
-    m_document->InsertAtCaretBytes(library::effectInsertion(m_effectsRoot, library::effectCategories().at(page),
+    m_document->insertAtCaretBytes(library::effectInsertion(m_effectsRoot, library::effectCategories().at(page),
                                                             m_effectLists[page]->currentItem()));
 }

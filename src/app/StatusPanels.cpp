@@ -1,6 +1,7 @@
 #include "app/StatusPanels.h"
 
 #include "editor/SourceEditor.h"
+#include "encoding/CodePage.h"
 
 #include <QLabel>
 
@@ -36,6 +37,7 @@ void StatusPanels::showDocument(const SourceEditor &editor) const
     setText(length, "程序长度", formatKilobytes(editor.documentLength()));
     setText(lineCount, "程序行数", QString::number(editor.lineCount()));
     showCaret(editor);
+    setText(encoding, "编码", codepage::encodingName(editor.encoding()));
 }
 
 void StatusPanels::showCaret(const SourceEditor &editor) const

@@ -18,8 +18,9 @@ struct StatusPanels {
     QLabel *caretLine = nullptr;   // panel 3, after 光标行位
     QLabel *caretColumn = nullptr; // panel 5, after 光标列位
     QLabel *length = nullptr;      // panel 7, after 程序长度
+    QLabel *encoding = nullptr;    // the document's code page, after the nine panels
 
-    // After a change of the text: panels 7, 1, 3 and 5.
+    // After a change of the text: panels 7, 1, 3 and 5, and the code page.
     void showDocument(const SourceEditor &editor) const;
     // After a caret move that changed no text: panels 3 and 5.
     void showCaret(const SourceEditor &editor) const;

@@ -30,9 +30,15 @@ void Document::InsertAtCaret(const QString &text)
     m_editor->insertAtCaret(text);
 }
 
-void Document::InsertAtCaretBytes(const QByteArray &gb18030)
+void Document::insertAtCaretBytes(const QByteArray &gb18030)
 {
     m_editor->insertAtCaretBytes(gb18030);
+}
+
+void Document::insertTemplate(const QStringList &pieces)
+{
+    for (const QString &piece : pieces)
+        InsertAtCaret(piece);
 }
 
 void Document::insertPieces(const QStringList &pieces)
@@ -71,10 +77,12 @@ void Document::NewDocument(const QStringList &templatePieces)
 {
     if (!ConfirmDiscard())
         return;
+    // A new document is GB18030.
     if (m_editor->length() > 0)
-        m_editor->setDocumentBytes(QByteArray());
-    for (const QString &piece : templatePieces)
-        InsertAtCaret(piece);
+        m_editor->setDocumentBytes(QByteArray(), codepage::Encoding::Gb18030);
+    else
+        m_editor->setEncoding(codepage::Encoding::Gb18030);
+    insertTemplate(templatePieces);
     // A new document has no past: undo cannot bring the previous one back.
     m_editor->startNewHistory();
     emit documentReplaced(QString());
@@ -122,9 +130,29 @@ bool Document::openFile(const QString &path)
                               QStringLiteral("无法打开文件“%1”：%2").arg(QDir::toNativeSeparators(path), read.error));
         return false;
     }
-    m_editor->setDocumentBytes(read.bytes);
+    m_editor->setDocumentBytes(read.bytes, codepage::detectEncoding(read.bytes));
     emit documentReplaced(path);
     return true;
+}
+
+void Document::readAgainAs(codepage::Encoding encoding)
+{
+    // Edits since the file was read would lose their history: asked about as for 打开.
+    if (m_editor->isModified() && !ConfirmDiscard())
+        return;
+    // The document's own bytes, unchanged since the file was read (or as they were just saved),
+    // are taken for characters of the other code page; the history goes with the old reading.
+    m_editor->setDocumentBytes(m_editor->documentBytes(), encoding);
+}
+
+codepage::Encoding Document::encoding() const
+{
+    return m_editor->encoding();
+}
+
+void Document::convertTo(codepage::Encoding encoding)
+{
+    m_editor->setEncoding(encoding);
 }
 
 bool Document::SaveDocument()

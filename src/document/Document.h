@@ -6,6 +6,7 @@
 // The road of an insertion: a command calls InsertAtCaret (or insertPieces); the editor
 // announces the change; EditorTextChanged sets DocumentModified and tells changed(), which the
 // window follows with the status panels and then RefreshPreview (MainWindow.cpp).
+#include "encoding/CodePage.h"
 #include "platform/Platform.h"
 
 #include <QObject>
@@ -36,7 +37,9 @@ public:
     // InsertAtCaret: the text replaces the selection (or goes in at the caret); the caret ends
     // directly after it. The only way commands put text into the document.
     void InsertAtCaret(const QString &text);
-    void InsertAtCaretBytes(const QByteArray &gb18030);
+    void insertAtCaretBytes(const QByteArray &gb18030);
+    // A template's pieces one after another, each its own InsertAtCaret (and its own change).
+    void insertTemplate(const QStringList &pieces);
     // Several texts one after another, each its own InsertAtCaret, undone as one step.
     void insertPieces(const QStringList &pieces);
 
@@ -54,6 +57,14 @@ public:
     bool SaveDocument();
     // Opens path as 打开 does once the file is chosen (messages included); true when it was.
     bool openFile(const QString &path);
+
+    // The document's code page (GB18030 or UTF-8), seen from its bytes when it was opened.
+    codepage::Encoding encoding() const;
+    // Takes the document's bytes for the other code page's characters, when the guess was
+    // wrong; asks about a modified document first, as 打开 does.
+    void readAgainAs(codepage::Encoding encoding);
+    // Keeps the characters and writes them in encoding from now on (a change of the document).
+    void convertTo(codepage::Encoding encoding);
 
     // Files from this size on are read behind a progress box.
     static constexpr qint64 ProgressThreshold = qint64(16) << 20;

@@ -337,7 +337,7 @@ void SourceEditor::replaceSelectionRaw(const QByteArray &utf8)
 
 void SourceEditor::insertAtCaret(const QString &text)
 {
-    replaceSelectionRaw(codepage::fromText(text));
+    replaceSelectionRaw(codepage::fromText(text, encoding()));
 }
 
 void SourceEditor::insertAtCaretBytes(const QByteArray &gb18030)
@@ -372,16 +372,17 @@ QList<QByteArray> SourceEditor::documentPieces() const
 
 qsizetype SourceEditor::documentLength() const
 {
-    return m_encoded.gbLength(textRange(), long(rawLength()));
+    return m_encoded.encodedLength(textRange(), long(rawLength()));
 }
 
-void SourceEditor::setDocumentBytes(const QByteArray &gb18030)
+void SourceEditor::setDocumentBytes(const QByteArray &bytes, codepage::Encoding encoding)
 {
     ++m_quiet;
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     SendScintilla(SCI_CLEARALL);
+    m_encoded.setEncoding(encoding);
     {
-        const QByteArray utf8 = codepage::toEditor(gb18030);
+        const QByteArray utf8 = codepage::toEditor(encoding, bytes);
         SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
     }
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
@@ -392,6 +393,14 @@ void SourceEditor::setDocumentBytes(const QByteArray &gb18030)
     // What the conversion and the old text held goes back to the system now, not at some later
     // allocation: after a page of 100 MB that is hundreds of megabytes.
     ::malloc_trim(0);
+}
+
+void SourceEditor::setEncoding(codepage::Encoding encoding)
+{
+    if (encoding == this->encoding())
+        return;
+    m_encoded.setEncoding(encoding);
+    reportChanges(true);
 }
 
 void SourceEditor::startNewHistory()
@@ -417,7 +426,7 @@ QByteArray SourceEditor::fromMimeData(const QMimeData *source, bool &rectangular
         if (QString::fromUtf8(exact).toUtf8() == exact)
             return exact;
     }
-    return codepage::fromText(QString::fromUtf8(text));
+    return codepage::fromText(QString::fromUtf8(text), encoding());
 }
 
 int SourceEditor::selectionLength() const

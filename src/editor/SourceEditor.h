@@ -1,7 +1,7 @@
 #pragma once
 // The document editor. It holds the text as UTF-8 inside Scintilla; bytes that
-// are not valid GB18030 are kept raw, so the document's GB18030 bytes round-trip
-// exactly (see CodePage.h). Everything that enters the document goes through
+// are not valid in the document's code page (GB18030 or UTF-8) are kept raw, so the
+// document's bytes round-trip exactly (see CodePage.h). Everything that enters the document goes through
 // insertAtCaret(); every change is announced once by documentChanged().
 #include "encoding/EncodedBlocks.h"
 
@@ -34,8 +34,14 @@ public:
     // Several texts one after another, each its own InsertAtCaret, undone as one step.
     void insertPieces(const QStringList &pieces);
 
-    // The whole document as GB18030 bytes, and its length in those bytes; kept per block, so
-    // after a change only the blocks it touched are encoded again.
+    // The document's code page: GB18030 for a new document, what the file's bytes say for an
+    // opened one. Text that comes in as characters is written in it.
+    codepage::Encoding encoding() const { return m_encoded.encoding(); }
+    // From now on the same characters are the document's bytes in encoding (one change).
+    void setEncoding(codepage::Encoding encoding);
+
+    // The whole document as bytes in its code page, and its length in those bytes; kept per
+    // block, so after a change only the blocks it touched are encoded again.
     QByteArray documentBytes() const;
     // The same bytes in pieces, in order, shared with the editor's own copy (nothing is copied).
     QList<QByteArray> documentPieces() const;
@@ -45,9 +51,10 @@ public:
     // at its previous call (0 the first time; EncodedBlocks::NoChange when nothing changed).
     int watchChanges() { return m_encoded.watch(); }
     qsizetype takeFirstChange(int watcher) { return m_encoded.takeFirstChange(watcher); }
-    // Replaces the whole text (one change) and starts a new history, as startNewHistory() does;
-    // neither text is copied into the history, so a big page costs no more than its text.
-    void setDocumentBytes(const QByteArray &gb18030);
+    // Replaces the whole text with bytes in encoding (one change) and starts a new history, as
+    // startNewHistory() does; neither text is copied into the history, so a big page costs no
+    // more than its text.
+    void setDocumentBytes(const QByteArray &bytes, codepage::Encoding encoding = codepage::Encoding::Gb18030);
     // Forgets the undo history: what the document was before cannot be brought back, and its
     // memory is freed. The text counts as unmodified.
     void startNewHistory();

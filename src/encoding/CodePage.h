@@ -1,7 +1,13 @@
 #pragma once
-// The document code page: GB18030 (GB2312 and GBK are subsets of it).
+// The document code pages: GB18030 (GB2312 and GBK are subsets of it) and UTF-8.
 //
-// The editor holds the document as UTF-8; the document itself is GB18030 bytes. These functions
+// The editor holds the document as UTF-8; the document itself is GB18030 or UTF-8 bytes. What
+// follows is said for GB18030; a UTF-8 document is held the same way (Utf8.cpp): its valid
+// characters as they are, every byte that is not part of a valid UTF-8 sequence (an overlong
+// form, a surrogate, a truncated sequence, a stray continuation byte) as a stray byte, and the
+// characters the editor cannot hold as the stray bytes of their UTF-8 code.
+//
+// For GB18030: These functions
 // convert between the two, byte-exactly in the GB18030 -> editor -> GB18030 direction for every
 // byte string. A byte that does not start a valid GB18030 character (a "stray" byte such as 0x80,
 // 0xFF, a lead byte followed by ASCII or at the end, the lead of an unassigned four-byte sequence)
@@ -53,6 +59,27 @@ QString toText(const char *utf8, qsizetype n);
 
 // A text fragment -> GB18030. A lone surrogate becomes the GB18030 form of U+FFFD.
 QByteArray toGb(const QString &text);
+
+// A document's code page.
+enum class Encoding { Gb18030, Utf8 };
+QString encodingName(Encoding encoding); // "GB18030", "UTF-8"
+
+// The code page of a file's bytes: UTF-8 when they start with its byte-order mark, or when they
+// are valid UTF-8 holding at least one character beyond ASCII; GB18030 otherwise (ASCII alone
+// included). What the page declares in a charset is not looked at.
+Encoding detectEncoding(const QByteArray &document);
+
+// The functions above for either code page: document bytes -> the editor's UTF-8, the editor's
+// UTF-8 -> document bytes and their length, text from outside -> the editor's UTF-8.
+QByteArray toEditor(Encoding encoding, const QByteArray &document);
+QByteArray fromEditor(Encoding encoding, const char *utf8, qsizetype n);
+qsizetype encodedLength(Encoding encoding, const char *utf8, qsizetype n);
+QByteArray fromText(const QString &text, Encoding encoding);
+
+// The same for UTF-8 documents.
+QByteArray utf8ToEditor(const char *utf8, qsizetype n);
+QByteArray editorToUtf8(const char *utf8, qsizetype n);
+qsizetype utf8Length(const char *utf8, qsizetype n);
 
 // GB18030 -> QString for display (file names and the like); each stray byte becomes U+FFFD.
 QString decodeForDisplay(const QByteArray &gb);

@@ -18,7 +18,7 @@ void EncodedBlocks::markDirty(std::size_t index)
 {
     Block &b = m_blocks[index];
     if (!b.dirty) {
-        m_cleanGb -= b.gb.size();
+        m_clean -= b.bytes.size();
         b.dirty = true;
     }
 }
@@ -30,9 +30,19 @@ void EncodedBlocks::noteChangeAt(std::size_t index)
     // noted when it became dirty).
     qsizetype offset = 0;
     for (std::size_t k = 0; k < index; ++k)
-        offset += m_blocks[k].gb.size();
+        offset += m_blocks[k].bytes.size();
     for (qsizetype &first : m_firstChange)
         first = std::min(first, offset);
+}
+
+void EncodedBlocks::setEncoding(codepage::Encoding encoding)
+{
+    if (encoding == m_encoding)
+        return;
+    m_encoding = encoding;
+    for (std::size_t k = 0; k < m_blocks.size(); ++k)
+        markDirty(k);
+    std::fill(m_firstChange.begin(), m_firstChange.end(), 0);
 }
 
 int EncodedBlocks::watch()
@@ -103,7 +113,7 @@ void EncodedBlocks::bring(const TextRange &text, long n)
         // Out of step with the text (a change that was not reported): start again.
         m_blocks.assign(1, Block{0, n, {}, true});
         m_length = n;
-        m_cleanGb = 0;
+        m_clean = 0;
         std::fill(m_firstChange.begin(), m_firstChange.end(), 0);
     }
     std::vector<Block> out;
@@ -118,7 +128,7 @@ void EncodedBlocks::bring(const TextRange &text, long n)
         while (b.length < Target / 4 && k + 1 < m_blocks.size()) {
             Block &next = m_blocks[++k];
             if (!next.dirty)
-                m_cleanGb -= next.gb.size();
+                m_clean -= next.bytes.size();
             b.length += next.length;
         }
         // A big one is cut at characters into pieces of about Target.
@@ -129,9 +139,9 @@ void EncodedBlocks::bring(const TextRange &text, long n)
             long to = end - from > 2 * Target ? from + Target : end;
             while (to < end && continuationByte(range[to]))
                 ++to;
-            Block piece{from, to - from, codepage::toGb(range + from, to - from), false};
-            piece.gb.squeeze(); // the conversion allows for twice the bytes; a page holds many blocks
-            m_cleanGb += piece.gb.size();
+            Block piece{from, to - from, codepage::fromEditor(m_encoding, range + from, to - from), false};
+            piece.bytes.squeeze(); // the conversion allows for twice the bytes; a page holds many blocks
+            m_clean += piece.bytes.size();
             out.push_back(std::move(piece));
             from = to;
         }
@@ -139,10 +149,10 @@ void EncodedBlocks::bring(const TextRange &text, long n)
     m_blocks = std::move(out);
 }
 
-qsizetype EncodedBlocks::gbLength(const TextRange &text, long n)
+qsizetype EncodedBlocks::encodedLength(const TextRange &text, long n)
 {
     bring(text, n);
-    return m_cleanGb;
+    return m_clean;
 }
 
 QByteArray EncodedBlocks::bytes(const TextRange &text, long n)
@@ -156,7 +166,7 @@ QList<QByteArray> EncodedBlocks::pieces(const TextRange &text, long n)
     QList<QByteArray> all;
     all.reserve(qsizetype(m_blocks.size()));
     for (const Block &b : m_blocks)
-        all.append(b.gb);
+        all.append(b.bytes);
     return all;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// The document's GB18030 form kept per block of the editor's text, so that a change costs what
-// it touches: a keystroke re-encodes the one block it falls in, not the whole page. Blocks
-// always start at a character, so each block converts on its own exactly as inside the whole
-// text, and the concatenation of the blocks' bytes is exactly codepage::toGb() of the text.
+// The document's bytes in its code page kept per block of the editor's text, so that a change
+// costs what it touches: a keystroke re-encodes the one block it falls in, not the whole page.
+// Blocks always start at a character, so each block converts on its own exactly as inside the
+// whole text, and the concatenation of the blocks' bytes is exactly codepage::fromEditor() of
+// the text.
+#include "encoding/CodePage.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -27,13 +30,17 @@ public:
     // (a pointer to the whole text would move its gap across the whole document).
     using TextRange = std::function<const char *(long position, long length)>;
 
-    // The GB18030 length and bytes of the editor's text (n bytes long).
-    qsizetype gbLength(const TextRange &text, long n);
+    // The code page the bytes are in (GB18030 at first); a change re-encodes every block.
+    codepage::Encoding encoding() const { return m_encoding; }
+    void setEncoding(codepage::Encoding encoding);
+
+    // The length and bytes of the editor's text (n bytes long) in the code page.
+    qsizetype encodedLength(const TextRange &text, long n);
     QByteArray bytes(const TextRange &text, long n);
     // The same bytes as the blocks hold them, in order: shared, not copied.
     QList<QByteArray> pieces(const TextRange &text, long n);
     // A reader of the bytes that wants to know what changed between its readings: watch() gives
-    // it a number; takeFirstChange(number) tells the GB18030 offset from which the bytes may
+    // it a number; takeFirstChange(number) tells the offset in the bytes from which the bytes may
     // differ from those at its last call (0 at the first), or NoChange.
     static constexpr qsizetype NoChange = std::numeric_limits<qsizetype>::max();
     int watch();
@@ -43,7 +50,7 @@ private:
     struct Block {
         long start = 0;
         long length = 0;
-        QByteArray gb;
+        QByteArray bytes;
         bool dirty = true;
     };
     void bring(const TextRange &text, long n); // every block clean, lengths checked against n
@@ -51,8 +58,9 @@ private:
     void noteChangeAt(std::size_t index); // marks it, and where the bytes begin to change
 
     std::vector<Block> m_blocks;
-    long m_length = 0;                    // editor bytes covered
-    qsizetype m_cleanGb = 0;              // GB bytes of the clean blocks
+    long m_length = 0;     // editor bytes covered
+    qsizetype m_clean = 0; // encoded bytes of the clean blocks
+    codepage::Encoding m_encoding = codepage::Encoding::Gb18030;
     std::vector<qsizetype> m_firstChange; // per watcher
 };
 

@@ -1,9 +1,11 @@
 #include "preview/Preview.h"
 
 #include "editor/SourceEditor.h"
+#include "encoding/CodePage.h"
 #include "preview/PreviewNotices.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -93,7 +95,7 @@ void Preview::setShown(bool shown)
     // from the same address: the file is rewritten before the engine reads it, and one load is
     // enough.
     const bool revived = m_discarded && m_page && m_page->lifecycleState() == QWebEnginePage::LifecycleState::Active &&
-                         m_page->url() == QUrl::fromLocalFile(previewPath());
+                         m_page->url() == m_guest->filter()->pageUrl();
     m_discarded = false;
     if (revived)
         write();
@@ -105,9 +107,8 @@ void Preview::load()
 {
     // A new navigation replaces one still in flight. The same address again is a reload to the
     // engine: the file is read anew (file addresses are not cached) and the page keeps its place.
-    const QString path = previewPath();
-    m_guest->filter()->setPageFile(path);
-    m_page->load(QUrl::fromLocalFile(path));
+    m_guest->filter()->setPage(previewPath(), m_folder, codepage::encodingName(m_editor->encoding()).toLatin1());
+    m_page->load(m_guest->filter()->pageUrl());
 }
 
 void Preview::newPage()
@@ -186,15 +187,20 @@ void Preview::loadFinished(bool ok)
 void Preview::documentSaved(const QString &path)
 {
     m_file.savedByUser(path);
+    m_folder = QFileInfo(path).absolutePath();
 }
 
-void Preview::documentReplaced()
+void Preview::documentReplaced(const QString &path)
 {
+    m_folder = path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
     // A page of its own, with nothing of the old document's: no history to scroll back to, no
     // script state.
     m_scroll = QPointF();
-    if (m_guest)
-        newPage();
+    if (!m_guest)
+        return;
+    newPage();
+    if (m_written && m_shown)
+        load(); // the new document, already in the file, under its own folder's address
 }
 
 void Preview::deletePreviewFile()

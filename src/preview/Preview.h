@@ -42,23 +42,22 @@ public:
     void RefreshPreview();
     // The page change of EditPreviewTabs: 预览 shown runs RefreshPreview; hidden, the page idles.
     void setShown(bool shown);
-    bool isShown() const { return m_shown; }
 
     // The end of the preview (the window's destruction, a signal): the preview file goes from the
     // current directory and files that were in its place come back. The result is not looked at.
     static void deletePreviewFile();
 
     // From the documents: the document was saved as path (a browse.htm there is the user's from
-    // now on) / replaced by a new or opened one (its preview starts afresh, at the top).
+    // now on) / replaced by a new one (path empty) or the file at path (its preview starts
+    // afresh, at the top). The page's relative addresses resolve against that file's folder.
     void documentSaved(const QString &path);
-    void documentReplaced();
+    void documentReplaced(const QString &path);
 
     // The parts, for tests and benchmarks.
     GuestPage *page() const { return m_page; }
     GuestProfile *guest() const { return m_guest; }
     PreviewWatchdog *watchdog() { return &m_watchdog; }
     NoticeStrip *notices() const;
-    PreviewFile &file() { return m_file; }
 
 private:
     bool write();
@@ -82,6 +81,7 @@ private:
     bool m_freshPage = false; // the page has not shown the document yet, or not since discarded
     bool m_discarded = false; // discarded while hidden
     QPointF m_scroll;         // where the document was last scrolled to
+    QString m_folder;         // the document's folder; empty when it has none
 };
 
 } // namespace preview

@@ -1,11 +1,18 @@
 #include "preview/PreviewGuest.h"
 
+#include "preview/PreviewFile.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
 
 #include <iterator>
 
@@ -84,12 +91,33 @@ QString leavePageQuestion()
 
 // --- GuestRequestFilter -------------------------------------------------------------------------
 
-void GuestRequestFilter::setPageFile(const QString &path)
+void GuestRequestFilter::setPage(const QString &previewFile, const QString &folder, const QByteArray &charset)
 {
-    const QFileInfo info(path);
-    m_pageUrl = QUrl::fromLocalFile(path);
-    m_page = info.canonicalFilePath();
-    m_folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    m_previewFile = previewFile;
+    m_charset = charset;
+    m_folder = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+    if (!m_folder.isEmpty() && !m_folder.endsWith(QLatin1Char('/')))
+        m_folder += QLatin1Char('/');
+    m_pageUrl = QUrl();
+    m_pageUrl.setScheme(QString::fromLatin1(PageScheme));
+    m_pageUrl.setHost(QStringLiteral("page"));
+    m_pageUrl.setPath((m_folder.isEmpty() ? QStringLiteral("/") : m_folder) + PreviewFile::Name);
+}
+
+QString GuestRequestFilter::fileFor(const QUrl &url) const
+{
+    if (url.scheme() != QLatin1String(PageScheme) || url.host() != m_pageUrl.host() || m_pageUrl.isEmpty())
+        return QString();
+    const QString path = url.path();
+    if (path == m_pageUrl.path())
+        return m_previewFile;
+    if (m_folder.isEmpty() || !QDir::isAbsolutePath(path))
+        return QString();
+    // Where the file really is, links resolved; a FIFO or device would never finish loading.
+    const QFileInfo target(QFileInfo(path).canonicalFilePath());
+    if (!target.isFile() || !target.filePath().startsWith(m_folder))
+        return QString();
+    return target.filePath();
 }
 
 bool GuestRequestFilter::allows(const QUrl &url, QWebEngineUrlRequestInfo::ResourceType type) const
@@ -98,17 +126,9 @@ bool GuestRequestFilter::allows(const QUrl &url, QWebEngineUrlRequestInfo::Resou
     // Made by the page from what it already holds: nothing is read or sent.
     if (scheme == QLatin1String("data") || scheme == QLatin1String("blob") || scheme == QLatin1String("about"))
         return type != Info::ResourceTypeWebSocket;
-    if (scheme != QLatin1String("file") || m_folder.isEmpty())
-        return false;
-    // Where the file really is, links resolved; a FIFO or device would never finish loading.
-    const QFileInfo target(QFileInfo(url.toLocalFile()).canonicalFilePath());
-    if (!target.isFile())
-        return false;
-    const QString path = target.filePath();
     if (type == Info::ResourceTypeMainFrame)
-        return path == m_page;
-    const QString folder = m_folder.endsWith(QLatin1Char('/')) ? m_folder : m_folder + QLatin1Char('/');
-    return isPageResource(type) && path.startsWith(folder);
+        return url.adjusted(QUrl::RemoveFragment | QUrl::RemoveQuery) == m_pageUrl;
+    return isPageResource(type) && !fileFor(url).isEmpty();
 }
 
 void GuestRequestFilter::interceptRequest(QWebEngineUrlRequestInfo &info)
@@ -117,6 +137,36 @@ void GuestRequestFilter::interceptRequest(QWebEngineUrlRequestInfo &info)
     if (!allowed)
         info.block(true);
     emit decided(info.requestUrl(), int(info.resourceType()), allowed);
+}
+
+// --- GuestFiles ---------------------------------------------------------------------------------
+
+void GuestFiles::registerScheme()
+{
+    QWebEngineUrlScheme scheme(PageScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    // A page from the disk is a secure context, as it was under its file address: the engine
+    // asks (and the guest refuses) rather than hiding the APIs that need one.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+void GuestFiles::requestStarted(QWebEngineUrlRequestJob *job)
+{
+    const QUrl url = job->requestUrl();
+    const QString path = m_filter->fileFor(url);
+    auto *file = new QFile(path, job);
+    if (path.isEmpty() || !file->open(QIODevice::ReadOnly)) {
+        delete file;
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    // The page in the document's own code page, whatever it declares; the rest as its name says.
+    const QByteArray type =
+        url.path() == m_filter->pageUrl().path()
+            ? "text/html;charset=" + m_filter->charset()
+            : QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toLatin1();
+    job->reply(type, file);
 }
 
 // --- GuestPage ----------------------------------------------------------------------------------
@@ -200,6 +250,7 @@ void GuestProfile::prepareEngine()
     if (prepared)
         return;
     prepared = true;
+    GuestFiles::registerScheme();
     QByteArrayList flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ');
     flags.removeAll(QByteArray());
     // WebTransport connects without a request the filter could see.
@@ -221,6 +272,7 @@ GuestProfile::GuestProfile(QObject *parent) : QObject(parent)
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_profile->setSpellCheckEnabled(false);
     m_profile->setUrlRequestInterceptor(m_filter);
+    m_profile->installUrlSchemeHandler(PageScheme, new GuestFiles(m_filter, this));
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest *download) {
         download->cancel();
         emit notice(GuestNotice::Download, download->url().toDisplayString());
@@ -235,10 +287,11 @@ GuestProfile::GuestProfile(QObject *parent) : QObject(parent)
           S::FocusOnNavigationEnabled, S::AllowRunningInsecureContent, S::AllowGeolocationOnInsecureOrigins,
           S::AllowWindowActivationFromJavaScript, S::DnsPrefetchEnabled, S::PdfViewerEnabled, S::NavigateOnDropEnabled})
         s->setAttribute(off, false);
-    // The page's own style sheets, images and scripts are file addresses too; the filter keeps
-    // them to the page's folder.
-    for (S::WebAttribute on :
-         {S::LocalContentCanAccessFileUrls, S::PlaybackRequiresUserGesture, S::WebRTCPublicInterfacesOnly})
+    // The page's own style sheets, images and scripts come through its own scheme, kept to its
+    // folder; file addresses are refused.
+    for (S::WebAttribute off : {S::LocalContentCanAccessFileUrls})
+        s->setAttribute(off, false);
+    for (S::WebAttribute on : {S::PlaybackRequiresUserGesture, S::WebRTCPublicInterfacesOnly})
         s->setAttribute(on, true);
     s->setUnknownUrlSchemePolicy(S::DisallowUnknownUrlSchemes);
 }

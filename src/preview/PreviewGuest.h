@@ -2,11 +2,15 @@
 // The page in PreviewBrowser is a guest: whatever the user typed or opened, hostile or broken.
 //
 // - It runs in a profile of its own, off the record: no cache, cookies or storage on disk.
-// - Its requests pass a filter: from the disk it may load only the preview file itself and, for
-//   frames, style sheets, scripts, images, fonts, media and objects, regular files at or below the
-//   preview file's folder. Nothing by XHR, fetch, beacon or WebSocket, and nothing from the
-//   network at all: remote images and scripts of a page are not shown, so no request can carry
-//   anything out.
+// - It is shown under an address of our own, PageScheme://page/<the page's folder>/browse.htm,
+//   served from the preview file, so that its relative addresses resolve against the folder the
+//   document was opened from or saved to, wherever the preview file lies. A new document that has
+//   no folder yet is shown as PageScheme://page/browse.htm.
+// - Its requests pass a filter: it may load only that page and, for frames, style sheets,
+//   scripts, images, fonts, media and objects, regular files at or below the page's folder (none
+//   for a document without a folder). Nothing by XHR, fetch, beacon or WebSocket, no file address,
+//   and nothing from the network at all: remote images and scripts of a page are not shown, so no
+//   request can carry anything out.
 // - The engine is started with WebTransport off and WebRTC held to a proxy that refuses every
 //   connection, the two ways out that bypass the filter.
 // - It gets no permission, window, download, file picker or full screen; alert, confirm, prompt
@@ -16,6 +20,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlSchemeHandler>
 
 class QWebEngineProfile;
 
@@ -37,15 +42,24 @@ enum class GuestNotice {
     Memory,
 };
 
-// The request filter of the guest profile.
+inline constexpr char PageScheme[] = "quillora-page";
+
+// The request filter of the guest profile, which also knows which file an address of the page's
+// scheme stands for.
 class GuestRequestFilter : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
 
-    // The page being shown: its file decides the folder it may load from.
-    void setPageFile(const QString &path);
+    // The page being shown: the preview file that holds it, the folder it belongs to (empty for
+    // a document that has none), and its character set ("UTF-8", "GB18030").
+    void setPage(const QString &previewFile, const QString &folder, const QByteArray &charset);
     QUrl pageUrl() const { return m_pageUrl; }
+    QByteArray charset() const { return m_charset; }
+
+    // The regular file an address of the page's scheme stands for (the preview file for the
+    // page's own address), or an empty string when it is none the page may load.
+    QString fileFor(const QUrl &url) const;
 
     bool allows(const QUrl &url, QWebEngineUrlRequestInfo::ResourceType type) const;
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
@@ -56,8 +70,25 @@ signals:
 
 private:
     QUrl m_pageUrl;
-    QString m_page;   // canonical path of the preview file
-    QString m_folder; // its canonical folder
+    QString m_previewFile; // where the page's bytes are
+    QString m_folder;      // the page's canonical folder, ending in '/'; empty when it has none
+    QByteArray m_charset;
+};
+
+// Serves the page's scheme: the page from the preview file, the rest from the page's folder.
+class GuestFiles : public QWebEngineUrlSchemeHandler {
+    Q_OBJECT
+public:
+    GuestFiles(const GuestRequestFilter *filter, QObject *parent) : QWebEngineUrlSchemeHandler(parent), m_filter(filter)
+    {
+    }
+    void requestStarted(QWebEngineUrlRequestJob *job) override;
+
+    // The scheme, made known to the engine before it starts.
+    static void registerScheme();
+
+private:
+    const GuestRequestFilter *m_filter;
 };
 
 class GuestPage : public QWebEnginePage {

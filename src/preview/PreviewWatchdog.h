@@ -36,7 +36,6 @@ public:
     explicit PreviewWatchdog(QObject *parent = nullptr);
 
     void setLimits(const Limits &limits) { m_limits = limits; }
-    const Limits &limits() const { return m_limits; }
     // The size of the page being loaded, in bytes.
     void setPageSize(qint64 bytes) { m_pageSize = bytes; }
     int hangLimitMs() const;

@@ -23,8 +23,8 @@ class TestDocument : public QObject {
     // A fresh document with its four status panels and a preview (no view) writing into the
     // scratch current directory.
     struct Fixture {
-        QLabel length, lineCount, caretLine, caretColumn;
-        app::StatusPanels panels{&lineCount, &caretLine, &caretColumn, &length};
+        QLabel length, lineCount, caretLine, caretColumn, encoding;
+        app::StatusPanels panels{&lineCount, &caretLine, &caretColumn, &length, &encoding};
         ScriptedPlatform platform;
         document::Document document{nullptr, &platform, nullptr};
         SourceEditor &editor = *document.editor();
@@ -44,6 +44,16 @@ class TestDocument : public QObject {
     };
 
     ScratchCurrentDir m_dir;
+
+    // A file of the scratch folder holding bytes.
+    QString scratchFile(const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("page.htm"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
 
 private slots:
     void initTestCase() { QVERIFY(m_dir.enter()); }
@@ -100,6 +110,62 @@ private slots:
         const QByteArray odd("a\x80\x00\xff\xd6", 5);
         f.editor.setDocumentBytes(odd);
         QCOMPARE(f.editor.documentBytes(), odd);
+    }
+
+    // Every way text enters a UTF-8 document writes UTF-8; the page's bytes around it, its
+    // byte-order mark and a stray byte stay exactly as they were; 程序长度 counts UTF-8 bytes.
+    void utf8DocumentTakesTextInItsEncoding()
+    {
+        Fixture f;
+        QVERIFY(f.document.openFile(scratchFile(QByteArray("\xef\xbb\xbf<p>\xe4\xb8\xad\x80</p>"))));
+        QCOMPARE(f.editor.encoding(), codepage::Encoding::Utf8);
+        QCOMPARE(f.encoding.text(), QStringLiteral("UTF-8"));
+        f.editor.SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+        f.document.InsertAtCaret(QStringLiteral("文")); // snippets, dialogs, lists
+        f.document.insertAtCaretBytes("\xd7\xd6\r\n");  // an effect file: GB18030 bytes, its characters
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("字"));
+        QApplication::sendEvent(&f.editor, &key);                // the keyboard and input methods
+        QApplication::clipboard()->setText(QStringLiteral("é")); // another program's text
+        f.editor.paste();
+        const QByteArray expected(
+            "\xef\xbb\xbf<p>\xe4\xb8\xad\x80</p>\xe6\x96\x87\xe5\xad\x97\r\n\xe5\xad\x97\xc3\xa9");
+        QCOMPARE(f.editor.documentBytes().toHex(' '), expected.toHex(' '));
+        QCOMPARE(f.editor.documentLength(), expected.size());
+        QCOMPARE(f.previewFile().toHex(' '), expected.toHex(' '));
+        // A new document is GB18030 again.
+        f.platform.answers.enqueue(Platform::Answer::No);
+        f.document.NewDocument({QStringLiteral("中")});
+        QCOMPARE(f.editor.documentBytes(), QByteArray("\xd6\xd0"));
+        QCOMPARE(f.encoding.text(), QStringLiteral("GB18030"));
+    }
+
+    // Read again in the other code page: the same bytes, other characters. Converted: the same
+    // characters, other bytes, and a change of the document.
+    void readAgainAndConvert()
+    {
+        Fixture f;
+        const QByteArray gbLookingLikeUtf8("<p>\xc3\xa9</p>"); // "茅" in GB18030, "é" in UTF-8
+        QVERIFY(f.document.openFile(scratchFile(gbLookingLikeUtf8)));
+        QCOMPARE(f.editor.encoding(), codepage::Encoding::Utf8);
+        QCOMPARE(f.editor.text(), QStringLiteral("<p>é</p>"));
+        f.document.readAgainAs(codepage::Encoding::Gb18030); // unmodified: nothing to ask
+        QVERIFY(f.platform.calls.isEmpty());
+        QCOMPARE(f.editor.text(), QStringLiteral("<p>茅</p>"));
+        QCOMPARE(f.editor.documentBytes(), gbLookingLikeUtf8);
+        QCOMPARE(f.encoding.text(), QStringLiteral("GB18030"));
+        // Edited, reading again asks first; Cancel keeps everything.
+        f.document.InsertAtCaret(QStringLiteral("x"));
+        f.document.readAgainAs(codepage::Encoding::Utf8);
+        QCOMPARE(f.platform.calls.filter(QStringLiteral("ask:")).size(), 1);
+        QCOMPARE(f.editor.encoding(), codepage::Encoding::Gb18030);
+        QCOMPARE(f.editor.documentBytes(), "x" + gbLookingLikeUtf8);
+
+        f.document.convertTo(codepage::Encoding::Utf8);
+        QCOMPARE(f.editor.text(), QStringLiteral("x<p>茅</p>"));
+        QCOMPARE(f.editor.documentBytes(), QByteArray("x<p>\xe8\x8c\x85</p>"));
+        QCOMPARE(f.length.text(), QStringLiteral("0.01k"));
+        QCOMPARE(f.previewFile(), QByteArray("x<p>\xe8\x8c\x85</p>"));
+        QCOMPARE(f.encoding.text(), QStringLiteral("UTF-8"));
     }
 
     void linePanelsFollowTextAndCaret()

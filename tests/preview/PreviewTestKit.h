@@ -86,11 +86,11 @@ inline QStringList notices(MainWindow &w)
     return strip ? strip->lines() : QStringList();
 }
 
-// The page shows the preview file and has finished loading it.
+// The page shows the preview file (under the page's own address) and has finished loading it.
 inline bool pageAtRest(MainWindow &w)
 {
     QWebEnginePage *page = previewOf(w)->page();
-    return page && !page->isLoading() && page->url() == QUrl::fromLocalFile(preview::Preview::previewPath());
+    return page && !page->isLoading() && page->url() == previewOf(w)->guest()->filter()->pageUrl();
 }
 
 // A started window with its view, 预览 in front, showing the document text once loaded.

@@ -169,7 +169,7 @@ private slots:
             QTest::keyClicks(ed, QStringLiteral(" two"));
             QVERIFY(waitFor([&] { return bodyText(p->page()) == QStringLiteral("one two"); }));
             QVERIFY(counter.loads >= 2);
-            QCOMPARE(previewBrowser(w)->url(), QUrl::fromLocalFile(file));
+            QCOMPARE(previewBrowser(w)->url(), p->guest()->filter()->pageUrl());
 
             // A menu command while 预览 is shown; Chinese text through the page's own charset; a
             // page that keeps a script running.
@@ -276,7 +276,7 @@ private slots:
         QVERIFY(typeAndWait(QStringLiteral("b")));
         QVERIFY(waitFor([&] { return scrollY() == 1500; }));
 
-        p->documentReplaced();
+        p->documentReplaced(QString());
         QVERIFY(showDocument(w, tall + QStringLiteral(" again")));
         QVERIFY(waitFor([&] { return scrollY() == 0; }));
     }

@@ -104,7 +104,8 @@ bool processGone(qint64 pid)
 class TestPreviewGuest : public QObject {
     Q_OBJECT
 
-    // root/page is the current directory, the preview's folder; root/outside is beyond it.
+    // root/page is the folder of the pages opened here, root/outside beyond it; the program runs
+    // in root/cwd, where the preview file is written.
     QTemporaryDir m_root;
     QString m_oldDir;
 
@@ -127,7 +128,8 @@ private slots:
         writeFile(page(QStringLiteral("sub/frame.htm")), "<p>frame</p>");
         QVERIFY(QFile::link(outside(QStringLiteral("pic.png")), page(QStringLiteral("link-out.png"))));
         QVERIFY(::mkfifo(QFile::encodeName(page(QStringLiteral("fifo.png"))).constData(), 0600) == 0);
-        QVERIFY(QDir::setCurrent(m_root.filePath(QStringLiteral("page"))));
+        writeImage(m_root.filePath(QStringLiteral("cwd/img.png")), 5);
+        QVERIFY(QDir::setCurrent(m_root.filePath(QStringLiteral("cwd"))));
     }
     void cleanupTestCase() { QDir::setCurrent(m_oldDir); }
 
@@ -160,29 +162,35 @@ private slots:
         QCOMPARE(listener.datagrams, 0);
         QVERIFY2(listener.received.isEmpty(), listener.received.constData());
         const QVariantMap results = js(p->page(), QStringLiteral("results")).toMap();
-        for (const char *key : {"xhr outside", "fetch outside", "xhr sibling", "fetch sibling", "frame"})
+        for (const char *key : {"xhr outside", "fetch outside", "xhr sibling", "fetch sibling"})
             QVERIFY2(results.value(QString::fromLatin1(key)) == QStringLiteral("failed"),
                      qPrintable(key + QStringLiteral(": ") + results.value(QString::fromLatin1(key)).toString()));
-        // Both reads were asked for and refused by the filter, not merely failed in the page.
+        // The frame beyond the folder is refused: it holds nothing, or is out of the page's reach.
+        const QString frame = results.value(QStringLiteral("frame")).toString();
+        QVERIFY2(frame == QStringLiteral("failed") || frame.isEmpty(), qPrintable(frame));
+        // The read beside the page was asked for and refused by the filter, not merely failed in
+        // the page (a file address the engine refuses by itself to a page of our own scheme).
         const int xhr = QWebEngineUrlRequestInfo::ResourceTypeXhr;
-        QVERIFY2(blocked.contains(QStringLiteral("%1 secret.txt").arg(xhr)), qPrintable(blocked.join(',')));
         QVERIFY2(blocked.contains(QStringLiteral("%1 sibling.txt").arg(xhr)), qPrintable(blocked.join(',')));
         // The page stayed where it was; its attempts to leave are told.
-        QCOMPARE(p->page()->url(), QUrl::fromLocalFile(preview::Preview::previewPath()));
+        QCOMPARE(p->page()->url(), p->guest()->filter()->pageUrl());
         QVERIFY2(notices(w).filter(QStringLiteral("网页要转到 http://") + target).size() == 2,
                  qPrintable(notices(w).join('\n')));
     }
 
-    // What a page in the folder normally uses still works: relative style sheet, image, script,
-    // frame, also from a subfolder. Beyond the folder (also through a link) nothing loads, and a
-    // FIFO in the folder does not hold the page up.
+    // What a page normally uses from its own folder still works, wherever the program runs:
+    // relative style sheet, image, script, frame, also from a subfolder. Beyond the folder (also
+    // through a link) nothing loads, and a FIFO in the folder does not hold the page up.
     void pageResourcesLoad()
     {
         ScriptedPlatform platform;
         MainWindow w(&platform);
         QVERIFY(showPreview(w));
         preview::Preview *p = previewOf(w);
-        QVERIFY(showDocument(w, QString::fromUtf16(guestpages::ResourcesPage)));
+        writeFile(page(QStringLiteral("index.htm")), QString::fromUtf16(guestpages::ResourcesPage).toUtf8());
+        QVERIFY(w.document().openFile(page(QStringLiteral("index.htm"))));
+        QVERIFY(
+            waitFor([&] { return pageAtRest(w) && js(p->page(), QStringLiteral("window.scriptRan")).toInt() == 42; }));
         QWebEnginePage *pg = p->page();
         QCOMPARE(js(pg, QStringLiteral("getComputedStyle(document.getElementById('p')).color")).toString(),
                  QStringLiteral("rgb(1, 2, 3)"));
@@ -193,6 +201,14 @@ private slots:
                                                           "return document.getElementById(id).naturalWidth; })"))
                                         .toList();
         QCOMPARE(widths, (QVariantList{7, 11, 0, 0, 0}));
+
+        // A new document has no folder: it loads nothing from the disk, not even from the
+        // folder the program runs in.
+        platform.answers.enqueue(Platform::Answer::No);
+        trigger(w, "文件 > 新建 > 新建html文件");
+        QVERIFY(showDocument(w, QStringLiteral("<img id=\"a\" src=\"img.png\"><img id=\"b\" src=\"style.css\">")));
+        QCOMPARE(js(p->page(), QStringLiteral("document.getElementById('a').naturalWidth")).toInt(), 0);
+        QVERIFY(!p->guest()->filter()->pageUrl().path().contains(QStringLiteral("/page/")));
     }
 
     // alert, confirm and prompt return at once and become notices, counted when they come again;
