@@ -107,11 +107,14 @@ QString strayCharacters(const QString &text)
         QVERIFY2(stray_.isEmpty(), qPrintable(stray_));                                                                \
     } while (false)
 
-// Where a character typed "at the start" goes: after the byte-order mark when the editor shows
-// it as a character.
-long startPosition(const SourceEditor &editor)
+// Where a character typed "at the start" goes: after the byte-order mark when the editor holds
+// it (as the character U+FEFF, which Qt's decoder leaves out of text()).
+long startPosition(SourceEditor &editor)
 {
-    return editor.text().startsWith(QChar(0xFEFF)) ? long(Bom.size()) : 0L;
+    for (int i = 0; i < Bom.size(); ++i)
+        if (char(editor.SendScintilla(QsciScintilla::SCI_GETCHARAT, i)) != Bom[i])
+            return 0;
+    return long(Bom.size());
 }
 
 } // namespace
@@ -193,7 +196,7 @@ private slots:
         QCOMPARE(qint64(bytes.size()), size);
         QCOMPARE(bytes.startsWith(Bom), bom);
 
-        QCOMPARE(codepage::detectEncoding(bytes), encoding);
+        QCOMPARE(codepage::encodingName(codepage::detectEncoding(bytes)), codepage::encodingName(encoding));
 
         SourceEditor editor;
         editor.setDocumentBytes(bytes, encoding);
@@ -205,7 +208,7 @@ private slots:
         VERIFY_NO_STRAY_BYTES(text);
         QVERIFY2(text.contains(shows), qPrintable(QStringLiteral("the editor does not show \"%1\"").arg(shows)));
         if (utf8) {
-            // Qt's own UTF-8 decoder says what the text is; the mark may or may not be shown.
+            // Qt's own UTF-8 decoder says what the text is (with or without the mark).
             QString want = QString::fromUtf8(bytes);
             if (want.startsWith(QChar(0xFEFF)))
                 want.remove(0, 1);
@@ -239,7 +242,7 @@ private slots:
         document::Document document{nullptr, &platform, nullptr};
         SourceEditor &editor = *document.editor();
         QVERIFY(document.openFile(QDir(m_dir).filePath(file)));
-        QCOMPARE(editor.encoding(), encoding);
+        QCOMPARE(codepage::encodingName(editor.encoding()), codepage::encodingName(encoding));
         VERIFY_NO_STRAY_BYTES(editor.text());
 
         const QString saved = m_saved.filePath(file);
@@ -256,7 +259,7 @@ private slots:
         QByteArray want = bytes + zhong(encoding);
         want.insert(bom ? Bom.size() : 0, zhong(encoding));
         COMPARE_BYTES(readAll(saved), want);
-        QCOMPARE(editor.encoding(), encoding);
+        QCOMPARE(codepage::encodingName(editor.encoding()), codepage::encodingName(encoding));
         QCOMPARE(platform.calls.filter(QStringLiteral("error:")), QStringList());
     }
 };
