@@ -1,6 +1,7 @@
 #include "editor/EditorAccessible.h"
 
 #include "editor/SourceEditor.h"
+#include "encoding/CodePage.h"
 
 #include <QAccessible>
 #include <QScrollBar>
@@ -37,7 +38,7 @@ QString bytesAsText(const SourceEditor *e, long from, long to)
         return {};
     const auto *p =
         reinterpret_cast<const char *>(send(e, Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
-    return p ? QString::fromUtf8(p, to - from) : QString();
+    return p ? codepage::utf8Text(p, to - from) : QString();
 }
 
 // A few lines of the document as a plain text, for the word, sentence and character boundaries

@@ -509,7 +509,7 @@ SourceEditor::Insertion SourceEditor::insertionFrom(const QMimeData *source) con
     if (source->hasFormat(EditorBytesFormat)) {
         // Taken only when it is what this editor holds: valid UTF-8.
         const QByteArray exact = source->data(EditorBytesFormat);
-        if (QString::fromUtf8(exact).toUtf8() == exact)
+        if (codepage::utf8Text(exact.constData(), exact.size()).toUtf8() == exact)
             return Insertion().addHeld(exact);
     }
     if (source->hasText())

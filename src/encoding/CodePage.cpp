@@ -1,5 +1,7 @@
 #include "encoding/CodePage.h"
 
+#include <QStringDecoder>
+
 #include <QtGlobal>
 
 #include <bit>
@@ -682,11 +684,19 @@ QByteArray fromText(const QString &text)
     return out;
 }
 
+QString utf8Text(const char *utf8, qsizetype n)
+{
+    // QString::fromUtf8 would drop a byte-order mark at the start: the editor holds it as a
+    // character of the text.
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decode(QByteArrayView(utf8, n));
+}
+
 QString toText(const char *utf8, qsizetype n)
 {
     // One pass: the text only shrinks (a stray byte's surrogate pair becomes one unit), so it is
     // rewritten in place behind the reading position.
-    QString text = QString::fromUtf8(utf8, n);
+    QString text = utf8Text(utf8, n);
     if (!text.contains(QChar(0xDBFF))) // high surrogate of U+10FC00 .. U+10FFFF
         return text;
     char16_t *const begin = reinterpret_cast<char16_t *>(text.data());

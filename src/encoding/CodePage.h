@@ -53,6 +53,10 @@ inline QByteArray toGb(const QByteArray &u)
 // it is saved as that character; a lone surrogate becomes U+FFFD.
 QByteArray fromText(const QString &text);
 
+// UTF-8 -> Unicode text as it is, a byte-order mark at the start included (QString::fromUtf8
+// leaves it out); invalid bytes become U+FFFD.
+QString utf8Text(const char *utf8, qsizetype n);
+
 // The editor's UTF-8 -> Unicode text for other programs: each stray byte becomes U+FFFD, a zero
 // byte a zero.
 QString toText(const char *utf8, qsizetype n);

@@ -17,11 +17,10 @@ QByteArray hex(const char *h)
     return QByteArray::fromHex(h);
 }
 
-// The editor's form must itself be valid UTF-8 (Scintilla holds it as text). (A leading 'x'
-// keeps Qt from taking a byte-order mark at the start away.)
+// The editor's form must itself be valid UTF-8 (Scintilla holds it as text).
 bool validUtf8(const QByteArray &b)
 {
-    return QString::fromUtf8("x" + b).toUtf8() == "x" + b;
+    return codepage::utf8Text(b.constData(), b.size()).toUtf8() == b;
 }
 
 QByteArray randomBytes(QRandomGenerator &rng, int pieces)
