@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace platform {
@@ -41,7 +42,13 @@ void removeScratchFiles()
 [[noreturn]] void endNow(int sig)
 {
     removeScratchFiles();
+    // Ended by the signal itself, as if it had never been caught (inside its handler it is
+    // blocked until unblocked here).
     std::signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     std::raise(sig);
     ::_exit(128 + sig);
 }

@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace preview {
@@ -45,11 +47,16 @@ bool sameChangeTime(const struct stat &a, const struct stat &b)
     return a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-// The preview's mark on its own file (see PreviewFile.h), alone on a file of this user with one
-// name.
+// The nanoseconds of the modification time the preview gives its file after each write: anyone
+// else's write sets the time anew.
+constexpr long MarkNs = 314159265;
+
+// The preview's marks on its own file (see PreviewFile.h), on a file of this user with one name
+// that nobody has written since.
 bool markedAsPreview(const struct stat &st)
 {
-    return S_ISREG(st.st_mode) && (st.st_mode & S_ISVTX) && st.st_uid == ::geteuid() && st.st_nlink == 1;
+    return S_ISREG(st.st_mode) && (st.st_mode & S_ISVTX) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+           st.st_mtim.tv_nsec == MarkNs;
 }
 
 // The number in a set-aside name: 1 for KeptName, n for KeptName-n, 0 for any other name.
@@ -155,10 +162,13 @@ void PreviewFile::takeOverLeftovers(Folder &f, const QByteArray &path)
                 found.append({n, QByteArray(entry->d_name)});
         ::closedir(dir);
     }
+    if (found.isEmpty())
+        return; // a left-over browse.htm alone is set aside and put back like any other file
     std::sort(found.begin(), found.end());
     for (const auto &[n, name] : found)
         f.kept.append(encoding::fileNameFromBytes(fileIn(f.path, QString()) + name));
-    // That run's preview, marked as such, is this run's to write over and remove.
+    // That run's preview, marked as such and untouched since, is this run's to write over and
+    // remove.
     struct stat st;
     if (::lstat(path.constData(), &st) == 0 && markedAsPreview(st)) {
         f.ours = true;
@@ -180,6 +190,10 @@ FileResult PreviewFile::finishWrite(int fd, Folder &f, const QList<QByteArray> &
     int error = platform::writePieces(fd, pieces, from);
     if (!error && ::ftruncate(fd, off_t(size)) != 0)
         error = errno;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[2] = {{0, UTIME_OMIT}, {now.tv_sec, MarkNs}};
+    ::futimens(fd, times);
     struct stat st;
     if (::fstat(fd, &st) == 0) {
         f.ours = true;

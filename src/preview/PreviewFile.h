@@ -9,11 +9,13 @@
 // replaced, linked or re-owned by someone else (a document saved as browse.htm, another program),
 // it is the user's and is kept the same way.
 //
-// The preview's own file carries the sticky bit (which means nothing on a regular file). A
-// browse.htm with it, of this user and with one name, is a preview left by a run that did not
-// end normally (kill -9, a power cut): the next run to write in that folder takes it for its own,
-// and takes the files that run set aside as set aside by itself, so that at its exit the user's
-// file is back in place.
+// The preview's own file carries the sticky bit (which means nothing on a regular file), and after
+// each write a modification time with nanoseconds of its own, which anybody else's write
+// replaces. When the preview first writes in a folder that holds files set aside and not put
+// back (a run ended by kill -9 or a power cut), it takes them as set aside by itself, so that at
+// its exit the user's file is back in place; and a browse.htm there with both marks, of this
+// user and with one name, is that run's preview, untouched since: this run's to write over and
+// remove.
 #include "platform/FileResult.h"
 
 #include <QByteArray>
