@@ -1,7 +1,6 @@
 #include "app/CommandLine.h"
 
-#include <QDir>
-#include <QFile>
+#include "encoding/FileNames.h"
 
 CommandLine parseCommandLine(int argc, const char *const *argv)
 {
@@ -20,12 +19,14 @@ CommandLine parseCommandLine(int argc, const char *const *argv)
                 return line;
             } else {
                 line.action = CommandLine::Action::Error;
-                line.error = QStringLiteral("未知的选项：%1\n请用 --help 查看用法。").arg(QString::fromLocal8Bit(arg));
+                line.error = QStringLiteral("未知的选项：%1\n请用 --help 查看用法。")
+                                 .arg(encoding::displayFileName(encoding::fileNameFromBytes(arg)));
                 return line;
             }
             continue;
         }
-        line.files << QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(arg)));
+        // Kept as the system's bytes (a name need not be valid UTF-8) down to the open().
+        line.files << encoding::absoluteFileName(encoding::fileNameFromBytes(arg));
     }
     return line;
 }

@@ -6,9 +6,12 @@
 #include "editor/FindReplaceDialog.h"
 #include "editor/SourceEditor.h"
 #include "encoding/CodePage.h"
+#include "encoding/FileNames.h"
 #include "library/EffectsLibrary.h"
 #include "library/ReferenceLists.h"
+#include "platform/Signals.h"
 #include "preview/Preview.h"
+#include "preview/PreviewNotices.h"
 #include "snippets/Templates.h"
 
 #include <QAction>
@@ -123,6 +126,14 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
     connect(m_document, &document::Document::documentReplaced, m_preview, &preview::Preview::documentReplaced);
     connect(m_document, &document::Document::documentSaved, m_preview,
             [this](const QString &path) { m_preview->documentSaved(path); });
+    m_notices = new preview::NoticeStrip(m_editor, QStringLiteral("EditorNoticeStrip"), QStringLiteral("编辑提示"));
+    connect(m_recovery, &document::Recovery::copyFailed, this, &MainWindow::notify);
+    // Back from another program: the file on disk may have changed under the document.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            if (const QString changed = m_document->fileChangedOnDisk(); !changed.isEmpty())
+                notify(changed);
+    });
 
     bindCommands();
     move(50, 50);
@@ -324,7 +335,7 @@ void MainWindow::sayOneDocumentAtATime(const QStringList &files)
 {
     m_platform->showError(this, QStringLiteral("打开"),
                           QStringLiteral("一次只编辑一个文档：只打开了“%1”，其余 %2 个文件没有打开。")
-                              .arg(QDir::toNativeSeparators(files.first()))
+                              .arg(encoding::displayFileName(files.first()))
                               .arg(files.size() - 1));
 }
 
@@ -362,31 +373,40 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::offerRecovery()
 {
-    // Each copy left by a run that did not end normally is offered once: Yes loads it as an
-    // opened document would (it is then this run's unsaved document), No deletes it; closing the
-    // question keeps it for the next start.
-    bool restored = false;
-    for (const QString &path : document::Recovery::leftBehind()) {
-        QFile file(path);
-        if (restored || !file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        const QString when = QFileInfo(path).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        const auto answer = m_platform->askYesNoCancel(
-            this, QStringLiteral("恢复"),
-            QStringLiteral("上次没有正常退出，留下了一份未保存的文档（%1，%2 字节）。是否恢复它？")
-                .arg(when)
-                .arg(bytes.size()));
+    // Each copy left by a run that did not end normally is offered once: Yes loads it as 打开
+    // loads a file (it is then this run's unsaved document), No deletes it; closing the question
+    // keeps it for the next start. Files that only look like copies are named and left alone.
+    const document::LeftBehind left = document::Recovery::leftBehind();
+    for (const QString &note : left.notOffered)
+        notify(note);
+    for (const document::LeftCopy &copy : left.copies) {
+        if (platform::handledSignal()) // the question was closed by a signal: the program is ending
+            return;
+        QString text = QStringLiteral("上次没有正常退出，留下了一份未保存的文档（%1，%2 字节）。")
+                           .arg(copy.written().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                           .arg(copy.size());
+        if (copy.isOlder())
+            text += QStringLiteral("这份副本比当时的文档旧：此后的修改没能写入副本。");
+        text += QStringLiteral("是否恢复它？");
+        const auto answer = m_platform->askYesNoCancel(this, QStringLiteral("恢复"), text);
         if (answer == Platform::Answer::Cancel)
             continue;
         if (answer == Platform::Answer::Yes) {
-            m_editor->setDocumentBytes(bytes);
-            restored = true;
-            m_recovery->writeNow(); // still unsaved: this run's own copy takes over
+            if (!m_document->loadAsOpened(copy.path(), [&copy](const auto &progress) { return copy.read(progress); }))
+                continue;               // cancelled or unreadable (and said): kept
+            m_recovery->keepDocument(); // still unsaved: this run's own copy takes over
+            copy.remove();
+            return;
         }
-        file.close();
-        QFile::remove(path);
+        copy.remove();
     }
+}
+
+void MainWindow::notify(const QString &text)
+{
+    m_notices->add(text);
+    if (preview::NoticeStrip *strip = m_preview->notices())
+        strip->add(text);
 }
 
 editor::FindReplaceDialog *MainWindow::findDialog()

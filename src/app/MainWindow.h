@@ -26,8 +26,9 @@ namespace editor {
 class FindReplaceDialog;
 }
 namespace preview {
+class NoticeStrip;
 class Preview;
-}
+} // namespace preview
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -86,6 +87,8 @@ private:
     void insertListEntry(QListWidget *list);
     void insertEffect(int page);
     void offerRecovery();
+    // A notice in the strip over the editor, and over the preview once it is there.
+    void notify(const QString &text);
     void createPreviewView();
     void sayOneDocumentAtATime(const QStringList &files);
 
@@ -109,6 +112,7 @@ private:
     SourceEditor *m_editor = nullptr; // the document's editor
     preview::Preview *m_preview = nullptr;
     document::Recovery *m_recovery = nullptr;
+    preview::NoticeStrip *m_notices = nullptr; // over the editor
     app::StatusPanels m_statusPanels;
     editor::FindReplaceDialog *m_findDialog = nullptr;
 };

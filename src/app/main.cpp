@@ -29,7 +29,11 @@ int main(int argc, char *argv[])
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    // Qt takes options of its own from the arguments it is given (-reverse, -stylesheet,
+    // -platform, ...): it is given none. The command line is the program's (CommandLine.h).
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("Quillora"));
     QApplication::setDesktopFileName(QStringLiteral("quillora"));
     // A sans-serif face that has the Chinese characters, for menus, dialogs and lists.
@@ -49,7 +53,10 @@ int main(int argc, char *argv[])
     platform::handleTerminationSignals(&window, [&window](int) { window.emergencyShutdown(); });
     platform::handleLostDisplay([&window] { window.emergencyShutdown(); });
     window.startUp(line.files);
-    const int code = app.exec();
+    // A signal that came while a start-up box was open has ended every event loop there and kept
+    // the document; the program ends here rather than start its main loop afresh.
+    const int sig = platform::handledSignal();
+    const int code = sig ? 128 + sig : app.exec();
     platform::clearLostDisplayHandler();
     return code;
 }

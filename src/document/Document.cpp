@@ -2,9 +2,9 @@
 
 #include "document/DocumentFile.h"
 #include "editor/SourceEditor.h"
+#include "encoding/FileNames.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QProgressDialog>
 
 namespace document {
@@ -85,6 +85,7 @@ void Document::NewDocument(const QStringList &templatePieces)
     insertTemplate(templatePieces);
     // A new document has no past: undo cannot bring the previous one back.
     m_editor->startNewHistory();
+    m_file.clear();
     emit documentReplaced(QString());
 }
 
@@ -102,6 +103,15 @@ void Document::OpenDocument()
 
 bool Document::openFile(const QString &path)
 {
+    if (!loadAsOpened(
+            path, [&path](const Progress &progress) { return readDocumentFile(path, progress); }, path))
+        return false;
+    m_fileDialog.fileName = path;
+    return true;
+}
+
+bool Document::loadAsOpened(const QString &name, const Reader &read, const QString &file)
+{
     // A big file is read in pieces behind a progress box; the window keeps repainting and the
     // reading can be cancelled, which keeps the current document.
     std::unique_ptr<QProgressDialog> progressBox;
@@ -110,7 +120,7 @@ bool Document::openFile(const QString &path)
             return true;
         if (!progressBox) {
             progressBox =
-                std::make_unique<QProgressDialog>(QStringLiteral("正在打开“%1”……").arg(QDir::toNativeSeparators(path)),
+                std::make_unique<QProgressDialog>(QStringLiteral("正在打开“%1”……").arg(encoding::displayFileName(name)),
                                                   QStringLiteral("取消"), 0, 1000, m_window);
             progressBox->setObjectName(QStringLiteral("OpenProgress"));
             progressBox->setWindowTitle(QStringLiteral("打开"));
@@ -121,18 +131,34 @@ bool Document::openFile(const QString &path)
         QCoreApplication::processEvents();
         return !progressBox->wasCanceled();
     };
-    const ReadResult read = readDocumentFile(path, progress);
+    const FileRead got = read(progress);
     progressBox.reset();
-    if (read.cancelled)
+    if (got.result.isCancelled())
         return false;
-    if (!read.error.isEmpty()) {
-        m_platform->showError(m_window, QStringLiteral("打开"),
-                              QStringLiteral("无法打开文件“%1”：%2").arg(QDir::toNativeSeparators(path), read.error));
+    if (!got.result) {
+        m_platform->showError(
+            m_window, QStringLiteral("打开"),
+            QStringLiteral("无法打开文件“%1”：%2").arg(encoding::displayFileName(name), got.result.reason()));
         return false;
     }
-    m_editor->setDocumentBytes(read.bytes, codepage::detectEncoding(read.bytes));
-    emit documentReplaced(path);
+    m_editor->setDocumentBytes(got.bytes, codepage::detectEncoding(got.bytes));
+    m_file = file;
+    m_stamp = m_told = got.stamp;
+    emit documentReplaced(file);
     return true;
+}
+
+QString Document::fileChangedOnDisk()
+{
+    if (m_file.isEmpty())
+        return QString();
+    const platform::FileStamp now = platform::FileStamp::at(encoding::fileNameToBytes(m_file));
+    if (now == m_stamp || now == m_told)
+        return QString();
+    m_told = now;
+    const QString name = encoding::displayFileName(m_file);
+    return now.exists ? QStringLiteral("文件“%1”已被其他程序修改；编辑器中的文档没有重新载入").arg(name)
+                      : QStringLiteral("文件“%1”已被其他程序删除或移走；编辑器中的文档仍在").arg(name);
 }
 
 void Document::readAgainAs(codepage::Encoding encoding)
@@ -162,13 +188,28 @@ bool Document::SaveDocument()
     m_fileDialog.fileName.clear();
     if (path.isEmpty())
         return false; // cancelled: nothing is written
+    const QByteArray name = encoding::fileNameToBytes(path);
+    // The file this document came from or went to last, changed by someone else since: their
+    // change is not replaced without asking.
+    if (path == m_file) {
+        const platform::FileStamp now = platform::FileStamp::at(name);
+        if (now.exists && now != m_stamp &&
+            m_platform->askYesNoCancel(
+                m_window, QStringLiteral("保存"),
+                QStringLiteral("文件“%1”已被其他程序修改，是否仍然保存？").arg(encoding::displayFileName(path))) !=
+                Platform::Answer::Yes)
+            return false;
+    }
     const QByteArray bytes = m_editor->documentBytes();
-    const QString error = writeDocumentFile(path, bytes);
-    if (!error.isEmpty()) {
-        m_platform->showError(m_window, QStringLiteral("保存"),
-                              QStringLiteral("无法保存文件“%1”：%2").arg(QDir::toNativeSeparators(path), error));
+    const FileResult written = writeDocumentFile(path, bytes);
+    if (!written) {
+        m_platform->showError(
+            m_window, QStringLiteral("保存"),
+            QStringLiteral("无法保存文件“%1”：%2").arg(encoding::displayFileName(path), written.reason()));
         return false;
     }
+    m_file = path;
+    m_stamp = m_told = platform::FileStamp::at(name);
     emit documentSaved(path, bytes);
     return true;
 }

@@ -7,11 +7,13 @@
 // announces the change; EditorTextChanged sets DocumentModified and tells changed(), which the
 // window follows with the status panels and then RefreshPreview (MainWindow.cpp).
 #include "encoding/CodePage.h"
+#include "platform/FileResult.h"
 #include "platform/Platform.h"
 
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -56,7 +58,20 @@ public:
     // Shows the save dialog and writes the document; true when the file was written.
     bool SaveDocument();
     // Opens path as 打开 does once the file is chosen (messages included); true when it was.
+    // The next save proposes its name.
     bool openFile(const QString &path);
+    // The step of 打开 after the choice, for any source of bytes (a file, a recovery copy): read
+    // behind a progress box when big, a message naming `name` when the bytes cannot be had,
+    // else they become the document and documentReplaced(file) follows. file: the file they came
+    // from (the next save proposes it and looks whether it changed meanwhile), empty for none.
+    // False when nothing was loaded (cancelled, failed).
+    using Reader = std::function<platform::FileRead(const std::function<bool(qint64, qint64)> &progress)>;
+    bool loadAsOpened(const QString &name, const Reader &read, const QString &file = QString());
+
+    // The file opened or last saved, when it has changed on disk since this program read or wrote
+    // it and the change has not been told yet: a notice naming it, else empty. The document is
+    // not touched.
+    QString fileChangedOnDisk();
 
     // The document's code page (GB18030 or UTF-8), seen from its bytes when it was opened.
     codepage::Encoding encoding() const;
@@ -84,6 +99,9 @@ private:
     QWidget *m_window;
     FileDialogState m_fileDialog;
     int m_documentModified = 0;
+    QString m_file;              // opened or last saved (empty for a new or restored document)
+    platform::FileStamp m_stamp; // that file as this program last read or wrote it
+    platform::FileStamp m_told;  // the change of it that has been told
 };
 
 } // namespace document

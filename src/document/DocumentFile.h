@@ -1,6 +1,9 @@
 #pragma once
 // Reading and writing a document's file. Both refuse anything that is not a regular file (a pipe
-// would block forever, a device would never end), and both report the system's own reason.
+// would block forever, a device would never end), and both answer with the system's own reason
+// (platform/FileResult.h). Names are bytes at the system call (encoding/FileNames.h).
+#include "platform/FileResult.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -8,24 +11,23 @@
 
 namespace document {
 
+using platform::Durability;
+using platform::FileRead;
+using platform::FileResult;
+
 // The largest file that is opened.
 constexpr qint64 MaxDocumentBytes = qint64(256) << 20;
 
-struct ReadResult {
-    QByteArray bytes;
-    QString error; // empty when the whole file was read
-    bool cancelled = false;
-};
+// progress(done, total) is called between the pieces of a read and returns false to give up
+// (the result is then cancelled).
+using Progress = std::function<bool(qint64 done, qint64 total)>;
 
-// Reads a regular file of at most MaxDocumentBytes in pieces; progress(done, total) is called
-// between pieces and returns false to give up.
-ReadResult readDocumentFile(const QString &path, const std::function<bool(qint64, qint64)> &progress = {});
+// Reads a regular file of at most MaxDocumentBytes in pieces.
+FileRead readDocumentFile(const QString &path, const Progress &progress = {});
+// The same for a file already opened (and checked) by the caller: read from its start.
+FileRead readOpenFile(int fd, const Progress &progress = {});
 
-// How far a write goes before it counts as done: to the disk (it survives the machine), or to the
-// system's cache (it survives this program, at a fraction of the cost).
-enum class Durability { OnDisk, Cached };
-
-// Writes bytes to path; returns an empty string on success, otherwise why it failed.
+// Writes bytes to path.
 // - A new file, or an existing one with a single name in a folder that takes new files, is
 //   written beside the target and renamed over it: the old file stays whole until the new one
 //   is complete. Owner, group and mode of an existing file are carried over.
@@ -34,6 +36,6 @@ enum class Durability { OnDisk, Cached };
 //   full disk is found before a byte changes.
 // - A symbolic link is followed; what is not a regular file (a pipe, a device, a socket, a
 //   folder) is refused and left as it is.
-QString writeDocumentFile(const QString &path, const QByteArray &bytes, Durability durability = Durability::OnDisk);
+FileResult writeDocumentFile(const QString &path, const QByteArray &bytes, Durability durability = Durability::OnDisk);
 
 } // namespace document

@@ -1,31 +1,142 @@
 #include "document/Recovery.h"
 
-#include "document/DocumentFile.h"
 #include "editor/SourceEditor.h"
+#include "encoding/FileNames.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
-#include <csignal>
+#include <cerrno>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace document {
 
 namespace {
 
-const QString FilePrefix = QStringLiteral("recovery-");
-const QString FileSuffix = QStringLiteral(".htm");
+const QByteArray FilePrefix = QByteArrayLiteral("recovery-");
+const QByteArray FileSuffix = QByteArrayLiteral(".htm");
 
-QString processExecutable(qint64 pid)
+QByteArray folderBytes()
 {
-    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    return encoding::fileNameToBytes(Recovery::folder());
+}
+
+// The n-th name this run may take: recovery-<pid>.htm, then recovery-<pid>-<n>.htm.
+QByteArray copyName(int n)
+{
+    QByteArray name = folderBytes() + '/' + FilePrefix + QByteArray::number(QCoreApplication::applicationPid());
+    if (n > 1)
+        name += '-' + QByteArray::number(n);
+    return name + FileSuffix;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+QString notOffered(const QByteArray &name, const QString &why)
+{
+    return QStringLiteral("恢复副本“%1”没有载入：%2")
+        .arg(encoding::displayFileName(Recovery::folder() + QLatin1Char('/') + encoding::fileNameFromBytes(name)), why);
 }
 
 } // namespace
+
+// ---- Copies of earlier runs ------------------------------------------------------------------
+
+LeftCopy::LeftCopy(const QString &path, platform::Fd fd, const struct stat &st)
+    : m_path(path), m_fd(std::move(fd)), m_stat(st)
+{
+}
+
+QDateTime LeftCopy::written() const
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(m_stat.st_mtim.tv_sec) * 1000 + m_stat.st_mtim.tv_nsec / 1000000);
+}
+
+FileRead LeftCopy::read(const Progress &progress) const
+{
+    return readOpenFile(m_fd.get(), progress);
+}
+
+void LeftCopy::remove() const
+{
+    const QByteArray path = encoding::fileNameToBytes(m_path);
+    struct stat now {};
+    if (::lstat(path.constData(), &now) == 0 && sameFile(now, m_stat))
+        ::unlink(path.constData());
+}
+
+LeftBehind Recovery::leftBehind()
+{
+    LeftBehind found;
+    DIR *dir = ::opendir(folderBytes().constData());
+    if (!dir) {
+        // No folder, or a file in its place: nothing to offer (the first copy says why it cannot
+        // be written there).
+        if (errno != ENOENT && errno != ENOTDIR)
+            found.notOffered << QStringLiteral("无法读取恢复副本的文件夹“%1”：%2")
+                                    .arg(encoding::displayFileName(folder()), FileResult::fromErrno(errno).reason());
+        return found;
+    }
+    const int at = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(FilePrefix) || !name.endsWith(FileSuffix))
+            continue; // a hidden file being written, or not a copy
+        // Looked at before it is opened (opening a device may do something), and never through a
+        // link: a copy is a regular file of this user, within the size limit.
+        struct stat st {};
+        if (::fstatat(at, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        auto refused = [&](const struct stat &s) -> QString {
+            if (!S_ISREG(s.st_mode))
+                return platform::notRegularFile(s.st_mode);
+            if (s.st_uid != ::geteuid())
+                return QStringLiteral("它属于另一个用户（uid %1）").arg(s.st_uid);
+            if (s.st_size > MaxDocumentBytes)
+                return platform::overSizeLimit(s.st_size, MaxDocumentBytes);
+            return QString();
+        };
+        if (const QString why = refused(st); !why.isEmpty()) {
+            found.notOffered << notOffered(name, why);
+            continue;
+        }
+        platform::Fd fd(::openat(at, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {};
+        if (!fd.valid() || ::fstat(fd.get(), &opened) != 0) {
+            found.notOffered << notOffered(name, FileResult::fromErrno(errno).reason());
+            continue;
+        }
+        if (const QString why = refused(opened); !why.isEmpty()) {
+            found.notOffered << notOffered(name, why);
+            continue;
+        }
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK) // a live copy is its writer's; no lock at all cannot be told from one
+                found.notOffered << notOffered(name, FileResult::fromErrno(errno).reason());
+            continue;
+        }
+        // Locked, and still the copy at that name: its writer has ended (a live writer holds the
+        // lock of whatever copy it has put there).
+        struct stat now {};
+        if (::fstatat(at, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(now, opened))
+            continue;
+        found.copies.emplace_back(encoding::fileNameFromBytes(folderBytes() + '/' + name), std::move(fd), opened);
+    }
+    ::closedir(dir);
+    std::sort(found.copies.begin(), found.copies.end(),
+              [](const LeftCopy &a, const LeftCopy &b) { return a.written() > b.written(); });
+    return found;
+}
+
+// ---- This run's copy ------------------------------------------------------------------------
 
 Recovery::Recovery(SourceEditor *editor, QObject *parent) : QObject(parent), m_editor(editor)
 {
@@ -43,15 +154,21 @@ Recovery::~Recovery()
 
 QString Recovery::folder()
 {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty() || !QDir::isAbsolutePath(state))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/quillora");
+    QByteArray state = qgetenv("XDG_STATE_HOME");
+    if (!state.startsWith('/')) {
+        QByteArray home = qgetenv("HOME");
+        if (!home.startsWith('/'))
+            if (const passwd *user = ::getpwuid(::geteuid()))
+                home = QByteArray(user->pw_dir);
+        state = home + "/.local/state";
+    }
+    return encoding::fileNameFromBytes(state + "/quillora");
 }
 
 QString Recovery::filePath() const
 {
-    return folder() + QLatin1Char('/') + FilePrefix + QString::number(QCoreApplication::applicationPid()) + FileSuffix;
+    QMutexLocker lock(&const_cast<Recovery *>(this)->m_fileLock);
+    return encoding::fileNameFromBytes(m_name.isEmpty() ? copyName(1) : m_name);
 }
 
 void Recovery::watch()
@@ -66,13 +183,29 @@ void Recovery::watch()
     });
 }
 
+bool Recovery::copyInPlace() const
+{
+    struct stat mine {
+    }, there{};
+    return m_copy.valid() && ::fstat(m_copy.get(), &mine) == 0 && ::lstat(m_name.constData(), &there) == 0 &&
+           sameFile(mine, there);
+}
+
 void Recovery::settle()
 {
     m_timer.stop();
     m_dirty = false;
     QMutexLocker lock(&m_fileLock);
     ++m_generation;
-    QFile::remove(filePath());
+    if (copyInPlace())
+        ::unlink(m_name.constData());
+    m_copy.reset();
+}
+
+void Recovery::keepDocument()
+{
+    m_dirty = true;
+    writeNow();
 }
 
 void Recovery::writeLater()
@@ -95,14 +228,59 @@ void Recovery::writeLater()
 
 void Recovery::write(const QByteArray &bytes, quint64 generation, Durability durability)
 {
-    QMutexLocker lock(&m_fileLock);
-    if (generation != m_generation)
-        return; // settled meanwhile
-    if (!QDir().mkpath(folder()))
-        return;
-    const QString error = writeDocumentFile(filePath(), bytes, durability);
-    if (!error.isEmpty())
-        qWarning("recovery: cannot write %s: %s", qPrintable(filePath()), qPrintable(error));
+    QString message;
+    {
+        QMutexLocker lock(&m_fileLock);
+        if (generation != m_generation)
+            return; // settled meanwhile
+        const FileResult written = writeCopy(bytes, durability);
+        if (written) {
+            m_failing = false;
+            return;
+        }
+        // The copy in place stays as it was, whole, and says that it is older than the document.
+        const bool older = m_copy.valid() && ::fchmod(m_copy.get(), 0400) == 0;
+        if (m_failing)
+            return;
+        m_failing = true;
+        message =
+            QStringLiteral("无法在“%1”写入恢复副本：%2").arg(encoding::displayFileName(folder()), written.reason());
+        if (older)
+            message += QStringLiteral("；那里的副本比文档旧");
+    }
+    emit copyFailed(message);
+}
+
+FileResult Recovery::writeCopy(const QByteArray &bytes, Durability durability)
+{
+    if (FileResult made = platform::makeFolders(folderBytes(), 0700); !made)
+        return made;
+    // Over this run's own copy while it is in place; else under the first free name.
+    const bool inPlace = copyInPlace();
+    platform::Replacement file(inPlace ? m_name : copyName(1));
+    if (!file.created())
+        return file.created();
+    if (FileResult written = file.write({bytes}, durability); !written)
+        return written;
+    // Locked before it is in place: no start can take it for a copy left behind.
+    if (::flock(file.fd(), LOCK_EX | LOCK_NB) != 0)
+        return FileResult::fromErrno(errno);
+    FileResult placed;
+    if (inPlace) {
+        placed = file.rename(true, durability);
+    } else {
+        for (int n = 1; n <= 100; ++n) {
+            file.retarget(copyName(n));
+            placed = file.rename(false, durability);
+            if (placed.error() != EEXIST)
+                break;
+        }
+    }
+    if (!placed)
+        return placed;
+    m_name = file.target();
+    m_copy = file.takeFd(); // the previous copy's lock goes with it
+    return FileResult();
 }
 
 void Recovery::writeNow()
@@ -118,24 +296,6 @@ void Recovery::discard()
 {
     m_writer.waitForDone();
     settle();
-}
-
-QStringList Recovery::leftBehind()
-{
-    const QString self = processExecutable(QCoreApplication::applicationPid());
-    QFileInfoList files = QDir(folder()).entryInfoList({FilePrefix + QStringLiteral("*") + FileSuffix}, QDir::Files);
-    std::sort(files.begin(), files.end(),
-              [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() > b.lastModified(); });
-    QStringList result;
-    for (const QFileInfo &file : files) {
-        bool ok = false;
-        const qint64 pid = file.completeBaseName().mid(FilePrefix.size()).toLongLong(&ok);
-        // A copy whose program still runs (this one included) is that program's own.
-        if (ok && ::kill(pid_t(pid), 0) == 0 && processExecutable(pid) == self)
-            continue;
-        result << file.absoluteFilePath();
-    }
-    return result;
 }
 
 } // namespace document

@@ -3,20 +3,57 @@
 // is kept in the user's state folder ($XDG_STATE_HOME/quillora, ~/.local/state/quillora when it is
 // not set), written a moment after the typing, off the keystroke. A normal exit removes it; a
 // signal or a lost display writes it once more and leaves it; the next start offers it back.
+//
+// A copy is written beside its place and renamed into it, so a copy in place is always whole,
+// and it is locked (flock) from before it is in place for as long as its writer runs: a copy that
+// can be locked is one whose writer has ended. A run writes only over its own copy; a name taken
+// by anyone else's file is left alone and the next free name used. A copy that its writer could
+// no longer bring up to date (a full disk) is left as it was and marked older: its owner's write
+// permission is taken away.
 #include "document/DocumentFile.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
 
-#include <memory>
+#include <sys/stat.h>
+#include <vector>
 
 class SourceEditor;
 
 namespace document {
+
+// A copy left by a run that did not end normally, found at start-up: a regular file of this user,
+// not a link, within the size limit, whose writer has ended. Found means held: it stays locked
+// until this object goes, so that no other start offers it meanwhile.
+class LeftCopy {
+public:
+    LeftCopy(const QString &path, platform::Fd fd, const struct stat &st);
+
+    const QString &path() const { return m_path; }
+    qint64 size() const { return m_stat.st_size; }
+    QDateTime written() const;
+    // Its writer could not bring it up to date afterwards: the document went on without it.
+    bool isOlder() const { return !(m_stat.st_mode & S_IWUSR); }
+    // Its bytes, read as 打开 reads a file.
+    FileRead read(const Progress &progress = {}) const;
+    // Removes it, when its name still holds it.
+    void remove() const;
+
+private:
+    QString m_path;
+    platform::Fd m_fd;
+    struct stat m_stat {};
+};
+
+struct LeftBehind {
+    std::vector<LeftCopy> copies; // newest first
+    QStringList notOffered;       // a message for each file that looked like a copy and was refused
+};
 
 class Recovery : public QObject {
     Q_OBJECT
@@ -32,13 +69,15 @@ public:
     ~Recovery() override;
 
     static QString folder();
-    // This process's copy.
+    // This run's copy (the name it takes when it has none yet).
     QString filePath() const;
 
     // From now on every change is copied (the document as it stands needs no copy).
     void watch();
     // The document has no change that is not in a file (new, opened, saved): the copy goes.
     void settle();
+    // The document as it stands is unsaved work (a copy just restored): copied now.
+    void keepDocument();
     // Writes the copy now, on this thread, when there are changes to keep.
     void writeNow();
     // A normal end: no copy is left. The copy also goes with this object, unless keepAtExit()
@@ -47,11 +86,18 @@ public:
     void keepAtExit() { m_keep = true; }
 
     // Copies left by earlier runs of the program that did not end normally, newest first.
-    static QStringList leftBehind();
+    static LeftBehind leftBehind();
+
+signals:
+    // The copy could not be written. Said when it first fails, and again only after a copy has
+    // been written since.
+    void copyFailed(const QString &message);
 
 private:
     void writeLater();
     void write(const QByteArray &bytes, quint64 generation, Durability durability);
+    FileResult writeCopy(const QByteArray &bytes, Durability durability);
+    bool copyInPlace() const;
 
     SourceEditor *m_editor;
     QTimer m_timer;
@@ -59,8 +105,12 @@ private:
     bool m_dirty = false;
     bool m_keep = false;
     QThreadPool m_writer;
-    QMutex m_fileLock;        // one writer of the file at a time
+    // Under m_fileLock, one writer of the file at a time:
+    QMutex m_fileLock;
     quint64 m_generation = 0; // bumped by settle(): a copy begun earlier is not put in place
+    QByteArray m_name;        // the copy's path, once it has one
+    platform::Fd m_copy;      // the copy in place, locked
+    bool m_failing = false;   // the last write failed (and was said)
 };
 
 } // namespace document

@@ -2,6 +2,7 @@
 
 #include "editor/EditorAccessible.h"
 #include "encoding/CodePage.h"
+#include "encoding/FileNames.h"
 
 #include <Qsci/qscilexerhtml.h>
 
@@ -224,7 +225,7 @@ QStringList SourceEditor::localFiles(const QMimeData *mime)
     if (mime && mime->hasUrls())
         for (const QUrl &url : mime->urls())
             if (url.isLocalFile())
-                files << url.toLocalFile();
+                files << encoding::fileNameFromUrl(url); // the name's bytes kept
     return files;
 }
 

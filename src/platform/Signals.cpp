@@ -4,10 +4,14 @@
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <atomic>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace platform {
@@ -15,18 +19,54 @@ namespace platform {
 namespace {
 
 int signalPipe[2] = {-1, -1};
-volatile std::sig_atomic_t signalSeen = 0;
+std::atomic<int> signalsSeen{0};
+std::atomic<int> heldSignal{0};
+std::atomic<int> handled{0};
+
+// Filled and emptied by the program's threads, read by the signal handler: a slot's path is
+// read only while its state is Set.
+enum ScratchState { Free, Filling, Set };
+struct ScratchSlot {
+    std::atomic<int> state{Free};
+    char path[PATH_MAX] = {};
+};
+ScratchSlot scratchSlots[8];
+
+void removeScratchFiles()
+{
+    for (ScratchSlot &slot : scratchSlots)
+        if (slot.state.load() == Set)
+            ::unlink(slot.path);
+}
+
+[[noreturn]] void endNow(int sig)
+{
+    removeScratchFiles();
+    // Ended by the signal itself, as if it had never been caught (inside its handler it is
+    // blocked until unblocked here).
+    std::signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(sig);
+    ::_exit(128 + sig);
+}
 
 void onTerminationSignal(int sig)
 {
-    if (signalSeen) { // the first one is still being handled: end now
-        std::signal(sig, SIG_DFL);
-        std::raise(sig);
+    const int seen = signalsSeen.fetch_add(1);
+    if (seen == 0) {
+        const unsigned char byte = static_cast<unsigned char>(sig);
+        [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
         return;
     }
-    signalSeen = sig;
-    const unsigned char byte = static_cast<unsigned char>(sig);
-    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+    // The first one's handling writes the recovery copy: the second waits for it to finish.
+    if (seen == 1 && handled.load() == 0) {
+        heldSignal.store(sig);
+        return;
+    }
+    endNow(sig);
 }
 
 std::function<void()> &lostDisplayHandler()
@@ -56,6 +96,10 @@ void handleTerminationSignals(QObject *context, std::function<void(int)> onSigna
         if (::read(signalPipe[0], &byte, 1) != 1)
             return;
         onSignal(byte);
+        handled.store(byte);
+        if (const int held = heldSignal.load())
+            endNow(held);
+        // Every event loop ends, a modal box's too.
         QCoreApplication::exit(128 + byte);
     });
     struct sigaction action {};
@@ -64,6 +108,11 @@ void handleTerminationSignals(QObject *context, std::function<void(int)> onSigna
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(sig, &action, nullptr);
+}
+
+int handledSignal()
+{
+    return handled.load();
 }
 
 void handleLostDisplay(std::function<void()> onLostDisplay)
@@ -76,6 +125,27 @@ void handleLostDisplay(std::function<void()> onLostDisplay)
 void clearLostDisplayHandler()
 {
     lostDisplayHandler() = nullptr;
+}
+
+int addScratchFile(const QByteArray &path)
+{
+    if (path.size() >= PATH_MAX)
+        return -1;
+    for (int i = 0; i < int(std::size(scratchSlots)); ++i) {
+        int expected = Free;
+        if (scratchSlots[i].state.compare_exchange_strong(expected, Filling)) {
+            std::memcpy(scratchSlots[i].path, path.constData(), size_t(path.size()) + 1);
+            scratchSlots[i].state.store(Set);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void removeScratchFile(int slot)
+{
+    if (slot >= 0 && slot < int(std::size(scratchSlots)))
+        scratchSlots[slot].state.store(Free);
 }
 
 } // namespace platform

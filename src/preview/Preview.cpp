@@ -2,6 +2,7 @@
 
 #include "editor/SourceEditor.h"
 #include "encoding/CodePage.h"
+#include "encoding/FileNames.h"
 #include "preview/PreviewNotices.h"
 
 #include <QDir>
@@ -43,6 +44,8 @@ void Preview::setView(QWebEngineView *view)
         connect(m_guest, &GuestProfile::notice, this, &Preview::notice);
     }
     m_strip = new NoticeStrip(view);
+    if (!m_writeFailure.isEmpty())
+        m_strip->add(m_writeFailure);
     newPage();
     m_watchdog.setActive(m_shown);
     if (m_written && m_shown)
@@ -61,7 +64,7 @@ NoticeStrip *Preview::notices() const
 
 QString Preview::previewPath()
 {
-    return QDir::currentPath() + QLatin1Char('/') + PreviewFile::Name;
+    return encoding::currentDirectory() + QLatin1Char('/') + PreviewFile::Name;
 }
 
 void Preview::RefreshPreview()
@@ -74,8 +77,18 @@ bool Preview::write()
 {
     // Only what changed since the last write goes to the disk (when the file still holds it).
     const qsizetype from = m_editor->takeFirstChange(m_changes);
-    if (!m_file.write(QDir::currentPath(), m_editor->documentPieces(), from))
+    const platform::FileResult written = m_file.write(encoding::currentDirectory(), m_editor->documentPieces(), from);
+    if (!written) {
+        // Said once, in the strip, until a write succeeds again (the page shown is older).
+        const QString text = written.isCancelled()
+                                 ? QString()
+                                 : previewNotWrittenText(encoding::displayFileName(previewPath()), written.reason());
+        if (!text.isEmpty() && text != m_writeFailure && m_strip)
+            m_strip->add(text);
+        m_writeFailure = text;
         return false;
+    }
+    m_writeFailure.clear();
     m_written = true;
     m_watchdog.setPageSize(m_editor->documentLength());
     return true;

@@ -76,6 +76,7 @@ private:
     GuestProfile *m_guest = nullptr;
     GuestPage *m_page = nullptr;
     QPointer<NoticeStrip> m_strip;
+    QString m_writeFailure;   // the notice of the failed write, until a write succeeds
     bool m_written = false;   // a file has been written that the view has not shown yet
     bool m_shown = false;     // 预览 is the current page
     bool m_freshPage = false; // the page has not shown the document yet, or not since discarded

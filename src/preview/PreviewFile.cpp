@@ -1,20 +1,24 @@
 #include "preview/PreviewFile.h"
 
+#include "encoding/FileNames.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QList>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/uio.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace preview {
+
+using platform::FileResult;
 
 namespace {
 
@@ -26,34 +30,46 @@ QList<PreviewFile *> &alive()
 
 QString canonicalFolder(const QString &path)
 {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QDir(path).absolutePath()) : canonical;
+    const QByteArray bytes = encoding::fileNameToBytes(path);
+    char resolved[PATH_MAX];
+    if (::realpath(bytes.constData(), resolved))
+        return encoding::fileNameFromBytes(QByteArray(resolved));
+    return QDir::cleanPath(encoding::absoluteFileName(path));
 }
 
 QByteArray fileIn(const QString &folder, const QString &name)
 {
-    return QFile::encodeName(folder + QLatin1Char('/') + name);
-}
-
-// rename() that never replaces what is at the target.
-bool renameNoReplace(const QByteArray &from, const QByteArray &to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the flag: look first (a small window, on a folder we write to).
-    struct stat st;
-    if (::lstat(to.constData(), &st) == 0 || errno != ENOENT) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(from.constData(), to.constData()) == 0;
+    return encoding::fileNameToBytes(folder + QLatin1Char('/') + name);
 }
 
 bool sameChangeTime(const struct stat &a, const struct stat &b)
 {
     return a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The nanoseconds of the modification time the preview gives its file after each write: anyone
+// else's write sets the time anew.
+constexpr long MarkNs = 314159265;
+
+// The preview's marks on its own file (see PreviewFile.h), on a file of this user with one name
+// that nobody has written since.
+bool markedAsPreview(const struct stat &st)
+{
+    return S_ISREG(st.st_mode) && (st.st_mode & S_ISVTX) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+           st.st_mtim.tv_nsec == MarkNs;
+}
+
+// The number in a set-aside name: 1 for KeptName, n for KeptName-n, 0 for any other name.
+int keptNumber(const QByteArray &name)
+{
+    const QByteArray kept = PreviewFile::KeptName.toLatin1();
+    if (name == kept)
+        return 1;
+    if (!name.startsWith(kept + '-'))
+        return 0;
+    bool ok = false;
+    const int n = name.mid(kept.size() + 1).toInt(&ok);
+    return ok && n > 1 ? n : 0;
 }
 
 } // namespace
@@ -85,49 +101,83 @@ bool PreviewFile::isOurs(const Folder &f, const struct stat &st) const
            sameChangeTime(st, f.own);
 }
 
-bool PreviewFile::write(const QString &folderPath, const QByteArray &bytes, qsizetype unchangedUpTo)
+FileResult PreviewFile::write(const QString &folderPath, const QByteArray &bytes, qsizetype unchangedUpTo)
 {
     return write(folderPath, QList<QByteArray>{bytes}, unchangedUpTo);
 }
 
-bool PreviewFile::write(const QString &folderPath, const QList<QByteArray> &pieces, qsizetype unchangedUpTo)
+FileResult PreviewFile::write(const QString &folderPath, const QList<QByteArray> &pieces, qsizetype unchangedUpTo)
 {
     if (m_ended)
-        return false;
+        return FileResult::cancelled();
     Folder &f = folder(folderPath);
     const QByteArray path = fileIn(folderPath, Name);
+    if (!f.seen) {
+        f.seen = true;
+        takeOverLeftovers(f, path);
+    }
     // Each round either writes or changes what is at the path; a file that keeps coming back
     // under our feet is left alone after a few.
     for (int round = 0; round < 4; ++round) {
         struct stat st;
         if (::lstat(path.constData(), &st) != 0) {
             if (errno != ENOENT)
-                return false;
+                return FileResult::fromErrno(errno);
             const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd >= 0)
+            if (fd >= 0) {
+                // The mark, on the mode the user's umask gave.
+                struct stat made;
+                if (::fstat(fd, &made) == 0)
+                    ::fchmod(fd, (made.st_mode & 0777) | S_ISVTX);
                 return finishWrite(fd, f, pieces, 0);
+            }
             if (errno != EEXIST)
-                return false;
+                return FileResult::fromErrno(errno);
             continue;
         }
         if (isOurs(f, st)) {
             // O_NONBLOCK: should a FIFO have taken the file's place since, opening it does not wait.
             const int fd = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             if (fd < 0)
-                return false;
+                return FileResult::fromErrno(errno);
             struct stat opened;
             if (::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino)
                 return finishWrite(fd, f, pieces, f.whole && f.key == m_lastWritten ? unchangedUpTo : 0);
             ::close(fd);
             continue;
         }
-        if (!setAside(f, path))
-            return false;
+        if (const int e = setAside(f, path))
+            return FileResult::fromErrno(e);
     }
-    return false;
+    return FileResult::fromErrno(EBUSY);
 }
 
-bool PreviewFile::finishWrite(int fd, Folder &f, const QList<QByteArray> &pieces, qsizetype from)
+void PreviewFile::takeOverLeftovers(Folder &f, const QByteArray &path)
+{
+    // The files an earlier run set aside and did not put back, in the order it set them aside.
+    QList<std::pair<int, QByteArray>> found;
+    if (DIR *dir = ::opendir(fileIn(f.path, QStringLiteral(".")).constData())) {
+        while (const dirent *entry = ::readdir(dir))
+            if (const int n = keptNumber(QByteArray(entry->d_name)))
+                found.append({n, QByteArray(entry->d_name)});
+        ::closedir(dir);
+    }
+    if (found.isEmpty())
+        return; // a left-over browse.htm alone is set aside and put back like any other file
+    std::sort(found.begin(), found.end());
+    for (const auto &[n, name] : found)
+        f.kept.append(encoding::fileNameFromBytes(fileIn(f.path, QString()) + name));
+    // That run's preview, marked as such and untouched since, is this run's to write over and
+    // remove.
+    struct stat st;
+    if (::lstat(path.constData(), &st) == 0 && markedAsPreview(st)) {
+        f.ours = true;
+        f.own = st;
+        f.whole = false;
+    }
+}
+
+FileResult PreviewFile::finishWrite(int fd, Folder &f, const QList<QByteArray> &pieces, qsizetype from)
 {
     // Overwritten in place from the first byte that changed and then cut to its new length.
     // Truncating first would hand the file's pages back only to allocate them again at once: for
@@ -137,75 +187,49 @@ bool PreviewFile::finishWrite(int fd, Folder &f, const QList<QByteArray> &pieces
     for (const QByteArray &piece : pieces)
         size += piece.size();
     from = qBound<qsizetype>(0, from, size);
-    // The pieces from the one holding byte `from`, as one gathered write.
-    std::vector<iovec> parts;
-    qsizetype skip = from;
-    for (const QByteArray &piece : pieces) {
-        if (skip >= piece.size()) {
-            skip -= piece.size();
-            continue;
-        }
-        parts.push_back({const_cast<char *>(piece.constData()) + skip, size_t(piece.size() - skip)});
-        skip = 0;
-    }
-    std::size_t next = 0;
-    off_t at = off_t(from);
-    bool ok = true;
-    while (next < parts.size()) {
-        const ssize_t n =
-            ::pwritev(fd, parts.data() + next, int(std::min<std::size_t>(parts.size() - next, IOV_MAX)), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        at += n;
-        // Past the parts written whole; a part written in part goes on from where it stopped.
-        for (size_t done = size_t(n); done > 0;) {
-            iovec &part = parts[next];
-            const size_t step = std::min(done, part.iov_len);
-            part.iov_base = static_cast<char *>(part.iov_base) + step;
-            part.iov_len -= step;
-            done -= step;
-            if (part.iov_len == 0)
-                ++next;
-        }
-    }
-    ok = ok && ::ftruncate(fd, off_t(size)) == 0;
+    int error = platform::writePieces(fd, pieces, from);
+    if (!error && ::ftruncate(fd, off_t(size)) != 0)
+        error = errno;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[2] = {{0, UTIME_OMIT}, {now.tv_sec, MarkNs}};
+    ::futimens(fd, times);
     struct stat st;
     if (::fstat(fd, &st) == 0) {
         f.ours = true;
         f.own = st;
     }
-    ok = ::close(fd) == 0 && ok;
-    f.whole = ok;
-    m_lastWritten = ok ? f.key : QString();
-    return ok;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    f.whole = !error;
+    m_lastWritten = error ? QString() : f.key;
+    return error ? FileResult::fromErrno(error) : FileResult();
 }
 
-bool PreviewFile::setAside(Folder &f, const QByteArray &path)
+int PreviewFile::setAside(Folder &f, const QByteArray &path)
 {
     for (int i = 1; i <= 100; ++i) {
         const QString name = i == 1 ? KeptName : KeptName + QStringLiteral("-%1").arg(i);
         const QByteArray aside = fileIn(f.path, name);
-        if (renameNoReplace(path, aside)) {
-            f.kept.append(QFile::decodeName(aside));
+        const int e = platform::renameNoReplace(path, aside);
+        if (e == 0) {
+            f.kept.append(encoding::fileNameFromBytes(aside));
             f.ours = false;
-            return true;
+            return 0;
         }
-        if (errno != EEXIST)
-            return false;
+        if (e != EEXIST)
+            return e;
     }
-    return false;
+    return EEXIST;
 }
 
 void PreviewFile::savedByUser(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.fileName() != Name)
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (path.mid(slash + 1) != Name)
         return;
-    const auto it = m_folders.find(canonicalFolder(info.absolutePath()));
+    const QString folderPath = slash < 0 ? encoding::currentDirectory() : path.left(slash);
+    const auto it = m_folders.find(canonicalFolder(folderPath));
     if (it != m_folders.end())
         it->ours = false;
 }
@@ -220,7 +244,7 @@ void PreviewFile::putBack(Folder &f)
         ::unlink(path.constData());
     }
     f.ours = false;
-    if (renameNoReplace(QFile::encodeName(f.kept.last()), path))
+    if (platform::renameNoReplace(encoding::fileNameToBytes(f.kept.last()), path) == 0)
         f.kept.removeLast();
 }
 
@@ -230,7 +254,7 @@ void PreviewFile::cleanUp()
         return;
     m_ended = true;
     // The Part's deletion at exit: the file in the directory current now, if it is ours.
-    const auto here = m_folders.find(canonicalFolder(QDir::currentPath()));
+    const auto here = m_folders.find(canonicalFolder(encoding::currentDirectory()));
     if (here != m_folders.end() && here->kept.isEmpty()) {
         const QByteArray path = fileIn(here->path, Name);
         struct stat st;

@@ -56,22 +56,31 @@ QString noticeText(GuestNotice kind, const QString &detail)
     return d;
 }
 
-NoticeStrip::NoticeStrip(QWidget *view) : QFrame(view->parentWidget()), m_view(view)
+QString previewNotWrittenText(const QString &path, const QString &reason)
 {
-    setObjectName(QStringLiteral("PreviewNoticeStrip"));
-    setAccessibleName(QStringLiteral("预览提示"));
+    return QStringLiteral("无法写入预览文件“%1”：%2；预览没有更新").arg(path, oneLine(reason));
+}
+
+NoticeStrip::NoticeStrip(QWidget *view, const QString &objectName, const QString &accessibleName)
+    : QFrame(view->parentWidget()), m_view(view)
+{
+    setObjectName(objectName);
+    setAccessibleName(accessibleName);
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("#PreviewNoticeStrip { background: #fff6c8; border-bottom: 1px solid #c8b560; }"
+    setStyleSheet(QStringLiteral("#%1 { background: #fff6c8; border-bottom: 1px solid #c8b560; }"
                                  "QLabel { color: #303030; }"
-                                 "QToolButton { border: none; padding: 0px 4px; }"));
+                                 "QToolButton { border: none; padding: 0px 4px; }")
+                      .arg(objectName));
     m_label = new QLabel(this);
-    m_label->setObjectName(QStringLiteral("PreviewNoticeText"));
+    // "PreviewNoticeStrip" holds "PreviewNoticeText" and "PreviewNoticeClose".
+    const QString base = objectName.endsWith(QLatin1String("Strip")) ? objectName.chopped(5) : objectName;
+    m_label->setObjectName(base + QStringLiteral("Text"));
     m_label->setTextFormat(Qt::PlainText);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_close = new QToolButton(this);
-    m_close->setObjectName(QStringLiteral("PreviewNoticeClose"));
+    m_close->setObjectName(base + QStringLiteral("Close"));
     m_close->setText(QStringLiteral("×"));
     m_close->setToolTip(QStringLiteral("关闭"));
     m_close->setAccessibleName(QStringLiteral("关闭"));

@@ -19,6 +19,8 @@ namespace preview {
 
 // The strip's wording of one notice.
 QString noticeText(GuestNotice kind, const QString &detail);
+// The preview file could not be written: the page shown is an older one, or none.
+QString previewNotWrittenText(const QString &path, const QString &reason);
 
 class NoticeStrip : public QFrame {
     Q_OBJECT
@@ -28,8 +30,10 @@ public:
     static constexpr int RefreshMs = 100;
 
     // Kept along the top edge of view, above it: a sibling, so that no surface the view makes
-    // for a new page can cover it.
-    explicit NoticeStrip(QWidget *view);
+    // for a new page can cover it. The preview's strip by default; the window puts one of its own
+    // over the editor.
+    explicit NoticeStrip(QWidget *view, const QString &objectName = QStringLiteral("PreviewNoticeStrip"),
+                         const QString &accessibleName = QStringLiteral("预览提示"));
 
     void add(const QString &text);
     void clear();

@@ -3,6 +3,7 @@
 #include "app/AppFixture.h"
 #include "document/DocumentFile.h"
 #include "editor/SourceEditor.h"
+#include "preview/PreviewNotices.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -419,6 +420,96 @@ private slots:
         trigger(w, "编辑 > 撤消");
         QVERIFY(!w.sourceEditor()->documentBytes().contains("opened"));
         QVERIFY(w.sourceEditor()->documentBytes().startsWith("<html>"));
+    }
+
+    // 保存 to the file the document came from (or went to last) after another program changed it:
+    // asked first, naming it, and No leaves their file as it is. Unchanged, or gone: no question.
+    void saveOverFileChangedOnDisk_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("unchanged") << "none" << false << false;
+        QTest::newRow("written by another program, No") << "written" << false << true;
+        QTest::newRow("written by another program, Yes") << "written" << true << true;
+        QTest::newRow("replaced by a checkout, No") << "replaced" << false << true;
+        QTest::newRow("removed") << "removed" << false << false;
+    }
+    void saveOverFileChangedOnDisk()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, yes);
+        QFETCH(bool, asked);
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
+        const QString page = path(QStringLiteral("changed.html"));
+        writeFile(page, "as opened");
+        platform.answers.enqueue(Platform::Answer::No);
+        platform.files.enqueue(page);
+        trigger(w, "文件 > 打开");
+        w.sourceEditor()->insertAtCaret(QStringLiteral("mine, "));
+        const QByteArray theirs = "theirs, longer than before";
+        if (change == QLatin1String("written")) {
+            QFile f(page);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(theirs);
+        } else if (change == QLatin1String("replaced")) {
+            writeFile(page + QStringLiteral(".new"), theirs);
+            QVERIFY(::rename(QFile::encodeName(page + QStringLiteral(".new")).constData(),
+                             QFile::encodeName(page).constData()) == 0);
+        } else if (change == QLatin1String("removed")) {
+            QVERIFY(QFile::remove(page));
+        }
+        platform.calls.clear();
+        platform.answers.clear();
+        platform.answers.enqueue(yes ? Platform::Answer::Yes : Platform::Answer::No);
+        platform.files.enqueue(page);
+        trigger(w, "文件 > 保存");
+        const QString question = QStringLiteral("ask:保存:文件“%1”已被其他程序修改，是否仍然保存？").arg(page);
+        QCOMPARE(platform.calls.filter(QStringLiteral("ask:")), asked ? QStringList{question} : QStringList());
+        const bool saved = !asked || yes;
+        QCOMPARE(readFile(page), saved ? QByteArray("mine, as opened") : theirs);
+        if (!saved)
+            return;
+        // Saved: that is the file's state now; the next save asks only after the next change.
+        platform.calls.clear();
+        platform.files.enqueue(page);
+        trigger(w, "文件 > 保存");
+        QCOMPARE(platform.calls.filter(QStringLiteral("ask:")), QStringList());
+        writeFile(page, theirs);
+        platform.files.enqueue(page);
+        trigger(w, "文件 > 保存"); // cancelled by the scripted Cancel
+        QCOMPARE(platform.calls.filter(QStringLiteral("ask:")), QStringList{question});
+        QCOMPARE(readFile(page), theirs);
+    }
+
+    // Back in the window after the opened file changed on disk: said once in the strip over the
+    // editor, the document left as it is.
+    void changeOnDiskToldOnReturn()
+    {
+        MainWindow &w = window();
+        ScriptedPlatform &platform = m_platform;
+        const QString page = path(QStringLiteral("watched.html"));
+        writeFile(page, "as opened");
+        platform.answers.enqueue(Platform::Answer::No);
+        platform.files.enqueue(page);
+        trigger(w, "文件 > 打开");
+        auto *strip = w.findChild<preview::NoticeStrip *>(QStringLiteral("EditorNoticeStrip"));
+        QVERIFY(strip);
+        auto backInTheWindow = [] { emit qGuiApp->applicationStateChanged(Qt::ApplicationActive); };
+        backInTheWindow();
+        QCOMPARE(strip->lines(), QStringList());
+        writeFile(page, "changed elsewhere");
+        backInTheWindow();
+        backInTheWindow();
+        QCOMPARE(strip->lines(),
+                 QStringList{QStringLiteral("文件“%1”已被其他程序修改；编辑器中的文档没有重新载入").arg(page)});
+        QCOMPARE(w.sourceEditor()->documentBytes(), QByteArray("as opened"));
+        QVERIFY(QFile::remove(page));
+        backInTheWindow();
+        QCOMPARE(strip->lines().size(), 2);
+        QVERIFY(strip->lines().last().contains(QStringLiteral("删除或移走")));
+        QCOMPARE(w.sourceEditor()->documentBytes(), QByteArray("as opened"));
     }
 
     void saveThroughLinkWritesLinkedFile()

@@ -81,7 +81,7 @@ private slots:
     void newFileTakesTheUsualMode()
     {
         const QString p = path("new.htm");
-        QCOMPARE(writeDocumentFile(p, QByteArray("<p>\x80\x00</p>", 9)), QString());
+        QCOMPARE(writeDocumentFile(p, QByteArray("<p>\x80\x00</p>", 9)).reason(), QString());
         QCOMPARE(readAll(p), QByteArray("<p>\x80\x00</p>", 9));
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -99,7 +99,7 @@ private slots:
         if (root)
             QCOMPARE(::chown(enc(p).constData(), 1234, 2345), 0);
         const struct stat before = statOf(p);
-        QCOMPARE(writeDocumentFile(p, "new text"), QString());
+        QCOMPARE(writeDocumentFile(p, "new text").reason(), QString());
         const struct stat after = statOf(p);
         QCOMPARE(readAll(p), QByteArray("new text"));
         QCOMPARE(after.st_mode & 07777, mode_t(0640));
@@ -108,16 +108,16 @@ private slots:
 
         const QString twin = path("twin.htm");
         QCOMPARE(::link(enc(p).constData(), enc(twin).constData()), 0);
-        QCOMPARE(writeDocumentFile(p, "both names"), QString());
+        QCOMPARE(writeDocumentFile(p, "both names").reason(), QString());
         QCOMPARE(readAll(twin), QByteArray("both names"));
         QCOMPARE(statOf(twin).st_ino, statOf(p).st_ino);
-        QCOMPARE(writeDocumentFile(p, "x"), QString()); // shorter: cut to length
+        QCOMPARE(writeDocumentFile(p, "x").reason(), QString()); // shorter: cut to length
         QCOMPARE(readAll(twin), QByteArray("x"));
 
         // A link is written through; it stays a link.
         const QString link = path("link.htm");
         QCOMPARE(::symlink("theirs.htm", enc(link).constData()), 0);
-        QCOMPARE(writeDocumentFile(link, "through"), QString());
+        QCOMPARE(writeDocumentFile(link, "through").reason(), QString());
         QVERIFY(S_ISLNK(statOf(link).st_mode));
         QCOMPARE(readAll(p), QByteArray("through"));
         QCOMPARE(readAll(twin), QByteArray("through"));
@@ -141,12 +141,12 @@ private slots:
             qInfo("no device node: %s", std::strerror(errno));
         for (const QString &target : targets) {
             const mode_t type = statOf(target).st_mode & S_IFMT;
-            const QString error = writeDocumentFile(target, "text");
+            const QString error = writeDocumentFile(target, "text").reason();
             QVERIFY2(error.contains(QStringLiteral("不是普通文件")), qPrintable(target + QStringLiteral(": ") + error));
             QCOMPARE(statOf(target).st_mode & S_IFMT, type);
-            const document::ReadResult read = readDocumentFile(target);
-            QVERIFY2(read.error.contains(QStringLiteral("不是普通文件")),
-                     qPrintable(target + QStringLiteral(": ") + read.error));
+            const document::FileRead read = readDocumentFile(target);
+            QVERIFY2(read.result.reason().contains(QStringLiteral("不是普通文件")),
+                     qPrintable(target + QStringLiteral(": ") + read.result.reason()));
             QVERIFY(read.bytes.isEmpty());
         }
         ::close(sock);
@@ -167,7 +167,7 @@ private slots:
         if (child == 0) {
             if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
                 ::_exit(3);
-            ::_exit(writeDocumentFile(p, "saved in place").isEmpty() ? 0 : 1);
+            ::_exit(writeDocumentFile(p, "saved in place").ok() ? 0 : 1);
         }
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
@@ -193,7 +193,7 @@ private slots:
         const QString twin = small + QStringLiteral("/twin.htm");
         const bool linked = ::link(enc(p).constData(), enc(twin).constData()) == 0;
         const QByteArray big(1 << 20, 'x');
-        const QString error = writeDocumentFile(p, big);
+        const QString error = writeDocumentFile(p, big).reason();
         const QByteArray left = readAll(p);
         const QStringList files = entries(small);
         ::umount(enc(small).constData());
@@ -212,12 +212,12 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             QVERIFY(f.resize(document::MaxDocumentBytes + 1));
         }
-        document::ReadResult read = readDocumentFile(huge);
-        QVERIFY2(read.error.contains(QStringLiteral("256 MB")), qPrintable(read.error));
+        document::FileRead read = readDocumentFile(huge);
+        QVERIFY2(read.result.reason().contains(QStringLiteral("256 MB")), qPrintable(read.result.reason()));
         QVERIFY(read.bytes.isEmpty());
 
         read = readDocumentFile(path("missing.htm"));
-        QCOMPARE(read.error, QString::fromLocal8Bit(std::strerror(ENOENT)));
+        QCOMPARE(read.result.reason(), QString::fromLocal8Bit(std::strerror(ENOENT)));
 
         // Read in pieces, with progress; a cancel gives nothing.
         const QString page = path("page.htm");
@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(read.bytes, bytes);
         QVERIFY(seen.size() >= 3);
         read = readDocumentFile(page, [](qint64 done, qint64) { return done == 0; });
-        QVERIFY(read.cancelled);
+        QVERIFY(read.result.isCancelled());
         QVERIFY(read.bytes.isEmpty());
     }
 };

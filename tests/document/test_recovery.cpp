@@ -1,47 +1,108 @@
-// The recovery copy while editing: written a moment after a change with the document's exact
-// bytes, gone once the document is settled (new, opened, saved) or the program ends normally;
-// copies of runs that are over are found at the next start, this run's own never.
+// Recovery copies: written a moment after a change with the document's exact bytes, locked while
+// their writer runs, gone once the document is settled (new, opened, saved) or the program ends
+// normally. At the next start a copy is offered only when it is a regular file of this user,
+// within the size limit, not a link and not locked by a running writer; everything else is named
+// and left alone. A state folder that takes no copy is said once; a copy that fell behind says so.
+#include "SmallFileSystem.h"
+#include "app/AppFixture.h"
 #include "document/Recovery.h"
 #include "editor/SourceEditor.h"
+#include "preview/PreviewNotices.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using document::Recovery;
+
 namespace {
-QByteArray readAll(const QString &path)
+
+QByteArray enc(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return QFile::encodeName(path);
 }
+
+QString copyPath(const QString &name)
+{
+    return Recovery::folder() + QLatin1Char('/') + name;
+}
+
+QStringList offeredPaths(const document::LeftBehind &left)
+{
+    QStringList paths;
+    for (const document::LeftCopy &copy : left.copies)
+        paths << copy.path();
+    return paths;
+}
+
+// Everything in the state folder, hidden files included.
+QStringList stateFiles()
+{
+    return QDir(Recovery::folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The lines of a notice strip of the window ("EditorNoticeStrip").
+QStringList strip(MainWindow &w, const char *name)
+{
+    auto *s = w.findChild<preview::NoticeStrip *>(QString::fromLatin1(name));
+    return s ? s->lines() : QStringList{QStringLiteral("<no strip>")};
+}
+
 } // namespace
 
 class TestRecovery : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_state;
+    QTemporaryDir m_root; // root/state is the state home of most tests
+    ScratchCurrentDir m_dir;
+
+    QString stateHome() const { return m_root.filePath(QStringLiteral("state")); }
+    void useStateHome(const QString &home) { qputenv("XDG_STATE_HOME", enc(home)); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_state.isValid());
-        qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
-        QCOMPARE(document::Recovery::folder(), m_state.path() + QStringLiteral("/quillora"));
+        QVERIFY(m_root.isValid());
+        QVERIFY(m_dir.enter());
     }
+    void init()
+    {
+        useStateHome(stateHome());
+        QDir(Recovery::folder()).removeRecursively();
+        QVERIFY(QDir().mkpath(Recovery::folder()));
+        QCOMPARE(Recovery::folder(), stateHome() + QStringLiteral("/quillora"));
+    }
+    void cleanupTestCase() { m_dir.leave(); }
 
     void copyFollowsTheDocument()
     {
         SourceEditor e;
-        document::Recovery recovery(&e);
+        Recovery recovery(&e);
         e.setDocumentBytes("as opened"); // before watching: nothing to keep
         recovery.watch();
         QVERIFY(!QFile::exists(recovery.filePath()));
         e.setDocumentBytes(QByteArray("typed \x80\x00", 8));
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(recovery.filePath()), QByteArray("typed \x80\x00", 8), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(recovery.filePath()), QByteArray("typed \x80\x00", 8), 10000);
         e.insertAtCaret(QStringLiteral("中"));
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(recovery.filePath()), QByteArray("\xD6\xD0typed \x80\x00", 10), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(recovery.filePath()), QByteArray("\xD6\xD0typed \x80\x00", 10), 10000);
+
+        // Held by its writer: no other start can lock it, none offers it.
+        const int fd = ::open(enc(recovery.filePath()).constData(), O_RDONLY);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), -1);
+        ::close(fd);
+        QVERIFY(Recovery::leftBehind().copies.empty());
 
         recovery.settle(); // saved: nothing unsaved is left
         QVERIFY(!QFile::exists(recovery.filePath()));
@@ -50,21 +111,21 @@ private slots:
 
         e.insertAtCaret(QStringLiteral("x"));
         recovery.writeNow(); // a signal: at once, no waiting for the timer
-        QCOMPARE(readAll(recovery.filePath()), e.documentBytes());
-        QVERIFY(!document::Recovery::leftBehind().contains(recovery.filePath())); // this run's own
+        QCOMPARE(readFile(recovery.filePath()), e.documentBytes());
+        QCOMPARE(stateFiles(), QStringList{QFileInfo(recovery.filePath()).fileName()}); // nothing hidden left
         recovery.discard();
         QVERIFY(!QFile::exists(recovery.filePath()));
     }
 
     // Gone with the object (a window closed without the close question, as in tests), unless the
-    // program is ending from outside.
+    // program is ending from outside: then it is a copy left behind, offered at the next start.
     void copyGoesWithTheObjectUnlessKept()
     {
         SourceEditor e;
         QString path;
         for (bool keep : {false, true}) {
             {
-                document::Recovery recovery(&e);
+                Recovery recovery(&e);
                 recovery.watch();
                 e.insertAtCaret(QStringLiteral("unsaved"));
                 recovery.writeNow();
@@ -75,26 +136,264 @@ private slots:
             }
             QCOMPARE(QFile::exists(path), keep);
         }
-        QFile::remove(path);
+        const document::LeftBehind left = Recovery::leftBehind();
+        QCOMPARE(offeredPaths(left), QStringList{path});
+        QCOMPARE(left.copies.front().read().bytes, e.documentBytes());
+        QVERIFY(!left.copies.front().isOlder());
     }
 
-    // A copy named after a process that no longer runs is offered, newest first.
-    void copiesOfEndedRuns()
+    // What lies in the state folder under a copy's name, and whether it is offered or named.
+    void whatIsOffered_data()
     {
-        QDir().mkpath(document::Recovery::folder());
-        const QString older = document::Recovery::folder() + QStringLiteral("/recovery-999999998.htm");
-        const QString newer = document::Recovery::folder() + QStringLiteral("/recovery-999999999.htm");
-        for (const QString &path : {older, newer}) {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<QString>("note"); // part of the message naming it; empty: not named
+        QTest::newRow("a copy of an ended run") << "stale" << true << "";
+        QTest::newRow("a copy its writer holds") << "locked" << false << "";
+        QTest::newRow("a FIFO") << "fifo" << false << "管道";
+        QTest::newRow("a link to a page outside") << "link" << false << "符号链接";
+        QTest::newRow("a link to a FIFO") << "linkfifo" << false << "符号链接";
+        QTest::newRow("a folder") << "dir" << false << "文件夹";
+        QTest::newRow("a huge sparse file") << "huge" << false << "256 MB";
+        QTest::newRow("another user's copy") << "theirs" << false << "另一个用户";
+        QTest::newRow("a copy being written") << "hidden" << false << "";
+    }
+    void whatIsOffered()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, offered);
+        QFETCH(QString, note);
+        const QString outside = m_root.filePath(QStringLiteral("outside.htm"));
+        writeFile(outside, "SECRET");
+        const QString path = copyPath(kind == QLatin1String("hidden") ? QStringLiteral(".recovery-1.htm.Ab12Cd")
+                                                                      : QStringLiteral("recovery-999999990.htm"));
+        int held = -1;
+        if (kind == QLatin1String("stale") || kind == QLatin1String("locked") || kind == QLatin1String("hidden")) {
+            writeFile(path, "left \x80");
+            if (kind == QLatin1String("locked")) {
+                held = ::open(enc(path).constData(), O_RDONLY);
+                QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+            }
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(enc(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(outside, path));
+        } else if (kind == QLatin1String("linkfifo")) {
+            const QString fifo = m_root.filePath(QStringLiteral("fifo"));
+            QFile::remove(fifo);
+            QCOMPARE(::mkfifo(enc(fifo).constData(), 0600), 0);
+            QVERIFY(QFile::link(fifo, path));
+        } else if (kind == QLatin1String("dir")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("huge")) {
             QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("left");
-            f.close();
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(document::MaxDocumentBytes + 1));
+        } else if (kind == QLatin1String("theirs")) {
+            if (::geteuid() != 0)
+                QSKIP("giving a file to another user needs root");
+            writeFile(path, "theirs");
+            QCOMPARE(::chown(enc(path).constData(), 1234, 1234), 0);
         }
-        QFile file(older);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
-        file.close();
-        QCOMPARE(document::Recovery::leftBehind(), QStringList({newer, older}));
+        struct stat before {};
+        QCOMPARE(::lstat(enc(path).constData(), &before), 0);
+
+        {
+            const document::LeftBehind left = Recovery::leftBehind();
+            QCOMPARE(offeredPaths(left), offered ? QStringList{path} : QStringList());
+            QCOMPARE(left.notOffered.size(), note.isEmpty() ? 0 : 1);
+            if (!note.isEmpty()) {
+                QVERIFY2(left.notOffered.first().contains(note), qPrintable(left.notOffered.first()));
+                QVERIFY2(left.notOffered.first().contains(path), qPrintable(left.notOffered.first()));
+            }
+            if (offered) {
+                QCOMPARE(left.copies.front().read().bytes, QByteArray("left \x80"));
+                // Held while offered: a second start meanwhile does not offer it too.
+                QVERIFY(Recovery::leftBehind().copies.empty());
+            }
+        }
+        if (held >= 0)
+            ::close(held);
+        // Left exactly as it was, and so was what a link points to.
+        struct stat after {};
+        QCOMPARE(::lstat(enc(path).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(readFile(outside), QByteArray("SECRET"));
+        if (kind == QLatin1String("locked")) // its writer gone, it is a copy left behind
+            QCOMPARE(offeredPaths(Recovery::leftBehind()), QStringList{path});
+    }
+
+    // A file of someone else's under the name this run would take (a reused process id) is never
+    // written over: this run's copy takes the next name, and theirs is still offered.
+    void aNameTakenIsNotWrittenOver()
+    {
+        const QString theirs = copyPath(QStringLiteral("recovery-%1.htm").arg(QCoreApplication::applicationPid()));
+        writeFile(theirs, "an earlier run's work");
+        SourceEditor e;
+        Recovery recovery(&e);
+        recovery.watch();
+        e.insertAtCaret(QStringLiteral("this run's"));
+        recovery.writeNow();
+        QVERIFY(recovery.filePath() != theirs);
+        QCOMPARE(readFile(recovery.filePath()), QByteArray("this run's"));
+        QCOMPARE(readFile(theirs), QByteArray("an earlier run's work"));
+        QCOMPARE(offeredPaths(Recovery::leftBehind()), QStringList{theirs});
+        recovery.discard();
+        QCOMPARE(readFile(theirs), QByteArray("an earlier run's work"));
+    }
+
+    // A state folder that takes no copy: said once (not at every write); a copy that could no
+    // longer be brought up to date stays as it was and is offered as older.
+    void unwritableStateFolder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a file in its place") << "file"
+                                             << "不是文件夹";
+        QTest::newRow("read-only") << "readonly" << QString::fromLocal8Bit(std::strerror(EROFS));
+        QTest::newRow("full") << "full" << QString::fromLocal8Bit(std::strerror(ENOSPC));
+    }
+    void unwritableStateFolder()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString home = m_root.filePath(kind);
+        QDir(home).removeRecursively();
+        useStateHome(home);
+        std::unique_ptr<SmallFileSystem> fs;
+        if (kind == QLatin1String("file")) {
+            writeFile(Recovery::folder(), "in the way");
+        } else {
+            fs = std::make_unique<SmallFileSystem>(Recovery::folder(), "64k");
+            if (!fs->mounted())
+                QSKIP(qPrintable(fs->whyNot()));
+            if (kind == QLatin1String("readonly"))
+                QVERIFY(fs->makeReadOnly());
+        }
+        SourceEditor e;
+        QString copy;
+        {
+            Recovery recovery(&e);
+            QSignalSpy told(&recovery, &Recovery::copyFailed);
+            recovery.watch();
+            e.insertAtCaret(QStringLiteral("small"));
+            recovery.writeNow();
+            const bool full = kind == QLatin1String("full");
+            QCOMPARE(told.size(), full ? 0 : 1);
+            for (int i = 0; i < 2; ++i) {
+                e.insertAtCaret(QString(300000, QLatin1Char('x')));
+                recovery.writeNow();
+            }
+            QCOMPARE(told.size(), 1);
+            const QString message = told.first().first().toString();
+            QVERIFY2(message.contains(reason) && message.contains(Recovery::folder()), qPrintable(message));
+            QCOMPARE(message.contains(QStringLiteral("比文档旧")), full);
+            copy = recovery.filePath();
+            if (full) {
+                QCOMPARE(readFile(copy), QByteArray("small"));
+                QCOMPARE(stateFiles(), QStringList{QFileInfo(copy).fileName()}); // no half-written file
+            }
+            recovery.keepAtExit(); // ended from outside: what there is stays
+        }
+        const document::LeftBehind left = Recovery::leftBehind();
+        if (kind == QLatin1String("full")) {
+            QCOMPARE(offeredPaths(left), QStringList{copy});
+            QVERIFY(left.copies.front().isOlder());
+            QCOMPARE(left.copies.front().read().bytes, QByteArray("small"));
+        } else {
+            QVERIFY(left.copies.empty());
+        }
+    }
+
+    // Through the window at start-up: the question, and what each answer does. A restored copy
+    // is loaded as 打开 loads a file (a big one behind the progress box) and becomes this run's
+    // unsaved document with a copy of its own; files that only look like copies are named in the
+    // strip over the editor.
+    void offeredAtStartUp_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("answer"); // Platform::Answer
+        QTest::addColumn<bool>("restored");
+        QTest::addColumn<bool>("kept");
+        const int yes = int(Platform::Answer::Yes), no = int(Platform::Answer::No),
+                  cancel = int(Platform::Answer::Cancel);
+        QTest::newRow("Yes restores") << "small" << yes << true << false;
+        QTest::newRow("No deletes") << "small" << no << false << false;
+        QTest::newRow("closing the question keeps it") << "small" << cancel << false << true;
+        QTest::newRow("an older copy says so") << "older" << yes << true << false;
+        QTest::newRow("a big copy behind a progress box") << "big" << yes << true << false;
+        QTest::newRow("a FIFO is named, not offered") << "fifo" << yes << false << true;
+    }
+    void offeredAtStartUp()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, answer);
+        QFETCH(bool, restored);
+        QFETCH(bool, kept);
+        const QString left = copyPath(QStringLiteral("recovery-999999991.htm"));
+        QByteArray bytes = "<p>left \xd6\xd0\x80</p>";
+        if (kind == QLatin1String("big"))
+            bytes = QByteArray(document::Document::ProgressThreshold + 1, 'a') + bytes;
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(enc(left).constData(), 0600), 0);
+        else
+            writeFile(left, bytes);
+        if (kind == QLatin1String("older"))
+            QCOMPARE(::chmod(enc(left).constData(), 0400), 0);
+
+        ScriptedPlatform platform;
+        platform.answers.enqueue(Platform::Answer(answer));
+        MainWindow w(&platform);
+        bool progressSeen = false;
+        QTimer look; // runs while the progress box lets events through
+        connect(&look, &QTimer::timeout, this,
+                [&] { progressSeen = progressSeen || w.findChild<QProgressDialog *>("OpenProgress"); });
+        look.start(0);
+        w.startUp();
+        look.stop();
+
+        const QStringList asked = platform.calls.filter(QStringLiteral("ask:恢复:"));
+        QCOMPARE(asked.size(), kind == QLatin1String("fifo") ? 0 : 1);
+        if (!asked.isEmpty()) {
+            QVERIFY2(asked.first().contains(QStringLiteral("%1 字节").arg(bytes.size())), qPrintable(asked.first()));
+            QCOMPARE(asked.first().contains(QStringLiteral("旧")), kind == QLatin1String("older"));
+        }
+        QCOMPARE(progressSeen, kind == QLatin1String("big"));
+        if (restored) {
+            QCOMPARE(w.sourceEditor()->documentBytes(), bytes);
+            QVERIFY(!w.sourceEditor()->isUndoAvailable()); // a new history, as after 打开
+            QCOMPARE(w.fileDialog().fileName, QString());  // no file to save to
+            const QStringList own = stateFiles().filter(QString::number(QCoreApplication::applicationPid()));
+            QCOMPARE(own.size(), 1);
+            QCOMPARE(readFile(copyPath(own.first())), bytes);
+        } else {
+            QVERIFY(w.sourceEditor()->documentBytes().startsWith("<html>"));
+        }
+        QCOMPARE(QFileInfo::exists(left) || QFileInfo(left).isSymLink() || kind == QLatin1String("fifo"), kept);
+        if (kind == QLatin1String("fifo")) {
+            const QStringList lines = strip(w, "EditorNoticeStrip");
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines.first().contains(QStringLiteral("管道")), qPrintable(lines.first()));
+        }
+    }
+
+    // Through the window: a copy that cannot be written is said in the strip over the editor.
+    void failedCopyInTheWindow()
+    {
+        const QString home = m_root.filePath(QStringLiteral("blocked"));
+        QDir(home).removeRecursively();
+        useStateHome(home);
+        writeFile(Recovery::folder(), "in the way");
+        ScriptedPlatform platform;
+        MainWindow w(&platform);
+        w.startUp();
+        w.sourceEditor()->insertAtCaret(QStringLiteral("typed"));
+        w.findChild<Recovery *>()->writeNow();
+        w.findChild<Recovery *>()->writeNow();
+        const QStringList lines = strip(w, "EditorNoticeStrip");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(QStringLiteral("无法在“%1”写入恢复副本：").arg(Recovery::folder())),
+                 qPrintable(lines.first()));
     }
 };
 

@@ -1,6 +1,7 @@
 // The live preview: "browse.htm" in the current directory follows every change and every
 // switch to the 预览 page and is removed at exit; PreviewBrowser loads it only while 预览 is
 // shown, shows its current content, idles while hidden and keeps its scroll position.
+#include "SmallFileSystem.h"
 #include "document/Document.h"
 #include "editor/SourceEditor.h"
 #include "preview/PreviewTestKit.h"
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
 
 using namespace previewtest;
 
@@ -52,6 +54,29 @@ private slots:
     void initTestCase() { privateStateFolder(); }
     void init() { QVERIFY(m_dir.enter()); }
     void cleanupTestCase() { m_dir.leave(); }
+
+    // A current folder where the preview file cannot be written (read-only): said once in the
+    // strip inside the preview, not a blank page without a word.
+    void unwritableFolderIsSaid()
+    {
+        SmallFileSystem fs(m_dir.filePath(QStringLiteral("ro")), "64k");
+        if (!fs.mounted())
+            QSKIP(qPrintable(fs.whyNot()));
+        QVERIFY(fs.makeReadOnly());
+        QVERIFY(QDir::setCurrent(m_dir.filePath(QStringLiteral("ro"))));
+        {
+            ScriptedPlatform platform;
+            MainWindow w(&platform);
+            w.show();
+            w.startUp();
+            editPreviewTabs(w)->setCurrentIndex(1);
+            w.sourceEditor()->insertAtCaret(QStringLiteral("more"));
+            QCOMPARE(notices(w),
+                     QStringList{QStringLiteral("无法写入预览文件“%1/browse.htm”：%2；预览没有更新")
+                                     .arg(QDir::currentPath(), QString::fromLocal8Bit(std::strerror(EROFS)))});
+        }
+        QVERIFY(m_dir.enter());
+    }
 
     // After every change, whatever made it, the file holds the document's bytes.
     void fileFollowsEveryChange()

@@ -1,7 +1,9 @@
 // The preview file never destroys a user's file: whatever is at browse.htm when the preview first
 // writes to a folder (a page, a link, a hard-linked twin, a FIFO, a folder) is set aside untouched
-// and put back at exit; a link is never written through; a file the user saved as browse.htm is
-// theirs. The preview's own file still holds the document's bytes after every write.
+// and put back at exit, also by the next run after one that was killed; a link is never written
+// through; a file the user saved as browse.htm is theirs. The preview's own file still holds the document's bytes after
+// every write.
+#include "SmallFileSystem.h"
 #include "app/AppFixture.h"
 #include "editor/SourceEditor.h"
 #include "preview/Preview.h"
@@ -12,6 +14,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -210,6 +214,67 @@ private slots:
         }
         QCOMPARE(readFile(browse()), QByteArray("USER PAGE"));
         QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("browse.htm")});
+    }
+
+    // A run that ended without cleaning up (kill -9) while the user's browse.htm was set aside:
+    // the next run in that folder gives the user's file back at its exit. The stale preview is
+    // that run's to replace, unless someone wrote to it since: then it is kept like any user's
+    // file, and so is everything else.
+    void usersFileBackAfterACrash_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QByteArray>("back");       // browse.htm after the next run
+        QTest::addColumn<QStringList>("stillKept"); // what stays set aside, oldest first
+        QTest::newRow("nothing") << "" << QByteArray("USER PAGE") << QStringList();
+        QTest::newRow("the stale preview removed") << "removed" << QByteArray("USER PAGE") << QStringList();
+        QTest::newRow("the stale preview edited by the user")
+            << "edited" << QByteArray("EDITED PREVIEW") << QStringList{QStringLiteral("USER PAGE")};
+    }
+    void usersFileBackAfterACrash()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QByteArray, back);
+        QFETCH(QStringList, stillKept);
+        writeFile(browse(), "USER PAGE");
+        {
+            PreviewFile crashed; // never cleaned up, as after kill -9
+            QVERIFY(crashed.write(folder(), "stale preview"));
+            QVERIFY(crashed.write(folder(), "stale preview, later"));
+        }
+        QCOMPARE(readFile(browse()), QByteArray("stale preview, later"));
+        QCOMPARE(readFile(folder() + QStringLiteral("/") + PreviewFile::KeptName), QByteArray("USER PAGE"));
+        if (meanwhile == QLatin1String("removed"))
+            QVERIFY(QFile::remove(browse()));
+        else if (meanwhile == QLatin1String("edited"))
+            writeInPlace(browse(), "EDITED PREVIEW");
+
+        PreviewFile next;
+        QVERIFY(next.write(folder(), "next run"));
+        QCOMPARE(readFile(browse()), QByteArray("next run"));
+        next.cleanUp();
+        QCOMPARE(readFile(browse()), back);
+        QStringList kept;
+        for (const QString &name :
+             QDir(folder()).entryList({PreviewFile::KeptName + QStringLiteral("*")}, QDir::Files, QDir::Name))
+            kept << QString::fromLatin1(readFile(folder() + QLatin1Char('/') + name));
+        QCOMPARE(kept, stillKept);
+    }
+
+    // A write that cannot be done says why, in the system's words, and leaves nothing behind.
+    void failedWriteSaysWhy()
+    {
+        SmallFileSystem fs(folder() + QStringLiteral("/ro"), "64k");
+        if (!fs.mounted())
+            QSKIP(qPrintable(fs.whyNot()));
+        QVERIFY(fs.makeReadOnly());
+        PreviewFile file;
+        const platform::FileResult written = file.write(folder() + QStringLiteral("/ro"), "page");
+        QVERIFY(!written);
+        QCOMPARE(written.reason(), QString::fromLocal8Bit(std::strerror(EROFS)));
+        const platform::FileResult missing = file.write(folder() + QStringLiteral("/missing"), "page");
+        QCOMPARE(missing.reason(), QString::fromLocal8Bit(std::strerror(ENOENT)));
+        file.cleanUp();
+        QVERIFY(file.write(folder(), "late").isCancelled()); // ended: nothing to say
     }
 
     // Written from the first byte that changed, the file still holds exactly the bytes; where it
