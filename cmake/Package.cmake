@@ -71,6 +71,15 @@ add_custom_target(quillora_man_pages ALL DEPENDS ${man_pages})
 install(FILES "${out}/man/en/quillora.1.gz" DESTINATION share/man/man1)
 install(FILES "${out}/man/zh_CN/quillora.1.gz" DESTINATION share/man/zh_CN/man1)
 
+# The program stripped as Debian strips programs: no symbols, no compiler notes.
+find_program(QUILLORA_STRIP NAMES strip REQUIRED)
+install(CODE "execute_process(COMMAND \"${QUILLORA_STRIP}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QUILLORA_INSTALL_DIR}/quillora\"
+                              COMMAND_ERROR_IS_FATAL ANY)")
+
+# lintian takes the effect files for documents; they are the program's data (see the overrides).
+install(FILES "${QUILLORA_PACKAGING_DIR}/lintian-overrides" DESTINATION share/lintian/overrides RENAME quillora)
+
 # Debian's documentation files: the copyright statement and a changelog of this version.
 execute_process(COMMAND date -u -R -d "${QUILLORA_RELEASE_DATE} 00:00:00" OUTPUT_VARIABLE QUILLORA_RELEASE_DATE_RFC2822
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
@@ -90,13 +99,14 @@ set(CPACK_PACKAGE_NAME quillora)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "source editor for web pages with a Chinese interface")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Quillora is a source editor for web pages (HTML, ASP, CSS) with a Chinese user interface. \
-A page is built mostly by inserting ready-made fragments: tags, character references, SQL skeletons \
-and script blocks from toolbar buttons and menus, insert dialogs for links, images, media, forms and \
-scripts, reference lists and a library of page effects. A live preview shows the page as it changes. \
-Documents are GB18030 text, saved byte for byte.")
-set(CPACK_STRIP_FILES ON)
+# Debian's description lines: at most 80 characters each.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Quillora is a source editor for web pages (HTML, ASP, CSS) with a Chinese\n"
+  "user interface. A page is built mostly by inserting ready-made fragments:\n"
+  "tags, character references, SQL skeletons and script blocks from toolbar\n"
+  "buttons and menus, insert dialogs for links, images, media, forms and\n"
+  "scripts, reference lists and a library of page effects. A live preview shows\n"
+  "the page as it changes. Documents are GB18030 text, saved byte for byte.")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # quillora_<version>_<arch>.deb
@@ -105,7 +115,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUILLORA_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, fonts-arphic-ukai")
+# libqt6svg6: the SVG icon engine and image plug-ins that draw the toolbar pictures, loaded at run
+# time, so not among the libraries the program links.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, fonts-arphic-ukai, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
