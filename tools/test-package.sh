@@ -38,8 +38,12 @@ fi
 # The mirrors apt uses here for bookworm and bookworm-security (one-line or deb822 sources).
 mirror_for() {
   local suite=$1
-  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
-    awk -v suite="$suite" '
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [[ -f "$f" ]] || continue
+    cat "$f"
+    echo
+  done | awk -v suite="$suite" '
       /^deb[ \t]/ { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { if ($(i + 1) == suite) { print $i; exit } break } }
       /^URIs:/ { uri = $2 }
       /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == suite && uri != "") { print uri; exit } }
@@ -126,7 +130,9 @@ in_root apt-get install -y -qq --no-install-recommends man-db >"$work/man.log" 2
 [[ "$(in_root man -w quillora)" == /usr/share/man/man1/quillora.1.gz ]] || fail "man -w quillora"
 [[ "$(in_root man -L zh_CN -w quillora)" == /usr/share/man/zh_CN/man1/quillora.1.gz ]] ||
   fail "the Chinese man page"
-in_root env MANWIDTH=80 man quillora 2>&1 | grep -q -- "--version" || fail "man quillora shows no --version"
+# Shown from its file: a lookup by name would leave a formatted copy in man-db's cache.
+in_root env MANWIDTH=80 man -l /usr/share/man/man1/quillora.1.gz 2>&1 | grep -q -- "--version" ||
+  fail "the man page shows no --version"
 
 echo "== the program on a virtual display, inserting an effect"
 display=
