@@ -6,6 +6,9 @@
 #   <prefix>/share/applications/quillora.desktop
 #   <prefix>/share/icons/hicolor/scalable/apps/quillora.svg
 #
+# cmake/Package.cmake adds the AppStream metainfo and, for the Debian package, PNG icons, man
+# pages and Debian's documentation files.
+#
 # Include this file after the `quillora` target has been defined.
 
 get_filename_component(QUILLORA_DAT_DIR "${CMAKE_CURRENT_LIST_DIR}/../dat" ABSOLUTE)

@@ -2,6 +2,7 @@
 # Set-up for a fresh Debian 12 machine, run as root from the repository.
 #   tools/setup.sh run   install what is needed, build in Release and start the editor
 #   tools/setup.sh test  install, build with ASan + UBSan and run every test headless
+#   tools/setup.sh deps  install what the build needs, nothing else (tools/package.sh uses it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,8 +48,11 @@ test)
   cmake --build build-test -j"$jobs"
   ctest --test-dir build-test --output-on-failure
   ;;
+deps)
+  install_packages
+  ;;
 *)
-  echo "usage: $0 run|test" >&2
+  echo "usage: $0 run|test|deps" >&2
   exit 2
   ;;
 esac

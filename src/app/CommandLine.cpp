@@ -31,8 +31,18 @@ CommandLine parseCommandLine(int argc, const char *const *argv)
     return line;
 }
 
-QString helpText()
+QString helpText(HelpLanguage language)
 {
+    // The man pages are made from these texts (English in man1, Chinese in zh_CN/man1): usage
+    // line, description, a blank line, then one option per line with its explanation from column 18.
+    if (language == HelpLanguage::English)
+        return QStringLiteral("Usage: quillora [OPTION] [FILE]\n"
+                              "Source code editor for web pages (HTML, ASP, CSS); documents are saved in GB18030.\n"
+                              "\n"
+                              "  FILE            open this document at start (one document at a time: of several "
+                              "files only the first is opened)\n"
+                              "  -h, --help      show this help and exit\n"
+                              "  -v, --version   show the version and exit\n");
     return QStringLiteral("用法：quillora [选项] [文件]\n"
                           "网页（HTML、ASP、CSS）源代码编辑器，文档以 GB18030 编码保存。\n"
                           "\n"

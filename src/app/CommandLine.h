@@ -14,5 +14,7 @@ struct CommandLine {
 
 // argv as the system passes it (file names in the local encoding).
 CommandLine parseCommandLine(int argc, const char *const *argv);
-QString helpText();
+// --help prints the Chinese text; the English one is for the English man page.
+enum class HelpLanguage { Chinese, English };
+QString helpText(HelpLanguage language = HelpLanguage::Chinese);
 QString versionText();
