@@ -1,7 +1,5 @@
 #include "encoding/CodePage.h"
 
-#include <QStringDecoder>
-
 #include <QtGlobal>
 
 #include <bit>
@@ -682,44 +680,6 @@ QByteArray fromText(const QString &text)
     }
     out.truncate(o - base);
     return out;
-}
-
-QString utf8Text(const char *utf8, qsizetype n)
-{
-    // QString::fromUtf8 would drop a byte-order mark at the start: the editor holds it as a
-    // character of the text.
-    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return decode(QByteArrayView(utf8, n));
-}
-
-QString toText(const char *utf8, qsizetype n)
-{
-    // One pass: the text only shrinks (a stray byte's surrogate pair becomes one unit), so it is
-    // rewritten in place behind the reading position.
-    QString text = utf8Text(utf8, n);
-    if (!text.contains(QChar(0xDBFF))) // high surrogate of U+10FC00 .. U+10FFFF
-        return text;
-    char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
-    const char16_t *const end = begin + text.size();
-    char16_t *out = begin;
-    for (const char16_t *p = begin; p < end; ++p) {
-        if (*p == 0xDBFF && p + 1 < end) {
-            const char16_t low = p[1];
-            if (low == 0xDE00) { // StrayBase: a zero byte
-                *out++ = 0;
-                ++p;
-                continue;
-            }
-            if (low >= 0xDE80 && low <= 0xDEFF) { // a stray byte
-                *out++ = u'\uFFFD';
-                ++p;
-                continue;
-            }
-        }
-        *out++ = *p;
-    }
-    text.truncate(out - begin);
-    return text;
 }
 
 QString decodeForDisplay(const QByteArray &gb)

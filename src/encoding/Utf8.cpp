@@ -1,6 +1,9 @@
-// The UTF-8 code page of a document, and what works on either code page: detection and the
+// The UTF-8 code page of a document, the editor's UTF-8 as Unicode text, and what works on
+// either code page: detection and the
 // functions that take the encoding. See CodePage.h for the editor's form of the text.
 #include "encoding/CodePage.h"
+
+#include <QStringDecoder>
 
 #include <cstdint>
 #include <cstring>
@@ -195,6 +198,44 @@ qsizetype utf8Length(const char *utf8, qsizetype n)
     ByteCounter c;
     walkEditor(bytes(utf8), bytes(utf8) + n, c);
     return c.n;
+}
+
+QString utf8Text(const char *utf8, qsizetype n)
+{
+    // QString::fromUtf8 would drop a byte-order mark at the start: the editor holds it as a
+    // character of the text.
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decode(QByteArrayView(utf8, n));
+}
+
+QString toText(const char *utf8, qsizetype n)
+{
+    // One pass: the text only shrinks (a stray byte's surrogate pair becomes one unit), so it is
+    // rewritten in place behind the reading position.
+    QString text = utf8Text(utf8, n);
+    if (!text.contains(QChar(0xDBFF))) // high surrogate of U+10FC00 .. U+10FFFF
+        return text;
+    char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
+    const char16_t *const end = begin + text.size();
+    char16_t *out = begin;
+    for (const char16_t *p = begin; p < end; ++p) {
+        if (*p == 0xDBFF && p + 1 < end) {
+            const char16_t low = p[1];
+            if (low == 0xDE00) { // StrayBase: a zero byte
+                *out++ = 0;
+                ++p;
+                continue;
+            }
+            if (low >= 0xDE80 && low <= 0xDEFF) { // a stray byte
+                *out++ = u'\uFFFD';
+                ++p;
+                continue;
+            }
+        }
+        *out++ = *p;
+    }
+    text.truncate(out - begin);
+    return text;
 }
 
 QString encodingName(Encoding encoding)
