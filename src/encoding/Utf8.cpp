@@ -1,6 +1,6 @@
 // The UTF-8 code page of a document, the editor's UTF-8 as Unicode text, and what works on
-// either code page: detection and the
-// functions that take the encoding. See CodePage.h for the editor's form of the text.
+// either code page: detection and the functions that take the encoding. See CodePage.h for the
+// editor's form of the text.
 #include "encoding/CodePage.h"
 
 #include <QStringDecoder>
