@@ -48,8 +48,10 @@ FindReplaceDialog::FindReplaceDialog(SourceEditor *editor, QWidget *parent)
     m_replace = new QLineEdit(this);
     m_replace->setObjectName(QStringLiteral("ReplaceTextBox"));
     auto *findLabel = new QLabel(QStringLiteral("查找内容(&N)："), this);
+    findLabel->setObjectName(QStringLiteral("FindTextLabel"));
     findLabel->setBuddy(m_find);
     auto *replaceLabel = new QLabel(QStringLiteral("替换为(&P)："), this);
+    replaceLabel->setObjectName(QStringLiteral("ReplaceTextLabel"));
     replaceLabel->setBuddy(m_replace);
 
     m_matchCase = checkBox(this, "MatchCaseBox", "区分大小写(&C)");

@@ -4,6 +4,7 @@
 #include "../dialogs/DialogDriver.h"
 #include "app/AppFixture.h"
 #include "editor/FindReplaceDialog.h"
+#include "editor/GoToLineDialog.h"
 
 #include <QAccessible>
 #include <QtTest>

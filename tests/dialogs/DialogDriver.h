@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 // The insert calls a dialog made, each call's texts in order, and the services it was given.
@@ -396,6 +397,11 @@ inline void conventionsRows(const QStringList &names)
          "SelectDialog",
          {"!SelectAddButton"}},
     };
+    for (const QString &name : names) {
+        if (std::none_of(std::begin(windows), std::end(windows),
+                         [&](const auto &w) { return name == QLatin1String(w.name); }))
+            qFatal("no window %s", qPrintable(name));
+    }
     for (const auto &w : windows) {
         if (!names.contains(QLatin1String(w.name)))
             continue;
