@@ -45,7 +45,7 @@ QByteArray utf8(char32_t cp)
 }
 
 // The editor's character for stray byte b.
-QByteArray S(uchar b)
+QByteArray stray(uchar b)
 {
     return utf8(codepage::StrayBase | b);
 }
@@ -251,39 +251,40 @@ private slots:
     {
         QTest::addColumn<QByteArray>("gb");
         QTest::addColumn<QByteArray>("editor");
-        QTest::newRow("0x80") << hex("418042") << hex("41") + S(0x80) + hex("42");
-        QTest::newRow("0xFF") << hex("41ff42") << hex("41") + S(0xff) + hex("42");
-        QTest::newRow("0x80 before a character") << hex("80d6d0") << S(0x80) + hex("e4b8ad");
-        QTest::newRow("lead before blank") << hex("c420") << S(0xc4) + hex("20");
-        QTest::newRow("lead before <") << hex("d63c2f703e") << S(0xd6) + hex("3c2f703e");
-        QTest::newRow("lead + 0x7F") << hex("c47f") << S(0xc4) + hex("7f");
-        QTest::newRow("lead + 0xFF") << hex("c4ff") << S(0xc4) + S(0xff);
-        QTest::newRow("lead at end") << hex("d6d0d6") << hex("e4b8ad") + S(0xd6);
-        QTest::newRow("lead alone") << hex("fe") << S(0xfe);
-        QTest::newRow("lead + CR LF") << hex("b00d0a") << S(0xb0) + hex("0d0a");
+        QTest::newRow("0x80") << hex("418042") << hex("41") + stray(0x80) + hex("42");
+        QTest::newRow("0xFF") << hex("41ff42") << hex("41") + stray(0xff) + hex("42");
+        QTest::newRow("0x80 before a character") << hex("80d6d0") << stray(0x80) + hex("e4b8ad");
+        QTest::newRow("lead before blank") << hex("c420") << stray(0xc4) + hex("20");
+        QTest::newRow("lead before <") << hex("d63c2f703e") << stray(0xd6) + hex("3c2f703e");
+        QTest::newRow("lead + 0x7F") << hex("c47f") << stray(0xc4) + hex("7f");
+        QTest::newRow("lead + 0xFF") << hex("c4ff") << stray(0xc4) + stray(0xff);
+        QTest::newRow("lead at end") << hex("d6d0d6") << hex("e4b8ad") + stray(0xd6);
+        QTest::newRow("lead alone") << hex("fe") << stray(0xfe);
+        QTest::newRow("lead + CR LF") << hex("b00d0a") << stray(0xb0) + hex("0d0a");
         QTest::newRow("4-byte missing last byte") << hex("81308130"
                                                          "813081")
-                                                  << hex("c280") + S(0x81) + hex("30") + S(0x81);
-        QTest::newRow("4-byte missing two bytes") << hex("8130") << S(0x81) + hex("30");
-        QTest::newRow("4-byte with blank third") << hex("81302030") << S(0x81) + hex("302030");
+                                                  << hex("c280") + stray(0x81) + hex("30") + stray(0x81);
+        QTest::newRow("4-byte missing two bytes") << hex("8130") << stray(0x81) + hex("30");
+        QTest::newRow("4-byte with blank third") << hex("81302030") << stray(0x81) + hex("302030");
         // The lead is stray; the third and fourth bytes then make a two-byte character.
-        QTest::newRow("4-byte with letter fourth") << hex("81308141") << S(0x81) + hex("30e4b884");
-        QTest::newRow("4-byte after U+FFFF") << hex("8431a530") << S(0x84) + hex("31") + S(0xa5) + hex("30");
-        QTest::newRow("4-byte reserved lead 0x85") << hex("85308130") << S(0x85) + hex("30") + S(0x81) + hex("30");
-        QTest::newRow("4-byte below U+10000") << hex("8f39fe39") << S(0x8f) + hex("39") + S(0xfe) + hex("39");
-        QTest::newRow("4-byte after U+10FFFF") << hex("e3329a36") << S(0xe3) + hex("32") + S(0x9a) + hex("36");
-        QTest::newRow("4-byte last shape") << hex("fe39fe39") << S(0xfe) + hex("39") + S(0xfe) + hex("39");
+        QTest::newRow("4-byte with letter fourth") << hex("81308141") << stray(0x81) + hex("30e4b884");
+        QTest::newRow("4-byte after U+FFFF") << hex("8431a530") << stray(0x84) + hex("31") + stray(0xa5) + hex("30");
+        QTest::newRow("4-byte reserved lead 0x85")
+            << hex("85308130") << stray(0x85) + hex("30") + stray(0x81) + hex("30");
+        QTest::newRow("4-byte below U+10000") << hex("8f39fe39") << stray(0x8f) + hex("39") + stray(0xfe) + hex("39");
+        QTest::newRow("4-byte after U+10FFFF") << hex("e3329a36") << stray(0xe3) + hex("32") + stray(0x9a) + hex("36");
+        QTest::newRow("4-byte last shape") << hex("fe39fe39") << stray(0xfe) + hex("39") + stray(0xfe) + hex("39");
         // A stray lead followed by a byte that is a UTF-8 lead: still nothing valid in UTF-8.
-        QTest::newRow("stray lead, digit, char") << hex("c230b0a1") << S(0xc2) + hex("30e5958a");
-        QTest::newRow("stray before supplementary") << hex("ff90308130") << S(0xff) + hex("f0908080");
+        QTest::newRow("stray lead, digit, char") << hex("c230b0a1") << stray(0xc2) + hex("30e5958a");
+        QTest::newRow("stray before supplementary") << hex("ff90308130") << stray(0xff) + hex("f0908080");
         // The codes of the code points that stand for stray bytes are read as stray bytes.
         // Non-characters, which Scintilla would split into bytes.
-        QTest::newRow("code of U+FFFF") << hex("8431a439") << S(0x84) + hex("31") + S(0xa4) + hex("39");
-        QTest::newRow("code of U+1FFFE") << hex("95328234") << S(0x95) + hex("32") + S(0x82) + hex("34");
-        QTest::newRow("code of U+10FFFF") << hex("e3329a35") << S(0xe3) + hex("32") + S(0x9a) + hex("35");
-        QTest::newRow("code of U+10FE00") << hex("e331e534") << S(0xe3) + hex("31") + S(0xe5) + hex("34");
-        QTest::newRow("code of U+10FE80") << hex("e331f232") << S(0xe3) + hex("31") + S(0xf2) + hex("32");
-        QTest::newRow("code of U+10FEFF") << hex("e331fe39") << S(0xe3) + hex("31") + S(0xfe) + hex("39");
+        QTest::newRow("code of U+FFFF") << hex("8431a439") << stray(0x84) + hex("31") + stray(0xa4) + hex("39");
+        QTest::newRow("code of U+1FFFE") << hex("95328234") << stray(0x95) + hex("32") + stray(0x82) + hex("34");
+        QTest::newRow("code of U+10FFFF") << hex("e3329a35") << stray(0xe3) + hex("32") + stray(0x9a) + hex("35");
+        QTest::newRow("code of U+10FE00") << hex("e331e534") << stray(0xe3) + hex("31") + stray(0xe5) + hex("34");
+        QTest::newRow("code of U+10FE80") << hex("e331f232") << stray(0xe3) + hex("31") + stray(0xf2) + hex("32");
+        QTest::newRow("code of U+10FEFF") << hex("e331fe39") << stray(0xe3) + hex("31") + stray(0xfe) + hex("39");
     }
 
     void strayBytes()
@@ -403,9 +404,10 @@ private slots:
         // code, so it is saved as that character; going out, a stray byte is U+FFFD.
         const char32_t reserved = codepage::StrayBase + 0xFF;
         const QString outside = QStringLiteral("中") + QString::fromUcs4(&reserved, 1) + QChar(0);
-        COMPARE_BYTES(codepage::fromText(outside), hex("e4b8ad") + S(0xe3) + hex("31") + S(0xfe) + hex("39") + S(0));
+        COMPARE_BYTES(codepage::fromText(outside),
+                      hex("e4b8ad") + stray(0xe3) + hex("31") + stray(0xfe) + hex("39") + stray(0));
         COMPARE_BYTES(toGb(codepage::fromText(outside)), toGb(outside));
-        const QByteArray held = hex("61") + S(0x80) + S(0) + hex("e4b8ad");
+        const QByteArray held = hex("61") + stray(0x80) + stray(0) + hex("e4b8ad");
         QCOMPARE(codepage::toText(held.constData(), held.size()), units({u'a', 0xFFFD, 0, u'中'}));
         // Empty and null input.
         QVERIFY(toEditor(nullptr, 0).isEmpty());
