@@ -43,7 +43,7 @@ bool sameFile(const struct stat &a, const struct stat &b)
 QString notOffered(const QByteArray &name, const QString &why)
 {
     return QStringLiteral("恢复副本“%1”没有载入：%2")
-        .arg(encoding::displayFileName(Recovery::folder() + QLatin1Char('/') + encoding::fileNameFromBytes(name)), why);
+        .arg(encoding::displayFileName(encoding::fileNameFromBytes(name)), why);
 }
 
 } // namespace
@@ -167,7 +167,7 @@ QString Recovery::folder()
 
 QString Recovery::filePath() const
 {
-    QMutexLocker lock(&const_cast<Recovery *>(this)->m_fileLock);
+    QMutexLocker lock(&m_fileLock);
     return encoding::fileNameFromBytes(m_name.isEmpty() ? copyName(1) : m_name);
 }
 

@@ -106,7 +106,7 @@ private:
     bool m_keep = false;
     QThreadPool m_writer;
     // Under m_fileLock, one writer of the file at a time:
-    QMutex m_fileLock;
+    mutable QMutex m_fileLock;
     quint64 m_generation = 0; // bumped by settle(): a copy begun earlier is not put in place
     QByteArray m_name;        // the copy's path, once it has one
     platform::Fd m_copy;      // the copy in place, locked

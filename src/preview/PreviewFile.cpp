@@ -253,7 +253,7 @@ void PreviewFile::cleanUp()
     if (m_ended)
         return;
     m_ended = true;
-    // The Part's deletion at exit: the file in the directory current now, if it is ours.
+    // The deletion at exit: the file in the directory current now, if it is ours.
     const auto here = m_folders.find(canonicalFolder(encoding::currentDirectory()));
     if (here != m_folders.end() && here->kept.isEmpty()) {
         const QByteArray path = fileIn(here->path, Name);

@@ -164,6 +164,7 @@ void NoticeStrip::refresh()
     for (const QString &line : lines())
         shown << metrics.elidedText(line, Qt::ElideRight, textWidth);
     m_label->setText(shown.join(QLatin1Char('\n')));
+    m_label->setToolTip(lines().join(QLatin1Char('\n'))); // the lines whole, where they were cut
     setGeometry(m_view->x(), m_view->y(), width, sizeHint().height());
     show();
     raise();

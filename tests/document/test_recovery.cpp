@@ -203,7 +203,8 @@ private slots:
             QCOMPARE(left.notOffered.size(), note.isEmpty() ? 0 : 1);
             if (!note.isEmpty()) {
                 QVERIFY2(left.notOffered.first().contains(note), qPrintable(left.notOffered.first()));
-                QVERIFY2(left.notOffered.first().contains(path), qPrintable(left.notOffered.first()));
+                QVERIFY2(left.notOffered.first().contains(QFileInfo(path).fileName()),
+                         qPrintable(left.notOffered.first()));
             }
             if (offered) {
                 QCOMPARE(left.copies.front().read().bytes, QByteArray("left \x80"));
