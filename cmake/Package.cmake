@@ -106,7 +106,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "tags, character references, SQL skeletons and script blocks from toolbar\n"
   "buttons and menus, insert dialogs for links, images, media, forms and\n"
   "scripts, reference lists and a library of page effects. A live preview shows\n"
-  "the page as it changes. Documents are GB18030 text, saved byte for byte.")
+  "the page as it changes. Documents are GB18030 or UTF-8 text, saved byte for\n"
+  "byte.")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # quillora_<version>_<arch>.deb
