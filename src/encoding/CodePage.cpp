@@ -649,7 +649,7 @@ QByteArray toGb(const QString &text)
     return out;
 }
 
-QByteArray fromText(const QString &text)
+QByteArray fromText(const QString &text, Encoding encoding)
 {
     const Tables &t = tables();
     QByteArray out(4 * text.size() + 16, Qt::Uninitialized);
@@ -667,8 +667,13 @@ QByteArray fromText(const QString &text)
         }
         if (cp == 0) {
             o = putUtf8(o, kStrayBase); // the editor's zero byte
-        } else if (heldAsStrayBytes(cp) && t.ok) {
+        } else if (heldAsStrayBytes(cp) && encoding == Encoding::Utf8) {
             // Goes in as the stray bytes of its code: saving it writes that code.
+            uint8_t code[4];
+            const uint8_t *const codeEnd = putUtf8(code, cp);
+            for (const uint8_t *b = code; b < codeEnd; ++b)
+                o = putUtf8(o, kStrayBase | *b);
+        } else if (heldAsStrayBytes(cp) && t.ok) {
             const uint32_t gb = cp < 0x10000 ? t.enc[cp] : supplementaryPacked(cp);
             for (int shift = 24; shift >= 0; shift -= 8) {
                 const uint32_t b = gb >> shift & 0xFF;

@@ -30,6 +30,9 @@ namespace codepage {
 
 constexpr char32_t StrayBase = 0x10FE00;
 
+// A document's code page.
+enum class Encoding { Gb18030, Utf8 };
+
 // GB18030 bytes -> the editor's UTF-8 bytes. Valid characters become UTF-8; stray bytes are
 // copied through raw (never combining with their neighbours into valid UTF-8).
 QByteArray toEditor(const char *gb, qsizetype n);
@@ -49,9 +52,9 @@ inline QByteArray toGb(const QByteArray &u)
 
 // Unicode text from outside the document (a dialog, the keyboard, another program's clipboard)
 // -> the editor's UTF-8. A zero becomes the editor's zero byte; a character of the stray range or
-// a non-character (U+FFFE, U+FFFF of any plane) becomes the stray bytes of its GB18030 code, so
+// a non-character (U+FFFE, U+FFFF of any plane) becomes the stray bytes of its code in encoding, so
 // it is saved as that character; a lone surrogate becomes U+FFFD.
-QByteArray fromText(const QString &text);
+QByteArray fromText(const QString &text, Encoding encoding = Encoding::Gb18030);
 
 // UTF-8 -> Unicode text as it is, a byte-order mark at the start included (QString::fromUtf8
 // leaves it out); invalid bytes become U+FFFD.
@@ -64,8 +67,6 @@ QString toText(const char *utf8, qsizetype n);
 // A text fragment -> GB18030. A lone surrogate becomes the GB18030 form of U+FFFD.
 QByteArray toGb(const QString &text);
 
-// A document's code page.
-enum class Encoding { Gb18030, Utf8 };
 QString encodingName(Encoding encoding); // "GB18030", "UTF-8"
 
 // The code page of a file's bytes: UTF-8 when they start with its byte-order mark, or when they
@@ -74,11 +75,10 @@ QString encodingName(Encoding encoding); // "GB18030", "UTF-8"
 Encoding detectEncoding(const QByteArray &document);
 
 // The functions above for either code page: document bytes -> the editor's UTF-8, the editor's
-// UTF-8 -> document bytes and their length, text from outside -> the editor's UTF-8.
+// UTF-8 -> document bytes and their length (fromText above takes the encoding too).
 QByteArray toEditor(Encoding encoding, const QByteArray &document);
 QByteArray fromEditor(Encoding encoding, const char *utf8, qsizetype n);
 qsizetype encodedLength(Encoding encoding, const char *utf8, qsizetype n);
-QByteArray fromText(const QString &text, Encoding encoding);
 
 // The same for UTF-8 documents.
 QByteArray utf8ToEditor(const char *utf8, qsizetype n);

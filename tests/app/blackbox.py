@@ -30,14 +30,7 @@ try:
     shown = wait_for(lambda: x.windows('预览'), 60, 'the preview window')[0]
     if shown.query_tree().parent == x.d.screen().root:
         sys.exit("the preview window is a top-level window, not inside the main window")
-    x.answer_close_question('n')
-    try:
-        code = proc.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        sys.exit("the program did not end after No")
-    if code != 0:
-        sys.exit("exit code %d" % code)
+    x.close_answering_no(proc)
     if os.path.exists(preview):
         sys.exit("browse.htm left behind")
     if os.listdir(os.path.join(state, 'quillora')) if os.path.isdir(os.path.join(state, 'quillora')) else []:

@@ -63,14 +63,7 @@ try:
     expected = original + 'x字'.encode('utf-8')
     if got != expected:
         sys.exit("saved bytes differ:\n%r\n%r" % (got, expected))
-    x.answer_close_question('n')
-    try:
-        code = proc.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        sys.exit("the program did not end after No")
-    if code != 0:
-        sys.exit("exit code %d" % code)
+    x.close_answering_no(proc)
     print("ok")
 finally:
     x.close()

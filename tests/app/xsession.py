@@ -103,3 +103,15 @@ class Session:
         box = wait_for(ask, 60, 'the close question')[0]
         self.focus(box)
         self.press('Alt_L', key)
+
+    def close_answering_no(self, proc):
+        """Closes the window, answers its save question with No, and checks that the program
+        ends with exit code 0."""
+        self.answer_close_question('n')
+        try:
+            code = proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            sys.exit("the program did not end after No")
+        if code != 0:
+            sys.exit("exit code %d" % code)
