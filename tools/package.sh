@@ -8,17 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-pkg}
 
-bash tools/setup.sh deps
-TOOLS=(dpkg-dev file librsvg2-bin lintian desktop-file-utils appstream)
-missing=()
-for p in "${TOOLS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# What the build needs, and the packaging tools.
+bash tools/setup.sh deps dpkg-dev file librsvg2-bin lintian desktop-file-utils appstream
 
 # Debian's compiler and linker flags (hardening, reproducible paths) under the Release ones.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+bindnow

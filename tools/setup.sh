@@ -2,7 +2,8 @@
 # Set-up for a fresh Debian 12 machine, run as root from the repository.
 #   tools/setup.sh run   install what is needed, build in Release and start the editor
 #   tools/setup.sh test  install, build with ASan + UBSan and run every test headless
-#   tools/setup.sh deps  install what the build needs, nothing else (tools/package.sh uses it)
+#   tools/setup.sh deps [PACKAGE...]  install what the build needs and the packages named, nothing
+#                                     else (tools/package.sh uses it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,9 +15,10 @@ PACKAGES=(
   xvfb xdotool x11-utils python3 python3-xlib
 )
 
+# The packages above and any named as arguments, those missing only.
 install_packages() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if ((${#missing[@]})); then
@@ -49,7 +51,8 @@ test)
   ctest --test-dir build-test --output-on-failure
   ;;
 deps)
-  install_packages
+  shift
+  install_packages "$@"
   ;;
 *)
   echo "usage: $0 run|test|deps" >&2

@@ -6,17 +6,9 @@ GB18030 bytes, not UTF-8, opens from those bytes."""
 import os, signal, subprocess, sys, tempfile, time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from Xlib import X
-from xsession import Session, wait_for
+from xsession import Session, read, wait_for
 
 program = sys.argv[1]
-
-
-def read(path):
-    try:
-        with open(path, 'rb') as f:
-            return f.read()
-    except OSError:
-        return None
 
 
 def menu_ink_left(w):

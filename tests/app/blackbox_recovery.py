@@ -8,17 +8,9 @@ with its copies and no preview file; after a kill -9 while the user's browse.htm
 the next start in that folder gives it back."""
 import glob, os, signal, subprocess, sys, tempfile, time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import Session, wait_for
+from xsession import Session, read, wait_for
 
 program = sys.argv[1]
-
-
-def read(path):
-    try:
-        with open(path, 'rb') as f:
-            return f.read()
-    except OSError:
-        return None
 
 
 def start(x, work, state, args=()):

@@ -5,6 +5,15 @@ from Xlib import X, display, protocol, XK
 from Xlib.ext import xtest
 
 
+def read(path):
+    """A file's bytes, or None when it cannot be read."""
+    try:
+        with open(path, 'rb') as f:
+            return f.read()
+    except OSError:
+        return None
+
+
 def wait_for(pred, seconds, what):
     end = time.time() + seconds
     while time.time() < end:
