@@ -230,6 +230,11 @@ constexpr Row Rows[] = {
     {Id::ConvertToUtf8,
      {menu("文件 > 编码 > 转换为 UTF-8")},
      [](MainWindow &w) { w.document().convertTo(codepage::Encoding::Utf8); }},
+    // 选项, after its items: the preview beside the source
+    {Id::SideBySide,
+     {menu("选项 > - > 并排预览")},
+     [](MainWindow &w) { w.setSideBySide(!w.isSideBySide()); },
+     keys("F12")},
 };
 
 // ---- The grammar of menu paths: read here alone, by the checks below at compile time and by

@@ -132,6 +132,8 @@ enum class Id {
     ReadAsUtf8,
     ConvertToGb18030,
     ConvertToUtf8,
+    // 选项, after its items
+    SideBySide,
     Count
 };
 inline constexpr std::size_t Count = std::size_t(Id::Count);

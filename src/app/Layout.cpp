@@ -27,6 +27,11 @@ QRect &Places::operator[](QWidget *widget)
     return m_places.back().design;
 }
 
+void Places::erase(QWidget *widget)
+{
+    std::erase_if(m_places, [widget](const Place &place) { return place.widget == widget; });
+}
+
 void Places::apply()
 {
     std::erase_if(m_places, [](const Place &place) { return !place.widget; });

@@ -40,6 +40,8 @@ class Places {
 public:
     // The design rectangle of widget (an empty one, added, when it has none yet).
     QRect &operator[](QWidget *widget);
+    // The widget is placed by something else from now on.
+    void erase(QWidget *widget);
     // Sets the geometry of every control from its design rectangle: moved up by the height of
     // the page tabs (a control the design puts at the top of its page stays there) and kept
     // inside its page. Controls that have gone are dropped.

@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QOpenGLWidget>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -113,6 +114,7 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
     buildControls();
     m_statusPanels = buildStatusBar();
     m_menuItems = menus::buildMenuBar(menuBar(), *this);
+    menuItem(commands::Id::SideBySide)->setCheckable(true);
     m_editorContextMenu = menus::buildPopupMenu(*this);
 
     // What follows every change of the text: the status panels, then the preview.
@@ -120,6 +122,13 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
     connect(m_document, &document::Document::changed, this, [this] { m_statusPanels.showDocument(*m_editor); });
     connect(m_document, &document::Document::changed, m_preview, &preview::Preview::RefreshPreview);
     connect(m_editor, &SourceEditor::caretMoved, this, [this] { m_statusPanels.showCaret(*m_editor); });
+    // A Ctrl+click in the preview: the caret to the element's start tag, on the 编辑 page.
+    connect(m_preview->outline(), &preview::PreviewOutline::sourceRequested, this, [this](qsizetype position) {
+        if (!m_beside)
+            m_editPreviewTabs->setCurrentIndex(0);
+        m_editor->showPosition(long(position));
+        m_editor->setFocus();
+    });
     m_recovery = new document::Recovery(m_editor, this);
     connect(m_document, &document::Document::documentReplaced, m_recovery, &document::Recovery::settle);
     connect(m_document, &document::Document::documentSaved, m_recovery, &document::Recovery::settle);
@@ -251,18 +260,74 @@ void MainWindow::applyLayout()
     m_referenceTabs->resize(m_referenceTabs->width(), s.referenceTabsHeight);
     m_places[m_effectCategoryTabs].setHeight(s.effectCategoryTabsHeight);
     m_editPreviewTabs->resize(s.editPreviewTabsWidth, s.editPreviewTabsHeight);
-    m_places[m_editor].setHeight(s.sourceEditorHeight);
-    m_places[m_editor].setWidth(s.sourceEditorWidth);
+    // Beside each other, the editor and the preview share the editor's place.
+    QWidget *editorPlace = m_beside ? static_cast<QWidget *>(m_splitter) : m_editor;
+    m_places[editorPlace].setHeight(s.sourceEditorHeight);
+    m_places[editorPlace].setWidth(s.sourceEditorWidth);
     m_toolbarTabs->resize(s.toolbarTabsWidth, m_toolbarTabs->height());
     for (QListWidget *list : m_referenceLists)
         m_places[list].setHeight(s.referenceListHeight);
     for (QListWidget *list : m_effectLists)
         m_places[list].setHeight(s.effectListHeight);
-    if (m_previewHolder) {
+    if (m_previewHolder && !m_beside)
         m_places[m_previewHolder] = QRect(1, 0, s.previewBrowserWidth, s.previewBrowserHeight);
-        m_previewWindow->resize(s.previewBrowserWidth, s.previewBrowserHeight); // not done by the holder
-    }
     m_places.apply();
+    if (m_beside) {
+        const int room = m_splitter->width() - m_splitter->handleWidth();
+        const int left = int(room * m_besideShare + 0.5);
+        m_splitter->setSizes({left, room - left});
+    }
+}
+
+void MainWindow::setSideBySide(bool on)
+{
+    menuItem(commands::Id::SideBySide)->setChecked(on);
+    if (on == m_beside)
+        return;
+    QWidget *editPage = m_editPreviewTabs->widget(0);
+    if (on) {
+        createPreviewView();
+        if (!m_splitter) {
+            m_splitter = new QSplitter(Qt::Horizontal, editPage);
+            m_splitter->setObjectName(QStringLiteral("SideBySide"));
+            m_splitter->setChildrenCollapsible(false);
+            connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+                const QList<int> sizes = m_splitter->sizes();
+                if (sizes[0] + sizes[1] > 0)
+                    m_besideShare = double(sizes[0]) / (sizes[0] + sizes[1]);
+            });
+        }
+        m_beside = true;
+        m_places.erase(m_editor);
+        m_places.erase(m_previewHolder);
+        m_splitter->addWidget(m_editor);
+        m_splitter->addWidget(m_previewHolder);
+        m_splitter->show();
+        m_editPreviewTabs->setCurrentIndex(0);
+        m_editPreviewTabs->setTabEnabled(1, false); // the preview is on this page now
+    } else {
+        m_beside = false;
+        m_editor->setParent(editPage);
+        m_previewHolder->setParent(m_previewPage);
+        m_places[m_editor] = QRect();
+        m_splitter->hide();
+        m_editPreviewTabs->setTabEnabled(1, true);
+    }
+    m_editor->show();
+    m_previewHolder->show();
+    m_preview->setBeside(on);
+    m_preview->setShown(on || m_editPreviewTabs->currentIndex() == 1);
+    applyLayout();
+    m_editor->setFocus();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The web view's window follows its holder (the holder moves the window, it does not size
+    // the widget in it).
+    if (watched == m_previewHolder && event->type() == QEvent::Resize)
+        m_previewWindow->resize(m_previewHolder->size());
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -313,6 +378,7 @@ void MainWindow::createPreviewView()
     auto *view = new QWebEngineView(m_previewWindow);
     view->setObjectName(QStringLiteral("PreviewBrowser"));
     view->setAccessibleName(QStringLiteral("预览"));
+    view->setAccessibleDescription(QStringLiteral("按住 Ctrl 单击页面中的元素，转到它在源代码中的位置"));
     m_preview->setView(view); // the guest page, before the view would make a page of its own
     auto *fill = new QVBoxLayout(m_previewWindow);
     fill->setContentsMargins(0, 0, 0, 0);
@@ -327,6 +393,7 @@ void MainWindow::createPreviewView()
     m_previewWindow->winId();
     m_previewHolder = QWidget::createWindowContainer(m_previewWindow->windowHandle(), m_previewPage);
     m_previewHolder->setObjectName(QStringLiteral("PreviewHolder"));
+    m_previewHolder->installEventFilter(this);
     m_previewHolder->show();
     applyLayout();
 }
@@ -456,7 +523,7 @@ void MainWindow::bindCommands()
     connect(m_editPreviewTabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 1)
             createPreviewView();
-        m_preview->setShown(index == 1);
+        m_preview->setShown(index == 1 || m_beside);
     });
     for (QListWidget *list : m_referenceLists)
         connect(list, &QListWidget::itemDoubleClicked, this, [this, list] { insertListEntry(list); });

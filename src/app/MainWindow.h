@@ -15,6 +15,7 @@
 
 class QListWidget;
 class QMenu;
+class QSplitter;
 class QTabWidget;
 class QWebEngineView;
 class SourceEditor;
@@ -59,6 +60,12 @@ public:
     // Applies the resize rule for the current size.
     void applyLayout();
 
+    // 并排预览: the editor and the preview side by side on the 编辑 page, with a splitter between
+    // them that keeps its share as the window is resized; off, the 编辑 and 预览 pages as they
+    // are at start.
+    void setSideBySide(bool on);
+    bool isSideBySide() const { return m_beside; }
+
     // The 工具 commands: bring a page of ReferenceTabs to the front.
     void showReferencePage(ReferencePage page);
     // 帮助 > 即时帮助.
@@ -71,6 +78,7 @@ public:
     void emergencyShutdown();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -102,6 +110,9 @@ private:
     QWidget *m_previewPage = nullptr;
     QWidget *m_previewWindow = nullptr;              // the web view's own window, embedded in the page
     QWidget *m_previewHolder = nullptr;              // by this
+    QSplitter *m_splitter = nullptr;                 // holds the editor and the preview beside it
+    bool m_beside = false;
+    double m_besideShare = 0.5; // the editor's share of the splitter's width
     std::array<QListWidget *, 4> m_referenceLists{}; // by ReferencePage, Vb to Asp
     QList<QListWidget *> m_effectLists;              // page order
     QMenu *m_editorContextMenu = nullptr;

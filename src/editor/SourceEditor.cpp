@@ -548,6 +548,24 @@ int SourceEditor::lineCount() const
     return static_cast<int>(SendScintilla(SCI_GETLINECOUNT));
 }
 
+QByteArray SourceEditor::editorForm() const
+{
+    const long length = long(rawLength());
+    return QByteArray(textRange()(0, length), length);
+}
+
+long SourceEditor::caretPosition() const
+{
+    return SendScintilla(SCI_GETCURRENTPOS);
+}
+
+void SourceEditor::showPosition(long position)
+{
+    position = std::clamp(position, 0L, long(rawLength()));
+    SendScintilla(SCI_GOTOPOS, position);
+    SendScintilla(SCI_SCROLLCARET);
+}
+
 int SourceEditor::caretLine() const
 {
     const long pos = SendScintilla(SCI_GETCURRENTPOS);

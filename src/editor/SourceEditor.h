@@ -121,6 +121,13 @@ public:
     int caretLine() const;   // 1-based
     int caretColumn() const; // 1-based, in characters
 
+    // Positions in the editor's own form of the text (UTF-8, stray bytes as characters of their
+    // own): tags, quotes and other ASCII characters are where they are in the document's bytes.
+    QByteArray editorForm() const;
+    long caretPosition() const;
+    // Puts the caret at position with nothing selected and scrolls it into sight.
+    void showPosition(long position);
+
     // The editor's background (all styles) and text font.
     void setBackgroundColor(const QColor &color);
     QColor backgroundColor() const { return m_background; }

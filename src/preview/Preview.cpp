@@ -16,7 +16,7 @@
 namespace preview {
 
 Preview::Preview(SourceEditor *editor, QObject *parent)
-    : QObject(parent), m_editor(editor), m_changes(editor->watchChanges())
+    : QObject(parent), m_editor(editor), m_changes(editor->watchChanges()), m_outline(new PreviewOutline(editor, this))
 {
     // Before any part of the web engine exists: its start-up switches are part of the sandbox.
     GuestProfile::prepareEngine();
@@ -44,6 +44,7 @@ void Preview::setView(QWebEngineView *view)
         connect(m_guest, &GuestProfile::notice, this, &Preview::notice);
     }
     m_strip = new NoticeStrip(view);
+    m_outline->setView(view);
     if (!m_writeFailure.isEmpty())
         m_strip->add(m_writeFailure);
     newPage();
@@ -70,6 +71,14 @@ QString Preview::previewPath()
 void Preview::RefreshPreview()
 {
     if (write() && m_view && m_shown)
+        loadWhenFree();
+}
+
+void Preview::loadWhenFree()
+{
+    if (m_beside && m_loading)
+        m_loadPending = true;
+    else
         load();
 }
 
@@ -98,6 +107,7 @@ void Preview::setShown(bool shown)
 {
     m_shown = shown;
     m_watchdog.setActive(shown && m_view);
+    m_outline->setActive(shown);
     if (m_page)
         m_page->setAudioMuted(!shown);
     if (!shown) {
@@ -121,6 +131,8 @@ void Preview::load()
     // A new navigation replaces one still in flight. The same address again is a reload to the
     // engine: the file is read anew (file addresses are not cached) and the page keeps its place.
     m_guest->filter()->setPage(previewPath(), m_folder, codepage::encodingName(m_editor->encoding()).toLatin1());
+    m_loading = true;
+    m_loadPending = false;
     m_page->load(m_guest->filter()->pageUrl());
 }
 
@@ -131,6 +143,8 @@ void Preview::newPage()
     m_page->setAudioMuted(!m_shown);
     m_freshPage = true;
     m_discarded = false;
+    m_loading = m_loadPending = false;
+    m_outline->setPage(m_page);
     connect(m_page, &QWebEnginePage::loadFinished, this, &Preview::loadFinished);
     connect(m_page, &QWebEnginePage::visibleChanged, this, [this](bool visible) {
         if (!visible)
@@ -189,12 +203,21 @@ void Preview::notice(GuestNotice kind, const QString &detail)
 
 void Preview::loadFinished(bool ok)
 {
-    // The engine brings a reloaded page back to its place; a fresh page is placed here.
-    if (!ok || !m_freshPage)
+    m_loading = false;
+    if (m_loadPending && m_shown) {
+        load(); // what changed meanwhile
         return;
-    m_freshPage = false;
-    m_page->runJavaScript(QStringLiteral("window.scrollTo(%1, %2)").arg(m_scroll.x()).arg(m_scroll.y()),
-                          QWebEngineScript::ApplicationWorld);
+    }
+    m_loadPending = false;
+    if (!ok)
+        return;
+    // The engine brings a reloaded page back to its place; a fresh page is placed here.
+    if (m_freshPage) {
+        m_freshPage = false;
+        m_page->runJavaScript(QStringLiteral("window.scrollTo(%1, %2)").arg(m_scroll.x()).arg(m_scroll.y()),
+                              QWebEngineScript::ApplicationWorld);
+    }
+    m_outline->pageLoaded();
 }
 
 void Preview::documentSaved(const QString &path)

@@ -5,11 +5,14 @@
 // The file follows every change. The page in the view is a guest (PreviewGuest.h) and loads only
 // while the 预览 page is shown: hidden, it is discarded (no script, no sound, its renderer
 // freed); shown again, it loads the current file once, and then every change reloads it, at the
-// same scroll position. A watchdog tears down a page that hangs, crashes or grows too big; the
+// same scroll position. Beside the source, loads are not cut short: changes that come while one
+// is under way are shown by one more load after it, so the page keeps up with typing at the pace
+// the page loads. A watchdog tears down a page that hangs, crashes or grows too big; the
 // next change or showing starts a fresh one. Notices about all this appear in a strip inside the
 // view. Typing never waits for the view.
 #include "preview/PreviewFile.h"
 #include "preview/PreviewGuest.h"
+#include "preview/PreviewOutline.h"
 #include "preview/PreviewWatchdog.h"
 
 #include <QObject>
@@ -42,6 +45,9 @@ public:
     void RefreshPreview();
     // The page change of EditPreviewTabs: 预览 shown runs RefreshPreview; hidden, the page idles.
     void setShown(bool shown);
+    // The view stands beside the editor (shown while the editor is typed in): loads follow one
+    // another rather than cutting each other short.
+    void setBeside(bool beside) { m_beside = beside; }
 
     // The end of the preview (the window's destruction, a signal): the preview file goes from the
     // current directory and files that were in its place come back. The result is not looked at.
@@ -58,10 +64,12 @@ public:
     GuestProfile *guest() const { return m_guest; }
     PreviewWatchdog *watchdog() { return &m_watchdog; }
     NoticeStrip *notices() const;
+    PreviewOutline *outline() const { return m_outline; }
 
 private:
     bool write();
     void load();
+    void loadWhenFree();
     void newPage();
     void idle();
     void tearDown(GuestNotice why, const QString &detail);
@@ -76,11 +84,15 @@ private:
     GuestProfile *m_guest = nullptr;
     GuestPage *m_page = nullptr;
     QPointer<NoticeStrip> m_strip;
+    PreviewOutline *m_outline;
     QString m_writeFailure;   // the notice of the failed write, until a write succeeds
     bool m_written = false;   // a file has been written that the view has not shown yet
     bool m_shown = false;     // 预览 is the current page
     bool m_freshPage = false; // the page has not shown the document yet, or not since discarded
     bool m_discarded = false; // discarded while hidden
+    bool m_beside = false;
+    bool m_loading = false;     // a load of ours is under way
+    bool m_loadPending = false; // and the file has changed since it began
     QPointF m_scroll;         // where the document was last scrolled to
     QString m_folder;         // the document's folder; empty when it has none
 };

@@ -1,0 +1,57 @@
+#pragma once
+// Which element of the rendered page a place in the source stands for, and back.
+//
+// The source side is a walk over the page's start tags as the browser's tokenizer sees them, with
+// their byte offsets: comments, <% %> blocks, doctypes and the contents of script, style and the
+// other raw-text elements hold no elements. Each element's extent follows the end tags and the
+// usual implied ends (a <p> ended by a block, an <li> by the next <li>, void elements at once).
+//
+// The rendered side is the page's elements in document order, by name. The two are aligned as a
+// shortest edit of the name sequences: elements the parser adds (html, head, body, tbody, the
+// copies made for misnested formatting tags, what scripts write) and source tags it drops or
+// moves stay unmatched, and do not shift the elements after them.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+namespace preview {
+
+struct SourceElement {
+    QByteArray name;       // lower case
+    qsizetype start = 0;   // at its '<'
+    qsizetype tagEnd = 0;  // after the '>' of its start tag
+    qsizetype end = 0;     // after its end tag, or where it was ended
+    int parent = -1;       // the element it is in, by index; -1 at the top
+};
+
+// The page's start tags in source order (text: the page's bytes in any code page that keeps ASCII
+// bytes for ASCII characters, such as UTF-8 and the editor's form).
+QList<SourceElement> sourceElements(QByteArrayView text);
+
+// For each source element, the index of its rendered element, or -1. Names compare without case.
+QList<int> alignElements(const QList<SourceElement> &source, const QList<QByteArray> &rendered);
+
+class PageMap {
+public:
+    PageMap() = default;
+    // rendered: the page's element names in document order, as the view listed them.
+    PageMap(QByteArrayView text, const QList<QByteArray> &rendered);
+
+    bool isEmpty() const { return m_source.isEmpty(); }
+    // The rendered element of the innermost element whose start tag or content holds the
+    // position (from its '<' to before its end); the nearest enclosing one that was rendered; -1
+    // when none.
+    int renderedAt(qsizetype position) const;
+    // Where the start tag of a rendered element is in the source; -1 when it has none.
+    qsizetype sourceOf(int rendered) const;
+
+    const QList<SourceElement> &source() const { return m_source; }
+    const QList<int> &rendered() const { return m_rendered; }
+
+private:
+    QList<SourceElement> m_source;
+    QList<int> m_rendered;       // by source element
+    QList<qsizetype> m_startOf;  // by rendered element
+};
+
+} // namespace preview

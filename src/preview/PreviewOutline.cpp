@@ -1,0 +1,298 @@
+#include "preview/PreviewOutline.h"
+
+#include "editor/SourceEditor.h"
+
+#include <QChildEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include <utility>
+
+namespace preview {
+
+namespace {
+
+// The scripts run in the program's own world: its globals are not the page's.
+constexpr auto World = QWebEngineScript::ApplicationWorld;
+
+// Keeps the page's elements, in document order, and answers their names.
+const char ListElements[] = R"JS(
+(function () {
+    var list = Array.prototype.slice.call(document.getElementsByTagName('*'));
+    window.__quilloraElements = list;
+    return list.map(function (e) { return e.localName; }).join(' ');
+})()
+)JS";
+
+// The box of element %1 in the page's coordinates, scrolled into view when it is out of sight, and
+// the scroll position; null when it has gone or has no box.
+const char BoxOf[] = R"JS(
+(function (k) {
+    var e = (window.__quilloraElements || [])[k];
+    if (!e || !e.isConnected) return null;
+    var r = e.getBoundingClientRect();
+    if (r.width === 0 && r.height === 0) return null;
+    if (r.bottom < 0 || r.top > innerHeight || r.right < 0 || r.left > innerWidth) {
+        e.scrollIntoView({block: 'center', inline: 'nearest'});
+        r = e.getBoundingClientRect();
+    }
+    return [r.left + scrollX, r.top + scrollY, r.width, r.height, scrollX, scrollY];
+})(%1)
+)JS";
+
+// The listed elements at a point of the view (CSS pixels): the innermost first, then those it is in.
+const char ElementsAt[] = R"JS(
+(function (x, y) {
+    var list = window.__quilloraElements || [], found = [];
+    for (var e = document.elementFromPoint(x, y); e; e = e.parentElement) {
+        var i = list.indexOf(e);
+        if (i >= 0) found.push(i);
+    }
+    return found;
+})(%1, %2)
+)JS";
+
+class Frame : public QWidget {
+public:
+    explicit Frame(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("PreviewOutlineFrame"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QColor blue(30, 120, 230);
+        p.setPen(QPen(blue, 2));
+        p.setBrush(QColor(blue.red(), blue.green(), blue.blue(), 24));
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
+QList<QByteArray> namesOf(const QVariant &answer)
+{
+    return answer.toString().toLatin1().split(' ');
+}
+
+} // namespace
+
+PreviewOutline::PreviewOutline(SourceEditor *editor, QObject *parent) : QObject(parent), m_editor(editor)
+{
+    connect(m_editor, &SourceEditor::caretMoved, this, &PreviewOutline::follow);
+}
+
+void PreviewOutline::setView(QWebEngineView *view)
+{
+    m_view = view;
+    m_frame = new Frame(view);
+    view->installEventFilter(this);
+    for (QObject *child : view->children())
+        watchInput(child);
+}
+
+void PreviewOutline::setPage(QWebEnginePage *page)
+{
+    if (m_page)
+        disconnect(m_page, nullptr, this, nullptr);
+    m_page = page;
+    ++m_generation;
+    m_map = PageMap();
+    m_mappedAt = ~quint64(0);
+    m_outlined = m_wanted = -1;
+    m_asking = false;
+    m_scroll = QPointF();
+    if (m_frame)
+        m_frame->hide();
+    if (!page)
+        return;
+    connect(page, &QWebEnginePage::scrollPositionChanged, this, [this](const QPointF &position) {
+        m_scroll = position;
+        place();
+    });
+    // Boxes move when the page's layout changes (a picture arrives, the view is resized).
+    connect(page, &QWebEnginePage::contentsSizeChanged, this, [this] {
+        if (m_outlined >= 0)
+            outline(m_outlined);
+    });
+}
+
+void PreviewOutline::setActive(bool active)
+{
+    m_active = active;
+    if (!active && m_frame)
+        m_frame->hide();
+    else
+        follow();
+}
+
+bool PreviewOutline::isCurrent() const
+{
+    return m_mappedAt == m_editor->changeCount();
+}
+
+QRect PreviewOutline::frameGeometry() const
+{
+    return m_frame && m_frame->isVisible() ? m_frame->geometry() : QRect();
+}
+
+void PreviewOutline::pageLoaded()
+{
+    if (!m_page)
+        return;
+    const int generation = ++m_generation;
+    const quint64 changes = m_editor->changeCount();
+    m_asking = false;
+    QPointer<PreviewOutline> self(this);
+    m_page->runJavaScript(QString::fromLatin1(ListElements), World, [self, generation, changes](const QVariant &v) {
+        if (!self || self->m_generation != generation || self->m_editor->changeCount() != changes)
+            return; // an older page, or text that has changed since: the next load maps it
+        self->m_map = PageMap(self->m_editor->editorForm(), namesOf(v));
+        self->m_mappedAt = changes;
+        self->m_outlined = -1;
+        emit self->mapped();
+        self->follow();
+    });
+}
+
+void PreviewOutline::follow()
+{
+    if (!m_active || !m_page || !isCurrent())
+        return;
+    const int rendered = m_map.renderedAt(m_editor->caretPosition());
+    if (rendered != m_outlined || (m_frame && !m_frame->isVisible() && rendered >= 0))
+        outline(rendered);
+}
+
+void PreviewOutline::outline(int rendered)
+{
+    m_outlined = rendered;
+    if (rendered < 0) {
+        if (m_frame)
+            m_frame->hide();
+        emit outlineShown(-1);
+        return;
+    }
+    if (m_asking) { // one question at a time; the newest wish is asked next
+        m_wanted = rendered;
+        return;
+    }
+    m_asking = true;
+    const int generation = m_generation;
+    QPointer<PreviewOutline> self(this);
+    m_page->runJavaScript(QString::fromLatin1(BoxOf).arg(rendered), World,
+                          [self, generation, rendered](const QVariant &v) {
+                              if (!self || self->m_generation != generation)
+                                  return;
+                              self->m_asking = false;
+                              const QVariantList box = v.toList();
+                              if (box.size() == 6) {
+                                  self->m_box = QRectF(box[0].toDouble(), box[1].toDouble(), box[2].toDouble(),
+                                                       box[3].toDouble());
+                                  self->m_scroll = QPointF(box[4].toDouble(), box[5].toDouble());
+                              } else {
+                                  self->m_box = QRectF();
+                              }
+                              if (self->m_wanted >= 0 && self->m_wanted != rendered) {
+                                  const int next = std::exchange(self->m_wanted, -1);
+                                  self->outline(next);
+                                  return;
+                              }
+                              self->m_wanted = -1;
+                              self->place();
+                              emit self->outlineShown(rendered);
+                          });
+}
+
+void PreviewOutline::place()
+{
+    if (!m_frame || !m_page)
+        return;
+    if (!m_active || m_outlined < 0 || m_box.isEmpty()) {
+        m_frame->hide();
+        return;
+    }
+    const qreal zoom = m_page->zoomFactor();
+    const QRectF inView(QPointF(m_box.topLeft() - m_scroll) * zoom, m_box.size() * zoom);
+    const QRect frame = inView.toAlignedRect().adjusted(-2, -2, 2, 2);
+    if (!frame.intersects(m_view->rect())) {
+        m_frame->hide();
+        return;
+    }
+    m_frame->setGeometry(frame);
+    m_frame->raise();
+    m_frame->show();
+}
+
+void PreviewOutline::clickAt(QPointF viewPosition)
+{
+    if (!m_page)
+        return;
+    const qreal zoom = m_page->zoomFactor();
+    const int generation = m_generation;
+    QPointer<PreviewOutline> self(this);
+    m_page->runJavaScript(QString::fromLatin1(ElementsAt).arg(viewPosition.x() / zoom).arg(viewPosition.y() / zoom),
+                          World, [self, generation](const QVariant &v) {
+                              if (!self || self->m_generation != generation)
+                                  return;
+                              // The innermost element that has a start tag in the source (not one
+                              // the parser or a script made).
+                              for (const QVariant &rendered : v.toList())
+                                  if (const qsizetype at = self->m_map.sourceOf(rendered.toInt()); at >= 0) {
+                                      emit self->sourceRequested(at);
+                                      return;
+                                  }
+                          });
+}
+
+void PreviewOutline::watchInput(QObject *child)
+{
+    // The view's input goes to a widget of the web engine inside it (made again for some pages).
+    if (child->isWidgetType() && child != m_frame)
+        child->installEventFilter(this);
+}
+
+bool PreviewOutline::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (watched == m_view)
+            watchInput(static_cast<QChildEvent *>(event)->child());
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!m_view || watched != m_view->focusProxy() || mouse->button() != Qt::LeftButton || !(mouse->modifiers() & Qt::ControlModifier))
+            break;
+        // Ctrl+click is the program's: the page sees neither the press nor its release.
+        m_swallowRelease = true;
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto *widget = static_cast<QWidget *>(watched);
+            clickAt(widget->mapTo(m_view, mouse->position().toPoint()));
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_swallowRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_swallowRelease = false;
+            return true;
+        }
+        break;
+    case QEvent::Resize:
+        if (watched == m_view)
+            place();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace preview

@@ -1,0 +1,75 @@
+#pragma once
+// The element under the editor's caret, outlined in the preview, and the way back: a Ctrl+click
+// on an element of the preview asks for the caret at its start tag.
+//
+// After each load the page's elements are listed (by a script in a world of the program's own,
+// which the page's scripts cannot see or change) and aligned with the source's tags (PageMap.h).
+// The outline is a frame drawn by the view over the page, never a change to the page. Until the
+// next load after an edit, the map is of older text and the caret is not followed.
+#include "preview/PageMap.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+
+class QWebEngineView;
+class QWebEnginePage;
+class QWidget;
+class SourceEditor;
+
+namespace preview {
+
+class PreviewOutline : public QObject {
+    Q_OBJECT
+public:
+    PreviewOutline(SourceEditor *editor, QObject *parent);
+
+    void setView(QWebEngineView *view);
+    // A new page: nothing of the old one's is kept.
+    void setPage(QWebEnginePage *page);
+    // The page finished loading the document as the editor holds it now.
+    void pageLoaded();
+    // Shown (the preview is in sight) or not; hidden, there is no outline and no caret watch.
+    void setActive(bool active);
+
+    // For tests and benchmarks.
+    const PageMap &map() const { return m_map; }
+    bool isCurrent() const; // the map is of the editor's text as it is
+    int outlined() const { return m_outlined; }
+    QRect frameGeometry() const; // in the view; empty when nothing is outlined
+
+signals:
+    // The caret is wanted at this editor position (a Ctrl+click in the page).
+    void sourceRequested(qsizetype position);
+    // The map was made anew / the outline has been placed (or taken away).
+    void mapped();
+    void outlineShown(int rendered);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void follow();
+    void outline(int rendered);
+    void place();
+    void clickAt(QPointF viewPosition);
+    void watchInput(QObject *child);
+
+    SourceEditor *m_editor;
+    QPointer<QWebEngineView> m_view;
+    QPointer<QWebEnginePage> m_page;
+    QPointer<QWidget> m_frame;
+    PageMap m_map;
+    quint64 m_mappedAt = ~quint64(0); // the editor's change count the map is of
+    int m_generation = 0;             // counts pages and loads: answers for older ones are dropped
+    bool m_active = false;
+    int m_outlined = -1;
+    int m_wanted = -1;       // asked for while an answer was on its way
+    bool m_asking = false;   // a question to the page is on its way
+    QRectF m_box;            // the outlined element, in the page's coordinates (CSS pixels)
+    QPointF m_scroll;        // the page's scroll position as last known
+    bool m_swallowRelease = false;
+};
+
+} // namespace preview
