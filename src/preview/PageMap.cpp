@@ -64,9 +64,71 @@ bool isTablePart(const QByteArray &name)
     return oneOf(name, {"table", "tbody", "thead", "tfoot", "tr", "td", "th", "caption", "colgroup"});
 }
 
+// A tag's attributes as the page's scripts see them: by name in lower case (the first of the same
+// name counts), the values with their character references read.
+struct Attributes {
+    QList<QByteArray> names;
+    QList<QByteArrayView> values;
+    void add(QByteArray name, QByteArrayView value)
+    {
+        if (!names.contains(name)) {
+            names.append(std::move(name));
+            values.append(value);
+        }
+    }
+};
+
+QString referencesRead(QByteArrayView value)
+{
+    QString text = QString::fromUtf8(value);
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    static const std::pair<const char *, QChar> named[] = {
+        {"amp", u'&'}, {"lt", u'<'}, {"gt", u'>'}, {"quot", u'"'}, {"apos", u'\''}, {"nbsp", QChar(0xa0)}};
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype semi = text[i] == u'&' ? text.indexOf(u';', i) : -1;
+        if (semi > i + 1 && semi - i <= 10) {
+            const QStringView ref = QStringView(text).sliced(i + 1, semi - i - 1);
+            bool ok = false;
+            char32_t code = 0;
+            if (ref.startsWith(u'#'))
+                code = ref.size() > 1 && (ref[1] == u'x' || ref[1] == u'X') ? ref.sliced(2).toUInt(&ok, 16)
+                                                                            : ref.sliced(1).toUInt(&ok, 10);
+            else
+                for (const auto &[name, ch] : named)
+                    if (ref == QLatin1String(name)) {
+                        code = ch.unicode();
+                        ok = true;
+                    }
+            if (ok && code > 0 && code <= 0x10ffff) {
+                out += QString::fromUcs4(&code, 1);
+                i = semi;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// The same hash as the page's list gives an element: over "name=value" of its attributes, sorted,
+// joined by U+0001, as UTF-16 code units (FNV-1a).
+quint32 signature(const Attributes &attributes)
+{
+    QStringList parts;
+    for (qsizetype k = 0; k < attributes.names.size(); ++k)
+        parts << QString::fromUtf8(attributes.names[k]) + QLatin1Char('=') + referencesRead(attributes.values[k]);
+    parts.sort();
+    quint32 h = 0x811c9dc5u;
+    for (QChar c : parts.join(QChar(1)))
+        h = (h ^ c.unicode()) * 0x01000193u;
+    return h;
+}
+
 // The offset after the '>' of a tag whose name ended at i, or -1 when the text ends inside it (the
 // browser then drops the tag). selfClosing: the tag ended with "/>".
-qsizetype tagEnd(QByteArrayView t, qsizetype i, bool *selfClosing)
+qsizetype tagEnd(QByteArrayView t, qsizetype i, bool *selfClosing, Attributes *attributes)
 {
     const qsizetype n = t.size();
     *selfClosing = false;
@@ -87,13 +149,18 @@ qsizetype tagEnd(QByteArrayView t, qsizetype i, bool *selfClosing)
             continue;
         }
         // An attribute: its name (a first '=' belongs to it), then perhaps '=' and a value.
-        ++i;
+        const qsizetype nameStart = i++;
         while (i < n && !isSpace(t[i]) && t[i] != '/' && t[i] != '>' && t[i] != '=')
             ++i;
+        QByteArray name = t.sliced(nameStart, i - nameStart).toByteArray();
+        for (char &ch : name)
+            ch = lower(ch);
         while (i < n && isSpace(t[i]))
             ++i;
-        if (i >= n || t[i] != '=')
+        if (i >= n || t[i] != '=') {
+            attributes->add(std::move(name), {});
             continue;
+        }
         ++i;
         while (i < n && isSpace(t[i]))
             ++i;
@@ -103,10 +170,13 @@ qsizetype tagEnd(QByteArrayView t, qsizetype i, bool *selfClosing)
             const qsizetype close = t.indexOf(t[i], i + 1);
             if (close < 0)
                 return -1;
+            attributes->add(std::move(name), t.sliced(i + 1, close - i - 1));
             i = close + 1;
         } else {
+            const qsizetype valueStart = i;
             while (i < n && !isSpace(t[i]) && t[i] != '>')
                 ++i;
+            attributes->add(std::move(name), t.sliced(valueStart, i - valueStart));
         }
     }
     return -1;
@@ -135,12 +205,12 @@ class Tree {
 public:
     explicit Tree(QList<SourceElement> &out) : m_out(out) {}
 
-    void start(QByteArray name, qsizetype at, qsizetype tagEnd, bool selfClosing)
+    void start(QByteArray name, qsizetype at, qsizetype tagEnd, bool selfClosing, quint32 signature)
     {
         if (name == "image")
             name = "img";
         impliedEnds(name, at);
-        SourceElement e{name, at, tagEnd, tagEnd, m_open.empty() ? -1 : m_open.back()};
+        SourceElement e{name, signature, at, tagEnd, tagEnd, m_open.empty() ? -1 : m_open.back()};
         m_out.append(e);
         const bool foreign = std::any_of(m_open.begin(), m_open.end(), [this](int k) {
             return m_out[k].name == "svg" || m_out[k].name == "math";
@@ -321,7 +391,8 @@ QList<SourceElement> sourceElements(QByteArrayView t)
             while (j < n && !isSpace(t[j]) && t[j] != '/' && t[j] != '>')
                 name += lower(t[j++]);
             bool selfClosing = false;
-            const qsizetype after = tagEnd(t, j, &selfClosing);
+            Attributes attributes;
+            const qsizetype after = tagEnd(t, j, &selfClosing, &attributes);
             if (after < 0)
                 break; // the text ends inside the tag
             i = after;
@@ -329,7 +400,7 @@ QList<SourceElement> sourceElements(QByteArrayView t)
                 tree.end(name, lt, after);
                 continue;
             }
-            tree.start(name, lt, after, selfClosing);
+            tree.start(name, lt, after, selfClosing, signature(attributes));
             if (name == "plaintext")
                 break;
             if (isRawText(name))
@@ -342,25 +413,13 @@ QList<SourceElement> sourceElements(QByteArrayView t)
     return out;
 }
 
-QList<int> alignElements(const QList<SourceElement> &source, const QList<QByteArray> &rendered)
-{
-    QHash<QByteArray, int> ids;
-    auto id = [&ids](const QByteArray &name) { return int(ids.insert(name, int(ids.size())).value()); };
-    auto idOf = [&](const QByteArray &name) {
-        const auto it = ids.constFind(name);
-        return it == ids.cend() ? id(name) : it.value();
-    };
-    std::vector<int> a;
-    a.reserve(size_t(source.size()));
-    for (const SourceElement &e : source)
-        a.push_back(idOf(e.name));
-    std::vector<int> b;
-    b.reserve(size_t(rendered.size()));
-    for (const QByteArray &name : rendered)
-        b.push_back(idOf(name.toLower()));
+namespace {
 
+// The alignment of a with b, as the index in b of each item of a (or -1): what agrees at both
+// ends as it stands, the middle by the shortest edit.
+std::vector<int> align(const std::vector<int> &a, const std::vector<int> &b)
+{
     std::vector<int> match(a.size(), -1);
-    // What agrees at both ends is matched as it stands; the middle by the shortest edit.
     size_t head = 0;
     while (head < a.size() && head < b.size() && a[head] == b[head]) {
         match[head] = int(head);
@@ -375,8 +434,7 @@ QList<int> alignElements(const QList<SourceElement> &source, const QList<QByteAr
     const std::vector<int> midB(b.begin() + qsizetype(head), b.end() - qsizetype(tail));
     std::vector<int> mid(midA.size(), -1);
     if (!shortestEdit(midA, midB, mid, 2000)) {
-        // Too different for an exact alignment: each source element takes the next rendered one
-        // of its name not far ahead.
+        // Too different for an exact alignment: each item takes the next equal one not far ahead.
         std::fill(mid.begin(), mid.end(), -1);
         size_t j = 0;
         for (size_t i = 0; i < midA.size(); ++i)
@@ -390,6 +448,50 @@ QList<int> alignElements(const QList<SourceElement> &source, const QList<QByteAr
     for (size_t i = 0; i < mid.size(); ++i)
         if (mid[i] >= 0)
             match[head + i] = int(head) + mid[i];
+    return match;
+}
+
+} // namespace
+
+QList<int> alignElements(const QList<SourceElement> &source, const QList<QByteArray> &rendered)
+{
+    // First by name and attributes: that tells apart the elements of a run of the same name
+    // (and the copies the parser makes of them). What is left between two such matches (an
+    // element whose attributes a script changed, or that uses references this walk does not
+    // read) is matched by name alone.
+    QHash<QByteArray, int> ids;
+    auto idOf = [&ids](const QByteArray &key) {
+        const auto found = ids.constFind(key);
+        return found != ids.cend() ? found.value() : ids.insert(key, int(ids.size())).value();
+    };
+    std::vector<int> a, b, aNames, bNames;
+    for (const SourceElement &e : source) {
+        a.push_back(idOf(e.name + ':' + QByteArray::number(e.signature)));
+        aNames.push_back(idOf(e.name));
+    }
+    for (const QByteArray &entry : rendered) {
+        const qsizetype colon = entry.lastIndexOf(':');
+        const QByteArray name = (colon < 0 ? entry : entry.first(colon)).toLower();
+        b.push_back(idOf(name + (colon < 0 ? QByteArray() : entry.sliced(colon))));
+        bNames.push_back(idOf(name));
+    }
+    std::vector<int> match = align(a, b);
+    size_t i = 0;
+    size_t j = 0;
+    for (size_t k = 0; k <= match.size(); ++k) {
+        if (k < match.size() && match[k] < 0)
+            continue;
+        const size_t nextJ = k < match.size() ? size_t(match[k]) : b.size();
+        if (k > i && nextJ > j) {
+            const std::vector<int> gap = align(std::vector<int>(aNames.begin() + qsizetype(i), aNames.begin() + qsizetype(k)),
+                                               std::vector<int>(bNames.begin() + qsizetype(j), bNames.begin() + qsizetype(nextJ)));
+            for (size_t g = 0; g < gap.size(); ++g)
+                if (gap[g] >= 0)
+                    match[i + g] = int(j) + gap[g];
+        }
+        i = k + 1;
+        j = nextJ + 1;
+    }
     return QList<int>(match.begin(), match.end());
 }
 

@@ -6,8 +6,8 @@
 // other raw-text elements hold no elements. Each element's extent follows the end tags and the
 // usual implied ends (a <p> ended by a block, an <li> by the next <li>, void elements at once).
 //
-// The rendered side is the page's elements in document order, by name. The two are aligned as a
-// shortest edit of the name sequences: elements the parser adds (html, head, body, tbody, the
+// The rendered side is the page's elements in document order, by name and attributes. The two are
+// aligned as a shortest edit of those sequences: elements the parser adds (html, head, body, tbody, the
 // copies made for misnested formatting tags, what scripts write) and source tags it drops or
 // moves stay unmatched, and do not shift the elements after them.
 #include <QByteArray>
@@ -18,6 +18,7 @@ namespace preview {
 
 struct SourceElement {
     QByteArray name;       // lower case
+    quint32 signature = 0; // of its attributes, as the page's list gives it
     qsizetype start = 0;   // at its '<'
     qsizetype tagEnd = 0;  // after the '>' of its start tag
     qsizetype end = 0;     // after its end tag, or where it was ended
@@ -28,13 +29,14 @@ struct SourceElement {
 // bytes for ASCII characters, such as UTF-8 and the editor's form).
 QList<SourceElement> sourceElements(QByteArrayView text);
 
-// For each source element, the index of its rendered element, or -1. Names compare without case.
+// For each source element, the index of its rendered element, or -1. rendered: the page's elements
+// as "name:signature" (a name alone matches by name only). Names compare without case.
 QList<int> alignElements(const QList<SourceElement> &source, const QList<QByteArray> &rendered);
 
 class PageMap {
 public:
     PageMap() = default;
-    // rendered: the page's element names in document order, as the view listed them.
+    // rendered: the page's elements in document order, as the view listed them.
     PageMap(QByteArrayView text, const QList<QByteArray> &rendered);
 
     bool isEmpty() const { return m_source.isEmpty(); }

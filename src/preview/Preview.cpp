@@ -30,8 +30,10 @@ Preview::Preview(SourceEditor *editor, QObject *parent)
 
 Preview::~Preview()
 {
-    // Pages (torn-down ones still waiting for deletion too) go before their profile.
+    // Pages (torn-down ones still waiting for deletion too) go before their profile; the
+    // answers they still owe the outline are dropped (the editor may have gone already).
     m_watchdog.watch(nullptr);
+    m_outline->setPage(nullptr);
     qDeleteAll(findChildren<GuestPage *>(Qt::FindDirectChildrenOnly));
     delete m_guest;
 }

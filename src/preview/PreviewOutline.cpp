@@ -19,12 +19,22 @@ namespace {
 // The scripts run in the program's own world: its globals are not the page's.
 constexpr auto World = QWebEngineScript::ApplicationWorld;
 
-// Keeps the page's elements, in document order, and answers their names.
+// Keeps the page's elements, in document order, and answers them as "name:signature", the
+// signature a hash of their attributes (PageMap.cpp makes the same of the source's tags).
 const char ListElements[] = R"JS(
 (function () {
     var list = Array.prototype.slice.call(document.getElementsByTagName('*'));
     window.__quilloraElements = list;
-    return list.map(function (e) { return e.localName; }).join(' ');
+    function signature(e) {
+        var parts = [];
+        for (var i = 0; i < e.attributes.length; i++)
+            parts.push(e.attributes[i].name.toLowerCase() + '=' + e.attributes[i].value);
+        var s = parts.sort().join('\u0001'), h = 0x811c9dc5;
+        for (var k = 0; k < s.length; k++)
+            h = Math.imul(h ^ s.charCodeAt(k), 0x01000193) >>> 0;
+        return h;
+    }
+    return list.map(function (e) { return e.localName + ':' + signature(e); }).join(' ');
 })()
 )JS";
 
@@ -79,7 +89,7 @@ protected:
 
 QList<QByteArray> namesOf(const QVariant &answer)
 {
-    return answer.toString().toLatin1().split(' ');
+    return answer.toString().toUtf8().split(' ');
 }
 
 } // namespace

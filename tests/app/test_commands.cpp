@@ -99,7 +99,7 @@ private slots:
         row("   SQL  ", {"筛选 > SELECT*FROM..WHERE", "筛选 > SELECT*FROM..WHERE..LIKE",
                          "筛选 > SELECT*FROM..WHERE..IN", "筛选 > SELECT*FROM..WHERE..BETWEEN", "-", "排序 > 递增",
                          "排序 > 递减", "-", "增加记录", "更新记录", "删除记录"});
-        row("  选项", {"字体设置", "背景颜色"});
+        row("  选项", {"字体设置", "背景颜色", "-", "并排预览"});
         row("  帮助  ", {"即时帮助"});
     }
     // Each menu in order, and every item named by its command label.
@@ -164,7 +164,7 @@ private slots:
         places.sort();
         QCOMPARE(controls, places);
         QCOMPARE(controls.removeDuplicates(), 0);
-        QCOMPARE(controls.size(), 75 + 5 + 45); // menu bar items, pop-up items, toolbar buttons
+        QCOMPARE(controls.size(), 76 + 5 + 45); // menu bar items, pop-up items, toolbar buttons
     }
 
     void shortcuts_data()
@@ -187,6 +187,7 @@ private slots:
         QTest::newRow("替换") << "编辑 > 替换..." << QKeySequence(QStringLiteral("Ctrl+H")) << false;
         QTest::newRow("转到行") << "编辑 > 转到行..." << QKeySequence(QStringLiteral("Ctrl+G")) << false;
         QTest::newRow("重做") << "编辑 > 重做" << QKeySequence(QStringLiteral("Ctrl+Y")) << true;
+        QTest::newRow("并排预览") << "选项 > 并排预览" << QKeySequence(QStringLiteral("F12")) << false;
     }
     void shortcuts()
     {

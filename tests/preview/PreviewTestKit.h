@@ -51,12 +51,12 @@ inline void runFor(int ms)
     loop.exec();
 }
 
-// The value of a script in the page's own world, or "<no answer>" as a string.
-inline QVariant js(QWebEnginePage *page, const QString &script, int ms = 10000)
+// The value of a script in the page's own world (or another), or "<no answer>" as a string.
+inline QVariant js(QWebEnginePage *page, const QString &script, int ms = 10000, quint32 world = 0)
 {
     auto result = std::make_shared<QVariant>(QStringLiteral("<no answer>"));
     auto done = std::make_shared<bool>(false);
-    page->runJavaScript(script, [result, done](const QVariant &v) {
+    page->runJavaScript(script, world, [result, done](const QVariant &v) {
         *result = v;
         *done = true;
     });
@@ -93,11 +93,15 @@ inline bool pageAtRest(MainWindow &w)
     return page && !page->isLoading() && page->url() == previewOf(w)->guest()->filter()->pageUrl();
 }
 
-// A started window with its view, 预览 in front, showing the document text once loaded.
+// A started window with its view, 预览 in front (or, with QUILLORA_PREVIEW_BESIDE set, beside the
+// editor), showing the document text once loaded.
 inline bool showPreview(MainWindow &w)
 {
     w.startUp();
-    editPreviewTabs(w)->setCurrentIndex(1); // the view comes with the first showing
+    if (qEnvironmentVariableIsSet("QUILLORA_PREVIEW_BESIDE"))
+        w.setSideBySide(true);
+    else
+        editPreviewTabs(w)->setCurrentIndex(1); // the view comes with the first showing
     return previewBrowser(w) != nullptr && waitFor([&] { return pageAtRest(w); });
 }
 
