@@ -4,7 +4,7 @@ generated page in it, types real keys through the XTest extension and watches th
 the typed character's pixels. Quillora and, for comparison, Geany and Bluefish, in one run so the
 figures compare.
 
-    bench_key_to_screen.py [--editors quillora,geany,bluefish] [--sizes 10k,1m,10m] [--keys 40]
+    bench_key_to_screen.py [--editors quillora,quillora-beside,geany,bluefish] [--sizes 10k,1m,10m] [--keys 40]
                            (a size such as 5m-line: that page on one line, typed at its end)
                            [--quillora PATH] [--pause MS] [--timeout S]
 
@@ -330,7 +330,7 @@ def wait_for(root, rect, done, timeout):
 
 def editor_command(editor, args, run, file):
     """The command line for an editor, after writing its fresh settings into the run's folders."""
-    if editor == 'quillora':
+    if editor in ('quillora', 'quillora-beside'):
         return [args.quillora, file]
     if editor == 'geany':
         conf = os.path.join(run, 'geany')
@@ -347,7 +347,7 @@ def editor_command(editor, args, run, file):
     raise Failure('unknown editor %s' % editor)
 
 
-WINDOW_NAME = {'quillora': 'Quillora', 'geany': 'Geany', 'bluefish': 'Bluefish'}
+WINDOW_NAME = {'quillora': 'Quillora', 'quillora-beside': 'Quillora', 'geany': 'Geany', 'bluefish': 'Bluefish'}
 
 
 def environment(run, display_name, token):
@@ -466,6 +466,10 @@ def measure(editor, size_name, data, args, d, display_name, work):
         xtest.fake_input(d, X.MotionNotify, x=1279, y=1023)
         d.sync()
         time.sleep(0.3)
+        if editor == 'quillora-beside':  # the preview beside the source, following every key
+            keys.tap('F12')
+            if settle(root, lambda: rect, tree, 120) is None:
+                raise Failure('the window did not settle after F12')
         keys.tap('End', 'Control_L')
         if settle(root, lambda: rect, tree, 120) is None:
             raise Failure('the window did not settle after Ctrl+End')
@@ -487,6 +491,8 @@ def measure(editor, size_name, data, args, d, display_name, work):
         with_i = state('i')
         state('BackSpace')
         glyph = changed_pixels(with_m[0], with_i[0], rect[2]) - noise(empty) - noise(with_m) - noise(with_i)
+        if editor == 'quillora-beside':  # the editor's glyph, not the page's beside it
+            glyph = {p for p in glyph if p[0] < rect[2] * 0.6}
         if not glyph:
             raise Failure('typing into the window changed nothing on the screen (no focus?)')
         groups = clusters(glyph)
@@ -577,12 +583,12 @@ def main():
     args.quillora = os.path.abspath(args.quillora)
     if args.keys < 1:
         parser.error('--keys must be at least 1')
-    available = [e for e in ('quillora', 'geany', 'bluefish')
-                 if (os.access(args.quillora, os.X_OK) if e == 'quillora' else shutil.which(e))]
+    available = [e for e in ('quillora', 'quillora-beside', 'geany', 'bluefish')
+                 if (os.access(args.quillora, os.X_OK) if e.startswith('quillora') else shutil.which(e))]
     editors = args.editors.split(',') if args.editors else available
     for e in editors:
         if e not in available:
-            parser.error('%s is not available%s' % (e, ' at ' + args.quillora if e == 'quillora' else ''))
+            parser.error('%s is not available%s' % (e, ' at ' + args.quillora if e.startswith('quillora') else ''))
     sizes = [(s, parse_size(s)) for s in args.sizes.split(',')]
     pages = {s: page(n, s.endswith('-line')) for s, n in sizes}
 

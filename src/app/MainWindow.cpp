@@ -284,6 +284,7 @@ void MainWindow::setSideBySide(bool on)
     menuItem(commands::Id::SideBySide)->setChecked(on);
     if (on == m_beside)
         return;
+    m_preview->setBeside(on);
     QWidget *editPage = m_editPreviewTabs->widget(0);
     if (on) {
         createPreviewView();
@@ -315,7 +316,6 @@ void MainWindow::setSideBySide(bool on)
     }
     m_editor->show();
     m_previewHolder->show();
-    m_preview->setBeside(on);
     m_preview->setShown(on || m_editPreviewTabs->currentIndex() == 1);
     applyLayout();
     m_editor->setFocus();

@@ -511,7 +511,8 @@ int PageMap::renderedAt(qsizetype position) const
     const auto after = std::upper_bound(m_source.begin(), m_source.end(), position,
                                         [](qsizetype p, const SourceElement &e) { return p < e.start; });
     int e = int(after - m_source.begin()) - 1;
-    while (e >= 0 && (m_source[e].end <= position || m_rendered[e] < 0))
+    while (e >= 0 && (m_source[e].end <= position || m_rendered[e] < 0 || m_source[e].name == "html" ||
+                      m_source[e].name == "body"))
         e = m_source[e].parent;
     return e < 0 ? -1 : m_rendered[e];
 }

@@ -42,7 +42,7 @@ public:
     bool isEmpty() const { return m_source.isEmpty(); }
     // The rendered element of the innermost element whose start tag or content holds the
     // position (from its '<' to before its end); the nearest enclosing one that was rendered; -1
-    // when none.
+    // when none. The page as a whole (html, body) is none.
     int renderedAt(qsizetype position) const;
     // Where the start tag of a rendered element is in the source; -1 when it has none.
     qsizetype sourceOf(int rendered) const;

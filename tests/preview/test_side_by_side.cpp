@@ -186,6 +186,20 @@ private slots:
                  }),
                  qPrintable(shown));
         QCOMPARE(loads, 2);
+
+        // Where the reader has scrolled to stays across the reloads of typing.
+        QVERIFY(showMapped(QStringLiteral("<div style=\"height:5000px\">tall</div>\r\n<p>end</p>\r\n")));
+        QWebEnginePage *page = previewOf(w)->page();
+        m_editor->showPosition(0);
+        runFor(200);
+        js(page, QStringLiteral("window.scrollTo(0, 1200)"));
+        QVERIFY(waitFor([&] { return page->scrollPosition().y() == 1200; }));
+        m_editor->insertAtCaret(QStringLiteral("more "));
+        QVERIFY(waitFor([&] {
+            return pageAtRest(w) && js(page, QStringLiteral("document.body.innerText")).toString().startsWith(
+                                        QStringLiteral("more"));
+        }));
+        QCOMPARE(js(page, QStringLiteral("window.scrollY")).toInt(), 1200);
     }
 
     void mapMatchesRenderedPage_data()

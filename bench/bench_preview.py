@@ -1,0 +1,179 @@
+#!/usr/bin/python3
+"""The preview beside the source, as a user sees it on the X server: how long a typed key takes to
+show in the page beside the editor, and how long a caret move takes to move the outline there.
+
+    bench_preview.py [--sizes 10k,1m] [--keys 20] [--moves 20] [--quillora PATH] [--pause MS]
+
+For each page size, Quillora is started on its own Xvfb (1280x1024x24) with a generated page, in a
+fresh process with fresh settings (the environment of bench_key_to_screen.py), and 并排预览 is
+turned on with F12. The page begins with a paragraph in large letters on a line of its own, then
+about the given size in GB18030 bytes of the mix of bench_key_to_screen.py, then a run of short
+paragraphs, one a line.
+
+- Key to preview pixels: the caret goes to the empty line inside the large paragraph; each key
+  ('a'..'z' over and over) is typed and timed from sending it (XTest) until the page's part of the
+  window (the right 40%, the preview) shows an image it did not show while that line was empty;
+  then BackSpace, until the preview is back to one of those images. Between keys the program is
+  left alone for --pause ms (1000), so that each key meets a page at rest. This includes writing
+  browse.htm, the load of the page by the web engine (software rendering) and its paint.
+- Caret move to outline: the caret goes to the first of the short paragraphs; each Down arrow
+  moves it to the next one, and is timed until the preview's image changes (the outline has moved
+  to the next paragraph; the short paragraphs are where the page is scrolled to by then).
+
+Exits with 1 when a key or a move never showed within --timeout seconds (5).
+"""
+import argparse, os, shutil, subprocess, sys, tempfile, time
+from Xlib import X, display
+from Xlib.ext import xtest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bench_key_to_screen as k  # noqa: E402
+
+HEAD = '<html><body>\r\n<p style="font-size:48px; margin:0">\r\n\r\n</p>\r\n'
+LINES = 60
+
+
+def page(size):
+    filler = k.page(size).decode('gb18030')
+    tail = ''.join('<p>第 %d 段 paragraph %d</p>\r\n' % (i, i) for i in range(LINES))
+    return (HEAD + filler + tail + '</body></html>\r\n').encode('gb18030')
+
+
+def measure(size_name, data, args, d, display_name, work):
+    root = d.screen().root
+    keys = k.Keyboard(d)
+    run = tempfile.mkdtemp(prefix='preview-%s-' % size_name, dir=work)
+    file = os.path.join(run, 'work', 'page.htm')
+    os.makedirs(os.path.dirname(file))
+    with open(file, 'wb') as f:
+        f.write(data)
+    token = '%d-%s' % (os.getpid(), os.path.basename(run))
+    env = k.environment(run, display_name, token)
+    log = open(os.path.join(run, 'output.txt'), 'wb')
+    xtest.fake_input(d, X.MotionNotify, x=1279, y=1023)
+    d.sync()
+    proc = subprocess.Popen([args.quillora, file], cwd=os.path.dirname(file), env=env, stdin=subprocess.DEVNULL,
+                            stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+    tree = k.Tree(proc.pid, token)
+    try:
+        window = {}
+
+        def window_rect():
+            if proc.poll() is not None:
+                raise k.Failure('quillora exited with %s' % proc.returncode)
+            found = k.find_window(root, 'Quillora')
+            if not found:
+                return None
+            window['w'], window['rect'] = found[0], k.clip(found[3:7])
+            return window['rect']
+
+        if k.settle(root, window_rect, tree, k.OPEN_TIMEOUT) is None or 'w' not in window:
+            raise k.Failure('the window did not open and settle')
+        win, rect = window['w'], window['rect']
+        win.set_input_focus(X.RevertToParent, X.CurrentTime)
+        xtest.fake_input(d, X.MotionNotify, x=rect[0] + rect[2] // 2, y=rect[1] + rect[3] // 2)
+        xtest.fake_input(d, X.ButtonPress, 1)
+        xtest.fake_input(d, X.ButtonRelease, 1)
+        xtest.fake_input(d, X.MotionNotify, x=1279, y=1023)
+        d.sync()
+        time.sleep(0.3)
+        keys.tap('F12')
+        if k.settle(root, lambda: rect, tree, 120) is None:
+            raise k.Failure('the window did not settle after F12')
+        # The preview: the right part of the window, above the status bar.
+        view = k.clip((rect[0] + int(rect[2] * 0.62), rect[1] + 120, int(rect[2] * 0.36), rect[3] - 180))
+
+        # The caret to the empty line in the large paragraph (the third line).
+        keys.tap('Home', 'Control_L')
+        keys.tap('Down')
+        keys.tap('Down')
+        k.settle(root, lambda: rect, tree, 60)
+        pause = args.pause / 1000
+        blank = set(k.watch(root, view, 1.0))
+        typed, erased = [], []
+        for i in range(args.keys):
+            letter = chr(ord('a') + i % 26)
+            t0 = time.perf_counter()
+            keys.tap(letter)
+            t1 = k.wait_for(root, view, lambda img: img not in blank, args.timeout)
+            if t1 is None:
+                raise k.Failure('key %d (%r) never showed in the preview within %g s' % (i + 1, letter, args.timeout))
+            typed.append(t1 - t0)
+            time.sleep(pause)
+            t0 = time.perf_counter()
+            keys.tap('BackSpace')
+            t1 = k.wait_for(root, view, lambda img: img in blank, args.timeout)
+            if t1 is None:
+                raise k.Failure('BackSpace %d never showed in the preview within %g s' % (i + 1, args.timeout))
+            erased.append(t1 - t0)
+            time.sleep(pause)
+            blank.update(k.watch(root, view, 0.1))
+
+        # The caret to the first short paragraph, then down from one to the next.
+        keys.tap('End', 'Control_L')
+        for _ in range(LINES + 1):
+            keys.tap('Up')
+        k.settle(root, lambda: rect, tree, 60)
+        moves = []
+        for i in range(args.moves):
+            before = k.grab(root, view)
+            t0 = time.perf_counter()
+            keys.tap('Down')
+            t1 = k.wait_for(root, view, lambda img: img != before, args.timeout)
+            if t1 is None:
+                raise k.Failure('caret move %d never moved the outline within %g s' % (i + 1, args.timeout))
+            moves.append(t1 - t0)
+            time.sleep(0.3)
+        return dict(size=size_name, bytes=len(data), key50=k.pct(typed, 50), key90=k.pct(typed, 90),
+                    bs50=k.pct(erased, 50), bs90=k.pct(erased, 90), move50=k.pct(moves, 50),
+                    move90=k.pct(moves, 90), keys=len(typed), moves=len(moves))
+    finally:
+        k.stop(proc, token)
+        log.close()
+        shutil.rmtree(run, ignore_errors=True)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    parser.add_argument('--sizes', default='10k,1m')
+    parser.add_argument('--keys', type=int, default=20)
+    parser.add_argument('--moves', type=int, default=20)
+    parser.add_argument('--pause', type=float, default=1000, help='ms between keys')
+    parser.add_argument('--timeout', type=float, default=5.0, help='seconds a key or move may take to show')
+    parser.add_argument('--quillora', default=os.path.join(here, '..', 'build-rel', 'src', 'app', 'quillora'))
+    args = parser.parse_args()
+    args.quillora = os.path.abspath(args.quillora)
+    if not os.access(args.quillora, os.X_OK):
+        parser.error('no program at %s' % args.quillora)
+    work = tempfile.mkdtemp(prefix='bench-preview-')
+    xvfb, display_name = k.start_xvfb()
+    rows, failed = [], False
+    try:
+        d = display.Display(display_name)
+        for size_name in args.sizes.split(','):
+            data = page(k.parse_size(size_name))
+            try:
+                r = measure(size_name, data, args, d, display_name, work)
+            except k.Failure as e:
+                failed = True
+                print('%s: FAILED: %s' % (size_name, e), flush=True)
+                continue
+            rows.append(r)
+            print('%(size)s: key→preview p50 %(key50).0f ms p90 %(key90).0f ms, BackSpace p50 %(bs50).0f ms, '
+                  'caret move→outline p50 %(move50).0f ms p90 %(move90).0f ms' % r, flush=True)
+        print()
+        print('| page | key→preview p50 | p90 | BackSpace→preview p50 | p90 | caret move→outline p50 | p90 |')
+        print('|---|---|---|---|---|---|---|')
+        for r in rows:
+            print('| %(size)s (%(bytes)d bytes) | %(key50).0f ms | %(key90).0f ms | %(bs50).0f ms | %(bs90).0f ms '
+                  '| %(move50).0f ms | %(move90).0f ms |' % r)
+    finally:
+        os.killpg(xvfb.pid, 15)
+        xvfb.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if failed or not rows else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
