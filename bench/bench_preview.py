@@ -11,10 +11,10 @@ about the given size in GB18030 bytes of the mix of bench_key_to_screen.py, then
 paragraphs, one a line.
 
 - Key to preview pixels: the caret goes to the empty line inside the large paragraph; each key
-  ('a'..'z' over and over) is typed and timed from sending it (XTest) until the page's part of the
-  window (the right 40%, the preview) shows an image it did not show while that line was empty;
-  then BackSpace, until the preview is back to one of those images. Between keys the program is
-  left alone for --pause ms (1000), so that each key meets a page at rest. This includes writing
+  ('a'..'z' over and over, each followed by BackSpace) is timed from sending it (XTest) until the
+  page's part of the window (the right 40%, the preview) first shows another image: the page
+  reloaded with the key in it (the outline follows only after that load). Between keys the program
+  is left alone for --pause ms (1000), so that each key meets a page at rest. This includes writing
   browse.htm, the load of the page by the web engine (software rendering) and its paint.
 - Caret move to outline: the caret goes to the first of the short paragraphs; each Down arrow
   moves it to the next one, and is timed until the preview's image changes (the outline has moved
@@ -89,25 +89,22 @@ def measure(size_name, data, args, d, display_name, work):
         keys.tap('Down')
         k.settle(root, lambda: rect, tree, 60)
         pause = args.pause / 1000
-        blank = set(k.watch(root, view, 1.0))
+
+        def timed(key):
+            """From sending key until the preview first shows another image (the page, reloaded)."""
+            before = k.grab(root, view)
+            t0 = time.perf_counter()
+            keys.tap(key)
+            t1 = k.wait_for(root, view, lambda img: img != before, args.timeout)
+            if t1 is None:
+                raise k.Failure('%r never showed in the preview within %g s' % (key, args.timeout))
+            time.sleep(pause)
+            return t1 - t0
+
         typed, erased = [], []
         for i in range(args.keys):
-            letter = chr(ord('a') + i % 26)
-            t0 = time.perf_counter()
-            keys.tap(letter)
-            t1 = k.wait_for(root, view, lambda img: img not in blank, args.timeout)
-            if t1 is None:
-                raise k.Failure('key %d (%r) never showed in the preview within %g s' % (i + 1, letter, args.timeout))
-            typed.append(t1 - t0)
-            time.sleep(pause)
-            t0 = time.perf_counter()
-            keys.tap('BackSpace')
-            t1 = k.wait_for(root, view, lambda img: img in blank, args.timeout)
-            if t1 is None:
-                raise k.Failure('BackSpace %d never showed in the preview within %g s' % (i + 1, args.timeout))
-            erased.append(t1 - t0)
-            time.sleep(pause)
-            blank.update(k.watch(root, view, 0.1))
+            typed.append(timed(chr(ord('a') + i % 26)))
+            erased.append(timed('BackSpace'))
 
         # The caret to the first short paragraph, then down from one to the next.
         keys.tap('End', 'Control_L')

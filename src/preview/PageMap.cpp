@@ -116,6 +116,8 @@ QString referencesRead(QByteArrayView value)
 // joined by U+0001, as UTF-16 code units (FNV-1a).
 quint32 signature(const Attributes &attributes)
 {
+    if (attributes.names.isEmpty())
+        return 0x811c9dc5u;
     QStringList parts;
     for (qsizetype k = 0; k < attributes.names.size(); ++k)
         parts << QString::fromUtf8(attributes.names[k]) + QLatin1Char('=') + referencesRead(attributes.values[k]);

@@ -3,13 +3,16 @@
 #include "editor/SourceEditor.h"
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThreadPool>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include <memory>
 #include <utility>
 
 namespace preview {
@@ -87,11 +90,6 @@ protected:
     }
 };
 
-QList<QByteArray> namesOf(const QVariant &answer)
-{
-    return answer.toString().toUtf8().split(' ');
-}
-
 } // namespace
 
 PreviewOutline::PreviewOutline(SourceEditor *editor, QObject *parent) : QObject(parent), m_editor(editor)
@@ -161,14 +159,30 @@ void PreviewOutline::pageLoaded()
     const quint64 changes = m_editor->changeCount();
     m_asking = false;
     QPointer<PreviewOutline> self(this);
-    m_page->runJavaScript(QString::fromLatin1(ListElements), World, [self, generation, changes](const QVariant &v) {
-        if (!self || self->m_generation != generation || self->m_editor->changeCount() != changes)
-            return; // an older page, or text that has changed since: the next load maps it
-        self->m_map = PageMap(self->m_editor->editorForm(), namesOf(v));
-        self->m_mappedAt = changes;
-        self->m_outlined = -1;
-        emit self->mapped();
-        self->follow();
+    auto current = [self, generation, changes] {
+        // Not an older page, nor text that has changed since (the next load maps that).
+        return self && self->m_generation == generation && self->m_editor->changeCount() == changes;
+    };
+    m_page->runJavaScript(QString::fromLatin1(ListElements), World, [self, current, changes](const QVariant &v) {
+        if (!current())
+            return;
+        // The walk over a big page takes tens of milliseconds: not on the thread that types.
+        QThreadPool::globalInstance()->start([self, current, changes, text = self->m_editor->editorForm(),
+                                              listed = v.toString().toUtf8()] {
+            auto map = std::make_shared<PageMap>(text, listed.split(' '));
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, current, changes, map] {
+                    if (!current())
+                        return;
+                    self->m_map = std::move(*map);
+                    self->m_mappedAt = changes;
+                    self->m_outlined = -1;
+                    emit self->mapped();
+                    self->follow();
+                },
+                Qt::QueuedConnection);
+        });
     });
 }
 
