@@ -11,7 +11,9 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <csignal>
+#include <sys/resource.h>
 
 namespace preview {
 
@@ -20,6 +22,11 @@ Preview::Preview(SourceEditor *editor, QObject *parent)
 {
     // Before any part of the web engine exists: its start-up switches are part of the sandbox.
     GuestProfile::prepareEngine();
+    m_cutShort.setSingleShot(true);
+    connect(&m_cutShort, &QTimer::timeout, this, [this] {
+        if (m_loading && m_loadPending && m_shown)
+            load();
+    });
     connect(&m_watchdog, &PreviewWatchdog::failed, this, [this](PreviewWatchdog::Failure failure, qint64 detail) {
         if (failure == PreviewWatchdog::Failure::Hung)
             tearDown(GuestNotice::Hung, QString::number((detail + 500) / 1000));
@@ -78,10 +85,15 @@ void Preview::RefreshPreview()
 
 void Preview::loadWhenFree()
 {
-    if (m_beside && m_loading)
-        m_loadPending = true;
-    else
+    if (!m_beside || !m_loading) {
         load();
+        return;
+    }
+    m_loadPending = true;
+    // A long load has shown the top of the page by now: the newer text goes ahead of the rest of
+    // it. Not when the reader is further down, where only a finished load brings them back.
+    if (m_scroll.y() < 1 && !m_cutShort.isActive())
+        m_cutShort.start(std::max<qint64>(0, CutShortAfterMs - m_loadClock.elapsed()));
 }
 
 bool Preview::write()
@@ -135,6 +147,8 @@ void Preview::load()
     m_guest->filter()->setPage(previewPath(), m_folder, codepage::encodingName(m_editor->encoding()).toLatin1());
     m_loading = true;
     m_loadPending = false;
+    m_loadClock.start();
+    m_cutShort.stop();
     m_page->load(m_guest->filter()->pageUrl());
 }
 
@@ -146,6 +160,7 @@ void Preview::newPage()
     m_freshPage = true;
     m_discarded = false;
     m_loading = m_loadPending = false;
+    m_cutShort.stop();
     m_outline->setPage(m_page);
     connect(m_page, &QWebEnginePage::loadFinished, this, &Preview::loadFinished);
     connect(m_page, &QWebEnginePage::visibleChanged, this, [this](bool visible) {
@@ -158,6 +173,12 @@ void Preview::newPage()
         if (m_shown && !m_page->isLoading() && m_page->renderProcessPid() > 0 &&
             m_page->lifecycleState() == QWebEnginePage::LifecycleState::Active)
             m_scroll = position;
+    });
+    // The page's renderer gives way to the program: beside the editor it reloads at every
+    // change, and a keystroke must not wait for it on a machine with few cores.
+    connect(m_page, &QWebEnginePage::renderProcessPidChanged, this, [](qint64 pid) {
+        if (pid > 0)
+            ::setpriority(PRIO_PROCESS, id_t(pid), 10);
     });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status) {
@@ -205,7 +226,10 @@ void Preview::notice(GuestNotice kind, const QString &detail)
 
 void Preview::loadFinished(bool ok)
 {
+    if (!ok && m_page->isLoading())
+        return; // cut short by the load that is under way now
     m_loading = false;
+    m_cutShort.stop();
     if (m_loadPending && m_shown) {
         load(); // what changed meanwhile
         return;

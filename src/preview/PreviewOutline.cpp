@@ -41,20 +41,20 @@ const char ListElements[] = R"JS(
 })()
 )JS";
 
-// The box of element %1 in the page's coordinates, scrolled into view when it is out of sight, and
-// the scroll position; null when it has gone or has no box.
+// The box of element %1 in the page's coordinates (first scrolled into view when it is out of sight
+// and %2 is true), and the scroll position; null when it has gone or has no box.
 const char BoxOf[] = R"JS(
-(function (k) {
+(function (k, bring) {
     var e = (window.__quilloraElements || [])[k];
     if (!e || !e.isConnected) return null;
     var r = e.getBoundingClientRect();
     if (r.width === 0 && r.height === 0) return null;
-    if (r.bottom < 0 || r.top > innerHeight || r.right < 0 || r.left > innerWidth) {
+    if (bring && (r.bottom < 0 || r.top > innerHeight || r.right < 0 || r.left > innerWidth)) {
         e.scrollIntoView({block: 'center', inline: 'nearest'});
         r = e.getBoundingClientRect();
     }
     return [r.left + scrollX, r.top + scrollY, r.width, r.height, scrollX, scrollY];
-})(%1)
+})(%1, %2)
 )JS";
 
 // The listed elements at a point of the view (CSS pixels): the innermost first, then those it is in.
@@ -94,7 +94,7 @@ protected:
 
 PreviewOutline::PreviewOutline(SourceEditor *editor, QObject *parent) : QObject(parent), m_editor(editor)
 {
-    connect(m_editor, &SourceEditor::caretMoved, this, &PreviewOutline::follow);
+    connect(m_editor, &SourceEditor::caretMoved, this, [this] { follow(true); });
 }
 
 void PreviewOutline::setView(QWebEngineView *view)
@@ -128,7 +128,7 @@ void PreviewOutline::setPage(QWebEnginePage *page)
     // Boxes move when the page's layout changes (a picture arrives, the view is resized).
     connect(page, &QWebEnginePage::contentsSizeChanged, this, [this] {
         if (m_outlined >= 0)
-            outline(m_outlined);
+            outline(m_outlined, false);
     });
 }
 
@@ -138,7 +138,7 @@ void PreviewOutline::setActive(bool active)
     if (!active && m_frame)
         m_frame->hide();
     else
-        follow();
+        follow(false);
 }
 
 bool PreviewOutline::isCurrent() const
@@ -179,23 +179,23 @@ void PreviewOutline::pageLoaded()
                     self->m_mappedAt = changes;
                     self->m_outlined = -1;
                     emit self->mapped();
-                    self->follow();
+                    self->follow(false); // the reader's scroll position stays
                 },
                 Qt::QueuedConnection);
         });
     });
 }
 
-void PreviewOutline::follow()
+void PreviewOutline::follow(bool intoView)
 {
     if (!m_active || !m_page || !isCurrent())
         return;
     const int rendered = m_map.renderedAt(m_editor->caretPosition());
     if (rendered != m_outlined || (m_frame && !m_frame->isVisible() && rendered >= 0))
-        outline(rendered);
+        outline(rendered, intoView);
 }
 
-void PreviewOutline::outline(int rendered)
+void PreviewOutline::outline(int rendered, bool intoView)
 {
     m_outlined = rendered;
     if (rendered < 0) {
@@ -206,12 +206,13 @@ void PreviewOutline::outline(int rendered)
     }
     if (m_asking) { // one question at a time; the newest wish is asked next
         m_wanted = rendered;
+        m_wantedIntoView = intoView;
         return;
     }
     m_asking = true;
     const int generation = m_generation;
     QPointer<PreviewOutline> self(this);
-    m_page->runJavaScript(QString::fromLatin1(BoxOf).arg(rendered), World,
+    m_page->runJavaScript(QString::fromLatin1(BoxOf).arg(rendered).arg(intoView ? "true" : "false"), World,
                           [self, generation, rendered](const QVariant &v) {
                               if (!self || self->m_generation != generation)
                                   return;
@@ -226,7 +227,7 @@ void PreviewOutline::outline(int rendered)
                               }
                               if (self->m_wanted >= 0 && self->m_wanted != rendered) {
                                   const int next = std::exchange(self->m_wanted, -1);
-                                  self->outline(next);
+                                  self->outline(next, self->m_wantedIntoView);
                                   return;
                               }
                               self->m_wanted = -1;

@@ -4,8 +4,9 @@
 //
 // After each load the page's elements are listed (by a script in a world of the program's own,
 // which the page's scripts cannot see or change) and aligned with the source's tags (PageMap.h).
-// The outline is a frame drawn by the view over the page, never a change to the page. Until the
-// next load after an edit, the map is of older text and the caret is not followed.
+// The outline is a frame drawn by the view over the page, never a change to the page; a caret moved
+// into an element out of sight scrolls the page to it. Until the next load after an edit, the map
+// is of older text and the caret is not followed.
 #include "preview/PageMap.h"
 
 #include <QObject>
@@ -50,8 +51,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void follow();
-    void outline(int rendered);
+    // The caret's element outlined; intoView: scrolled into sight first when it is out of it (a
+    // move of the caret; not a reload or a change of the layout, which keep the reader's place).
+    void follow(bool intoView);
+    void outline(int rendered, bool intoView);
     void place();
     void clickAt(QPointF viewPosition);
     void watchInput(QObject *child);
@@ -66,6 +69,7 @@ private:
     bool m_active = false;
     int m_outlined = -1;
     int m_wanted = -1;       // asked for while an answer was on its way
+    bool m_wantedIntoView = false;
     bool m_asking = false;   // a question to the page is on its way
     QRectF m_box;            // the outlined element, in the page's coordinates (CSS pixels)
     QPointF m_scroll;        // the page's scroll position as last known

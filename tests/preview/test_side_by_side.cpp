@@ -187,18 +187,21 @@ private slots:
                  qPrintable(shown));
         QCOMPARE(loads, 2);
 
-        // Where the reader has scrolled to stays across the reloads of typing.
+        // A caret moved into an element out of sight brings it into sight; typing there does not
+        // take the reader's place away again.
         QVERIFY(showMapped(QStringLiteral("<div style=\"height:5000px\">tall</div>\r\n<p>end</p>\r\n")));
         QWebEnginePage *page = previewOf(w)->page();
-        m_editor->showPosition(0);
-        runFor(200);
+        QCOMPARE(page->scrollPosition().y(), 0);
+        m_editor->showPosition(long(m_editor->editorForm().indexOf("end")));
+        QVERIFY(waitFor([&] { return page->scrollPosition().y() > 4000; }));
         js(page, QStringLiteral("window.scrollTo(0, 1200)"));
         QVERIFY(waitFor([&] { return page->scrollPosition().y() == 1200; }));
         m_editor->insertAtCaret(QStringLiteral("more "));
         QVERIFY(waitFor([&] {
-            return pageAtRest(w) && js(page, QStringLiteral("document.body.innerText")).toString().startsWith(
-                                        QStringLiteral("more"));
+            return pageAtRest(w) && outline()->isCurrent() &&
+                   js(page, QStringLiteral("document.body.innerText")).toString().endsWith(QStringLiteral("more end"));
         }));
+        runFor(200);
         QCOMPARE(js(page, QStringLiteral("window.scrollY")).toInt(), 1200);
     }
 
