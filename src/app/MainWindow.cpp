@@ -277,6 +277,8 @@ void MainWindow::applyLayout()
         const int left = int(room * m_besideShare + 0.5);
         m_splitter->setSizes({left, room - left});
     }
+    if (m_previewHolder) // also while the holder is hidden, when it has no resize event yet
+        m_previewWindow->resize(m_previewHolder->size());
 }
 
 void MainWindow::setSideBySide(bool on)
@@ -324,7 +326,7 @@ void MainWindow::setSideBySide(bool on)
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // The web view's window follows its holder (the holder moves the window, it does not size
-    // the widget in it).
+    // the widget in it), also as the splitter moves.
     if (watched == m_previewHolder && event->type() == QEvent::Resize)
         m_previewWindow->resize(m_previewHolder->size());
     return QMainWindow::eventFilter(watched, event);
@@ -521,8 +523,10 @@ void MainWindow::bindCommands()
 {
     connect(m_editor, &SourceEditor::rightButtonReleased, this, &MainWindow::showEditorContextMenu);
     connect(m_editPreviewTabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 1)
+        if (index == 1) {
             createPreviewView();
+            applyLayout(); // the view's window takes the page's size once it is in sight
+        }
         m_preview->setShown(index == 1 || m_beside);
     });
     for (QListWidget *list : m_referenceLists)
