@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Key to screen as a user sees it: starts each editor on its own Xvfb (1280x1024x24), opens a
 generated page in it, types real keys through the XTest extension and watches the X server for
-the typed character's pixels. Quillora and, for comparison, Geany and Bluefish, in one run so the
+the typed character's pixels. Quillora (also as quillora-beside: F12 turns on the preview beside
+the source right after the page has opened, so every key also reloads the page there; only the
+editor's part of the window is watched) and, for comparison, Geany and Bluefish, in one run so the
 figures compare.
 
     bench_key_to_screen.py [--editors quillora,quillora-beside,geany,bluefish] [--sizes 10k,1m,10m] [--keys 40]
@@ -573,7 +575,7 @@ def start_xvfb():
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    parser.add_argument('--editors', help='comma-separated: quillora, geany, bluefish (default: those available)')
+    parser.add_argument('--editors', help='comma-separated: quillora, quillora-beside, geany, bluefish (default: those available)')
     parser.add_argument('--sizes', default='10k,1m,10m')
     parser.add_argument('--keys', type=int, default=40)
     parser.add_argument('--pause', type=float, default=150, help='ms between keys')

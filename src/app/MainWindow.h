@@ -108,11 +108,11 @@ private:
     QTabWidget *m_effectCategoryTabs = nullptr;
     QTabWidget *m_editPreviewTabs = nullptr;
     QWidget *m_previewPage = nullptr;
-    QWidget *m_previewWindow = nullptr;              // the web view's own window, embedded in the page
-    QWidget *m_previewHolder = nullptr;              // by this
-    QSplitter *m_splitter = nullptr;                 // holds the editor and the preview beside it
+    QWidget *m_previewWindow = nullptr; // the web view's own window, embedded in the page
+    QWidget *m_previewHolder = nullptr; // by this
+    QSplitter *m_splitter = nullptr;    // holds the editor and the preview beside it
     bool m_beside = false;
-    double m_besideShare = 0.5; // the editor's share of the splitter's width
+    double m_besideShare = 0.5;                      // the editor's share of the splitter's width
     std::array<QListWidget *, 4> m_referenceLists{}; // by ReferencePage, Vb to Asp
     QList<QListWidget *> m_effectLists;              // page order
     QMenu *m_editorContextMenu = nullptr;

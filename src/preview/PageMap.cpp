@@ -46,10 +46,11 @@ bool isRawText(const QByteArray &name)
 // Start tags that end an open <p>.
 bool endsParagraph(const QByteArray &name)
 {
-    return oneOf(name, {"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div",
-                        "dl", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5",
-                        "h6", "header", "hgroup", "hr", "li", "listing", "main", "menu", "nav", "ol", "p", "plaintext",
-                        "pre", "section", "summary", "ul", "dd", "dt", "xmp"});
+    return oneOf(name,
+                 {"address",  "article",    "aside",  "blockquote", "center",  "details", "dialog", "dir",  "div", "dl",
+                  "fieldset", "figcaption", "figure", "footer",     "form",    "h1",      "h2",     "h3",   "h4",  "h5",
+                  "h6",       "header",     "hgroup", "hr",         "li",      "listing", "main",   "menu", "nav", "ol",
+                  "p",        "plaintext",  "pre",    "section",    "summary", "ul",      "dd",     "dt",   "xmp"});
 }
 
 // Where a search for an open element to end stops: the walls of tables, cells and the like.
@@ -83,8 +84,8 @@ QString referencesRead(QByteArrayView value)
     QString text = QString::fromUtf8(value);
     if (!text.contains(QLatin1Char('&')))
         return text;
-    static const std::pair<const char *, QChar> named[] = {
-        {"amp", u'&'}, {"lt", u'<'}, {"gt", u'>'}, {"quot", u'"'}, {"apos", u'\''}, {"nbsp", QChar(0xa0)}};
+    static const std::pair<const char *, QChar> named[] = {{"amp", u'&'},  {"lt", u'<'},    {"gt", u'>'},
+                                                           {"quot", u'"'}, {"apos", u'\''}, {"nbsp", QChar(0xa0)}};
     QString out;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype semi = text[i] == u'&' ? text.indexOf(u';', i) : -1;
@@ -214,9 +215,8 @@ public:
         impliedEnds(name, at);
         SourceElement e{name, signature, at, tagEnd, tagEnd, m_open.empty() ? -1 : m_open.back()};
         m_out.append(e);
-        const bool foreign = std::any_of(m_open.begin(), m_open.end(), [this](int k) {
-            return m_out[k].name == "svg" || m_out[k].name == "math";
-        });
+        const bool foreign = std::any_of(m_open.begin(), m_open.end(),
+                                         [this](int k) { return m_out[k].name == "svg" || m_out[k].name == "math"; });
         if (!isVoid(name) && !(selfClosing && (foreign || name == "svg" || name == "math")))
             m_open.push_back(int(m_out.size() - 1));
     }
@@ -485,8 +485,9 @@ QList<int> alignElements(const QList<SourceElement> &source, const QList<QByteAr
             continue;
         const size_t nextJ = k < match.size() ? size_t(match[k]) : b.size();
         if (k > i && nextJ > j) {
-            const std::vector<int> gap = align(std::vector<int>(aNames.begin() + qsizetype(i), aNames.begin() + qsizetype(k)),
-                                               std::vector<int>(bNames.begin() + qsizetype(j), bNames.begin() + qsizetype(nextJ)));
+            const std::vector<int> gap =
+                align(std::vector<int>(aNames.begin() + qsizetype(i), aNames.begin() + qsizetype(k)),
+                      std::vector<int>(bNames.begin() + qsizetype(j), bNames.begin() + qsizetype(nextJ)));
             for (size_t g = 0; g < gap.size(); ++g)
                 if (gap[g] >= 0)
                     match[i + g] = int(j) + gap[g];
@@ -498,8 +499,7 @@ QList<int> alignElements(const QList<SourceElement> &source, const QList<QByteAr
 }
 
 PageMap::PageMap(QByteArrayView text, const QList<QByteArray> &rendered)
-    : m_source(sourceElements(text)), m_rendered(alignElements(m_source, rendered)),
-      m_startOf(rendered.size(), -1)
+    : m_source(sourceElements(text)), m_rendered(alignElements(m_source, rendered)), m_startOf(rendered.size(), -1)
 {
     for (qsizetype i = 0; i < m_source.size(); ++i)
         if (m_rendered[i] >= 0)

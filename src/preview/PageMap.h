@@ -52,8 +52,8 @@ public:
 
 private:
     QList<SourceElement> m_source;
-    QList<int> m_rendered;       // by source element
-    QList<qsizetype> m_startOf;  // by rendered element
+    QList<int> m_rendered;      // by source element
+    QList<qsizetype> m_startOf; // by rendered element
 };
 
 } // namespace preview

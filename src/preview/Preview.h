@@ -8,9 +8,9 @@
 // same scroll position. Beside the source, changes that come while a load is under way are shown
 // by one more load after it, so the page keeps up with typing at the pace the page loads; a load
 // that takes longer than CutShortAfterMs (a big page, whose top is shown by then) gives way to the
-// newer text, unless the reader has scrolled down the page. A watchdog tears down a page that hangs, crashes or grows too big; the
-// next change or showing starts a fresh one. Notices about all this appear in a strip inside the
-// view. Typing never waits for the view.
+// newer text, unless the reader has scrolled down the page. A watchdog tears down a page that hangs, crashes or grows
+// too big; the next change or showing starts a fresh one. Notices about all this appear in a strip inside the view.
+// Typing never waits for the view.
 #include "preview/PreviewFile.h"
 #include "preview/PreviewGuest.h"
 #include "preview/PreviewOutline.h"
@@ -99,8 +99,8 @@ private:
     QElapsedTimer m_loadClock;  // since that load began
     QTimer m_cutShort;          // when a long load gives way to the newer text
     static constexpr qint64 CutShortAfterMs = 300;
-    QPointF m_scroll;         // where the document was last scrolled to
-    QString m_folder;         // the document's folder; empty when it has none
+    QPointF m_scroll; // where the document was last scrolled to
+    QString m_folder; // the document's folder; empty when it has none
 };
 
 } // namespace preview

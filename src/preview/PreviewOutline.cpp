@@ -167,22 +167,22 @@ void PreviewOutline::pageLoaded()
         if (!current())
             return;
         // The walk over a big page takes tens of milliseconds: not on the thread that types.
-        QThreadPool::globalInstance()->start([self, current, changes, text = self->m_editor->editorForm(),
-                                              listed = v.toString().toUtf8()] {
-            auto map = std::make_shared<PageMap>(text, listed.split(' '));
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, current, changes, map] {
-                    if (!current())
-                        return;
-                    self->m_map = std::move(*map);
-                    self->m_mappedAt = changes;
-                    self->m_outlined = -1;
-                    emit self->mapped();
-                    self->follow(false); // the reader's scroll position stays
-                },
-                Qt::QueuedConnection);
-        });
+        QThreadPool::globalInstance()->start(
+            [self, current, changes, text = self->m_editor->editorForm(), listed = v.toString().toUtf8()] {
+                auto map = std::make_shared<PageMap>(text, listed.split(' '));
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [self, current, changes, map] {
+                        if (!current())
+                            return;
+                        self->m_map = std::move(*map);
+                        self->m_mappedAt = changes;
+                        self->m_outlined = -1;
+                        emit self->mapped();
+                        self->follow(false); // the reader's scroll position stays
+                    },
+                    Qt::QueuedConnection);
+            });
     });
 }
 
@@ -294,7 +294,8 @@ bool PreviewOutline::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (!m_view || watched != m_view->focusProxy() || mouse->button() != Qt::LeftButton || !(mouse->modifiers() & Qt::ControlModifier))
+        if (!m_view || watched != m_view->focusProxy() || mouse->button() != Qt::LeftButton ||
+            !(mouse->modifiers() & Qt::ControlModifier))
             break;
         // Ctrl+click is the program's: the page sees neither the press nor its release.
         m_swallowRelease = true;

@@ -68,11 +68,11 @@ private:
     int m_generation = 0;             // counts pages and loads: answers for older ones are dropped
     bool m_active = false;
     int m_outlined = -1;
-    int m_wanted = -1;       // asked for while an answer was on its way
+    int m_wanted = -1; // asked for while an answer was on its way
     bool m_wantedIntoView = false;
-    bool m_asking = false;   // a question to the page is on its way
-    QRectF m_box;            // the outlined element, in the page's coordinates (CSS pixels)
-    QPointF m_scroll;        // the page's scroll position as last known
+    bool m_asking = false; // a question to the page is on its way
+    QRectF m_box;          // the outlined element, in the page's coordinates (CSS pixels)
+    QPointF m_scroll;      // the page's scroll position as last known
     bool m_swallowRelease = false;
 };
 
