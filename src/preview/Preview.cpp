@@ -22,9 +22,9 @@ Preview::Preview(SourceEditor *editor, QObject *parent)
 {
     // Before any part of the web engine exists: its start-up switches are part of the sandbox.
     GuestProfile::prepareEngine();
-    m_cutShort.setSingleShot(true);
-    connect(&m_cutShort, &QTimer::timeout, this, [this] {
-        if (m_loading && m_loadPending && m_shown)
+    m_loadSoon.setSingleShot(true);
+    connect(&m_loadSoon, &QTimer::timeout, this, [this] {
+        if (m_loadPending && m_shown)
             load();
     });
     connect(&m_watchdog, &PreviewWatchdog::failed, this, [this](PreviewWatchdog::Failure failure, qint64 detail) {
@@ -85,15 +85,21 @@ void Preview::RefreshPreview()
 
 void Preview::loadWhenFree()
 {
-    if (!m_beside || !m_loading) {
+    if (!m_beside) {
         load();
         return;
     }
     m_loadPending = true;
+    if (!m_loading) {
+        // A moment later: the keystroke's own repaint in the editor comes first.
+        if (!m_loadSoon.isActive())
+            m_loadSoon.start(LoadAfterChangeMs);
+        return;
+    }
     // A long load has shown the top of the page by now: the newer text goes ahead of the rest of
     // it. Not when the reader is further down, where only a finished load brings them back.
-    if (m_scroll.y() < 1 && !m_cutShort.isActive())
-        m_cutShort.start(std::max<qint64>(0, CutShortAfterMs - m_loadClock.elapsed()));
+    if (m_scroll.y() < 1 && !m_loadSoon.isActive())
+        m_loadSoon.start(std::max<qint64>(0, CutShortAfterMs - m_loadClock.elapsed()));
 }
 
 bool Preview::write()
@@ -148,7 +154,7 @@ void Preview::load()
     m_loading = true;
     m_loadPending = false;
     m_loadClock.start();
-    m_cutShort.stop();
+    m_loadSoon.stop();
     m_page->load(m_guest->filter()->pageUrl());
 }
 
@@ -160,7 +166,7 @@ void Preview::newPage()
     m_freshPage = true;
     m_discarded = false;
     m_loading = m_loadPending = false;
-    m_cutShort.stop();
+    m_loadSoon.stop();
     m_outline->setPage(m_page);
     connect(m_page, &QWebEnginePage::loadFinished, this, &Preview::loadFinished);
     connect(m_page, &QWebEnginePage::visibleChanged, this, [this](bool visible) {
@@ -229,7 +235,7 @@ void Preview::loadFinished(bool ok)
     if (!ok && m_page->isLoading())
         return; // cut short by the load that is under way now
     m_loading = false;
-    m_cutShort.stop();
+    m_loadSoon.stop();
     if (m_loadPending && m_shown) {
         load(); // what changed meanwhile
         return;

@@ -162,8 +162,8 @@ private slots:
         QVERIFY(previewBrowser(w)->isVisible());
     }
 
-    // Changes that come faster than the page loads are shown by one more load after the one
-    // under way, and the page ends with the newest text.
+    // Changes that come while the page loads are shown by one more load after the one under way,
+    // and the page ends with the newest text.
     void pageFollowsTyping()
     {
         MainWindow &w = window();
@@ -176,8 +176,12 @@ private slots:
                     if (type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
                         ++loads;
                 });
+        bool started = false;
+        connect(previewOf(w)->page(), &QWebEnginePage::loadStarted, &context, [&started] { started = true; });
         m_editor->selectAll();
-        for (const char *key : {"<p>", "a", "b", "c", "d", "e", "f", "g", "h", "</p>"})
+        m_editor->insertAtCaret(QStringLiteral("<p>"));
+        QVERIFY(waitFor([&] { return started; }));
+        for (const char *key : {"a", "b", "c", "d", "e", "f", "g", "h", "</p>"})
             m_editor->insertAtCaret(QString::fromLatin1(key));
         QString shown;
         QVERIFY2(waitFor([&] {
