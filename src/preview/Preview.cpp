@@ -11,7 +11,6 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
-#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -89,17 +88,12 @@ void Preview::loadWhenFree()
         load();
         return;
     }
+    // A moment later (the keystroke's own repaint in the editor comes first), or after the load
+    // under way: a load cut short would never show the rest of a big page, nor answer the
+    // watchdog, while someone types.
     m_loadPending = true;
-    if (!m_loading) {
-        // A moment later: the keystroke's own repaint in the editor comes first.
-        if (!m_loadSoon.isActive())
-            m_loadSoon.start(LoadAfterChangeMs);
-        return;
-    }
-    // A long load has shown the top of the page by now: the newer text goes ahead of the rest of
-    // it. Not when the reader is further down, where only a finished load brings them back.
-    if (m_scroll.y() < 1 && !m_loadSoon.isActive())
-        m_loadSoon.start(std::max<qint64>(0, CutShortAfterMs - m_loadClock.elapsed()));
+    if (!m_loading && !m_loadSoon.isActive())
+        m_loadSoon.start(LoadAfterChangeMs);
 }
 
 bool Preview::write()
@@ -153,7 +147,6 @@ void Preview::load()
     m_guest->filter()->setPage(previewPath(), m_folder, codepage::encodingName(m_editor->encoding()).toLatin1());
     m_loading = true;
     m_loadPending = false;
-    m_loadClock.start();
     m_loadSoon.stop();
     m_page->load(m_guest->filter()->pageUrl());
 }
@@ -233,7 +226,7 @@ void Preview::notice(GuestNotice kind, const QString &detail)
 void Preview::loadFinished(bool ok)
 {
     if (!ok && m_page->isLoading())
-        return; // cut short by the load that is under way now
+        return; // replaced by the load that is under way now
     m_loading = false;
     m_loadSoon.stop();
     if (m_loadPending && m_shown) {

@@ -6,18 +6,16 @@
 // while the 预览 page is shown: hidden, it is discarded (no script, no sound, its renderer
 // freed); shown again, it loads the current file once, and then every change reloads it, at the
 // same scroll position. Beside the source, a load starts LoadAfterChangeMs after a change (after
-// the editor has shown the keystroke); changes that come while a load is under way are shown by
-// one more load after it, so the page keeps up with typing at the pace the page loads; a load
-// that takes longer than CutShortAfterMs (a big page, whose top is shown by then) gives way to the
-// newer text, unless the reader has scrolled down the page. A watchdog tears down a page that hangs, crashes or grows
-// too big; the next change or showing starts a fresh one. Notices about all this appear in a strip inside the view.
-// Typing never waits for the view.
+// the editor has shown the keystroke), and changes that come while a load is under way are shown
+// by one more load after it: the page keeps up with typing at the pace it loads. A watchdog
+// tears down a page that hangs, crashes or grows too big; the next change or showing starts a
+// fresh one. Notices about all this appear in a strip inside the view. Typing never waits for
+// the view.
 #include "preview/PreviewFile.h"
 #include "preview/PreviewGuest.h"
 #include "preview/PreviewOutline.h"
 #include "preview/PreviewWatchdog.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -97,11 +95,8 @@ private:
     bool m_beside = false;
     bool m_loading = false;     // a load of ours is under way
     bool m_loadPending = false; // and the file has changed since it began
-    QElapsedTimer m_loadClock;  // since that load began
-    QTimer m_loadSoon;          // the next load beside the editor: soon after a change, or when a
-                                // long load gives way to the newer text
+    QTimer m_loadSoon;          // the next load beside the editor, soon after a change
     static constexpr int LoadAfterChangeMs = 15;
-    static constexpr qint64 CutShortAfterMs = 300;
     QPointF m_scroll; // where the document was last scrolled to
     QString m_folder; // the document's folder; empty when it has none
 };
