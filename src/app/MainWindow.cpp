@@ -396,8 +396,7 @@ void MainWindow::createPreviewView()
     m_previewHolder = QWidget::createWindowContainer(m_previewWindow->windowHandle(), m_previewPage);
     m_previewHolder->setObjectName(QStringLiteral("PreviewHolder"));
     m_previewHolder->installEventFilter(this);
-    m_previewHolder->show();
-    applyLayout();
+    m_previewHolder->show(); // placed by applyLayout(), which both callers run next
 }
 
 void MainWindow::sayOneDocumentAtATime(const QStringList &files)

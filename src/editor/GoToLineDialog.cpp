@@ -13,8 +13,7 @@ void goToLine(SourceEditor *editor, int line)
 {
     const int lines = editor->lineCount();
     const long index = qBound(1, line, lines) - 1;
-    const long pos = editor->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, index);
-    editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, pos);
+    editor->showPosition(editor->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, index));
     editor->setFocus();
 }
 

@@ -185,7 +185,7 @@ void SourceEditor::cut()
 
 void SourceEditor::insert(const QString &text)
 {
-    const long pos = SendScintilla(SCI_GETCURRENTPOS);
+    const long pos = caretPosition();
     replaceRange(pos, pos, text, Caret::Unchanged);
 }
 
@@ -561,20 +561,18 @@ long SourceEditor::caretPosition() const
 
 void SourceEditor::showPosition(long position)
 {
-    position = std::clamp(position, 0L, long(rawLength()));
-    SendScintilla(SCI_GOTOPOS, position);
-    SendScintilla(SCI_SCROLLCARET);
+    SendScintilla(SCI_GOTOPOS, std::clamp(position, 0L, long(rawLength()))); // scrolls it into sight
 }
 
 int SourceEditor::caretLine() const
 {
-    const long pos = SendScintilla(SCI_GETCURRENTPOS);
+    const long pos = caretPosition();
     return static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, pos)) + 1;
 }
 
 int SourceEditor::caretColumn() const
 {
-    const long pos = SendScintilla(SCI_GETCURRENTPOS);
+    const long pos = caretPosition();
     const long line = SendScintilla(SCI_LINEFROMPOSITION, pos);
     const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
     const ColumnMark mark = m_columnMark;

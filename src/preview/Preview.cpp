@@ -228,7 +228,6 @@ void Preview::loadFinished(bool ok)
     if (!ok && m_page->isLoading())
         return; // replaced by the load that is under way now
     m_loading = false;
-    m_loadSoon.stop();
     if (m_loadPending && m_shown) {
         load(); // what changed meanwhile
         return;

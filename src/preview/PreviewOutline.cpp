@@ -135,10 +135,10 @@ void PreviewOutline::setPage(QWebEnginePage *page)
 void PreviewOutline::setActive(bool active)
 {
     m_active = active;
-    if (!active && m_frame)
-        m_frame->hide();
-    else
+    if (active)
         follow(false);
+    else if (m_frame)
+        m_frame->hide();
 }
 
 bool PreviewOutline::isCurrent() const

@@ -36,6 +36,14 @@ class TestDocuments : public QObject, WindowFixture {
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
+    // 打开 of file, answering No to saving the text that was there.
+    void openDiscarding(const QString &file)
+    {
+        m_platform.answers.enqueue(Platform::Answer::No);
+        m_platform.files.enqueue(file);
+        trigger(window(), "文件 > 打开");
+    }
+
     // A folder, a pipe and a sparse file over the size limit, under names a user might pick.
     void makeSpecialFiles()
     {
@@ -330,9 +338,7 @@ private slots:
         writeFile(in, bytes);
         QFile::remove(out);
         w.sourceEditor()->insertAtCaret(QStringLiteral("replaced"));
-        platform.answers.enqueue(Platform::Answer::No);
-        platform.files.enqueue(in);
-        trigger(w, "文件 > 打开");
+        openDiscarding(in);
         QCOMPARE(w.sourceEditor()->documentBytes(), bytes);
         QCOMPARE(w.sourceEditor()->documentLength(), bytes.size());
         QCOMPARE(readFile(QStringLiteral("browse.htm")), bytes);
@@ -359,9 +365,7 @@ private slots:
         ScriptedPlatform &platform = m_platform;
         const QByteArray keep = "keep \xd6\xd0";
         w.sourceEditor()->setDocumentBytes(keep);
-        platform.answers.enqueue(Platform::Answer::No);
-        platform.files.enqueue(path(name));
-        trigger(w, "文件 > 打开");
+        openDiscarding(path(name));
         QCOMPARE(w.sourceEditor()->documentBytes(), keep);
         QCOMPARE(readFile(QStringLiteral("browse.htm")), keep);
         const QString error = platform.calls.last();
@@ -410,9 +414,7 @@ private slots:
         ScriptedPlatform &platform = m_platform;
         w.sourceEditor()->insertAtCaret(QStringLiteral("before"));
         writeFile(path(QStringLiteral("opened.html")), "opened \x80");
-        platform.answers.enqueue(Platform::Answer::No);
-        platform.files.enqueue(path(QStringLiteral("opened.html")));
-        trigger(w, "文件 > 打开");
+        openDiscarding(path(QStringLiteral("opened.html")));
         trigger(w, "编辑 > 撤消");
         QCOMPARE(w.sourceEditor()->documentBytes(), QByteArray("opened \x80"));
         platform.answers.enqueue(Platform::Answer::No);
@@ -444,9 +446,7 @@ private slots:
         ScriptedPlatform &platform = m_platform;
         const QString page = path(QStringLiteral("changed.html"));
         writeFile(page, "as opened");
-        platform.answers.enqueue(Platform::Answer::No);
-        platform.files.enqueue(page);
-        trigger(w, "文件 > 打开");
+        openDiscarding(page);
         w.sourceEditor()->insertAtCaret(QStringLiteral("mine, "));
         const QByteArray theirs = "theirs, longer than before";
         if (change == QLatin1String("written")) {
@@ -488,12 +488,9 @@ private slots:
     void changeOnDiskToldOnReturn()
     {
         MainWindow &w = window();
-        ScriptedPlatform &platform = m_platform;
         const QString page = path(QStringLiteral("watched.html"));
         writeFile(page, "as opened");
-        platform.answers.enqueue(Platform::Answer::No);
-        platform.files.enqueue(page);
-        trigger(w, "文件 > 打开");
+        openDiscarding(page);
         auto *strip = w.findChild<preview::NoticeStrip *>(QStringLiteral("EditorNoticeStrip"));
         QVERIFY(strip);
         auto backInTheWindow = [] { emit qGuiApp->applicationStateChanged(Qt::ApplicationActive); };
