@@ -118,10 +118,12 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
     m_editorContextMenu = menus::buildPopupMenu(*this);
 
     // What follows every change of the text: the status panels, then the preview.
-    m_preview = new preview::Preview(m_editor, this);
-    connect(m_document, &document::Document::changed, this, [this] { m_statusPanels.showDocument(*m_editor); });
+    text::TextDocument *text = &m_document->text();
+    m_preview = new preview::Preview(text, this);
+    connect(m_document, &document::Document::changed, this, [this, text] { m_statusPanels.showDocument(*text); });
     connect(m_document, &document::Document::changed, m_preview, &preview::Preview::RefreshPreview);
-    connect(m_editor, &SourceEditor::caretMoved, this, [this] { m_statusPanels.showCaret(*m_editor); });
+    connect(text, &text::TextDocument::caretMoved, this, [this, text] { m_statusPanels.showCaret(*text); });
+    connect(m_document, &document::Document::said, this, &MainWindow::notify);
     // A Ctrl+click in the preview: the caret to the element's start tag, on the 编辑 page.
     connect(m_preview->outline(), &preview::PreviewOutline::sourceRequested, this, [this](qsizetype position) {
         if (!m_beside)
@@ -129,7 +131,7 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
         m_editor->showPosition(long(position));
         m_editor->setFocus();
     });
-    m_recovery = new document::Recovery(m_editor, this);
+    m_recovery = new document::Recovery(text, this);
     connect(m_document, &document::Document::documentReplaced, m_recovery, &document::Recovery::settle);
     connect(m_document, &document::Document::documentSaved, m_recovery, &document::Recovery::settle);
     connect(m_document, &document::Document::documentReplaced, m_preview, &preview::Preview::documentReplaced);
@@ -175,8 +177,8 @@ void MainWindow::buildControls()
 
     m_editPreviewTabs = newTabs(client, "EditPreviewTabs", {QStringLiteral("编辑"), QStringLiteral("预览")});
     m_editPreviewTabs->setGeometry(165, 66, 532, 416);
-    m_document = new document::Document(m_editPreviewTabs->widget(0), m_platform, this, this);
-    m_editor = m_document->editor();
+    m_document = new document::Document(m_platform, this, this);
+    m_editor = new SourceEditor(&m_document->text(), m_editPreviewTabs->widget(0));
     m_places[m_editor] = QRect(0, 0, 528, 395);
     m_previewPage = m_editPreviewTabs->widget(1);
 }
@@ -460,10 +462,14 @@ void MainWindow::offerRecovery()
         if (answer == Platform::Answer::Cancel)
             continue;
         if (answer == Platform::Answer::Yes) {
-            if (!m_document->loadAsOpened(copy.path(), [&copy](const auto &progress) { return copy.read(progress); }))
-                continue;               // cancelled or unreadable (and said): kept
-            m_recovery->keepDocument(); // still unsaved: this run's own copy takes over
-            copy.remove();
+            std::optional<codepage::Encoding> encoding; // the copy says it, once read
+            if (!m_document->loadAsOpened(
+                    copy.path(), [&](const auto &progress) { return copy.read(progress, encoding); }, QString(),
+                    encoding))
+                continue; // cancelled or unreadable (and said): kept
+            // Still unsaved: this run's own copy takes over, and the old one goes once it has.
+            if (m_recovery->keepDocument())
+                copy.remove();
             return;
         }
         copy.remove();

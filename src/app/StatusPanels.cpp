@@ -1,7 +1,7 @@
 #include "app/StatusPanels.h"
 
-#include "editor/SourceEditor.h"
 #include "encoding/CodePage.h"
+#include "text/TextDocument.h"
 
 #include <QLabel>
 
@@ -32,18 +32,36 @@ QString formatKilobytes(qint64 bytes)
     return text + QLatin1Char('k');
 }
 
-void StatusPanels::showDocument(const SourceEditor &editor) const
+void StatusPanels::showDocument(const text::TextDocument &document) const
 {
-    setText(length, "程序长度", formatKilobytes(editor.documentLength()));
-    setText(lineCount, "程序行数", QString::number(editor.lineCount()));
-    showCaret(editor);
-    setText(encoding, "编码", codepage::encodingName(editor.encoding()));
+    setText(length, "程序长度", formatKilobytes(document.length()));
+    setText(lineCount, "程序行数", QString::number(document.lineCount()));
+    showCaret(document);
+    const codepage::Format &format = document.format();
+    const QString name = codepage::encodingName(format.encoding);
+    QString text = name + (format.bom ? QStringLiteral(" BOM") : QString());
+    QString tip = QStringLiteral("文档的编码");
+    if (format.chosenOverUtf8) {
+        text += QStringLiteral("（推测）");
+        tip += QStringLiteral("\n这些字节也是有效的 UTF-8，按 GB18030 读出的是常用汉字，所以按 GB18030 读取。"
+                              "不对时请用“按 UTF-8 重新读取”。");
+    }
+    if (format.declarationDisagrees()) {
+        const QString declared = QString::fromLatin1(format.declared()->name);
+        text += QStringLiteral("，声明为 ") + declared;
+        tip += QStringLiteral("\n网页声明的编码是 %1，而文档的字节是 %2：浏览器按声明显示，会出现乱码。"
+                              "可用“转换为 %2”改写声明。")
+                   .arg(declared, name);
+    }
+    setText(encoding, "编码", text);
+    if (encoding)
+        encoding->setToolTip(tip);
 }
 
-void StatusPanels::showCaret(const SourceEditor &editor) const
+void StatusPanels::showCaret(const text::TextDocument &document) const
 {
-    setText(caretLine, "光标行位", QString::number(editor.caretLine()));
-    setText(caretColumn, "光标列位", QString::number(editor.caretColumn()));
+    setText(caretLine, "光标行位", QString::number(document.caretLine()));
+    setText(caretColumn, "光标列位", QString::number(document.caretColumn()));
 }
 
 } // namespace app

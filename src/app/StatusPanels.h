@@ -4,7 +4,9 @@
 
 class QLabel;
 class QString;
-class SourceEditor;
+namespace text {
+class TextDocument;
+}
 
 namespace app {
 
@@ -20,10 +22,12 @@ struct StatusPanels {
     QLabel *length = nullptr;      // panel 7, after 程序长度
     QLabel *encoding = nullptr;    // the document's code page, after the nine panels
 
-    // After a change of the text: panels 7, 1, 3 and 5, and the code page.
-    void showDocument(const SourceEditor &editor) const;
+    // After a change of the text: panels 7, 1, 3 and 5, and the format: the encoding, its
+    // byte-order mark, whether the program chose it over another reading, and a declaration
+    // that names another encoding.
+    void showDocument(const text::TextDocument &document) const;
     // After a caret move that changed no text: panels 3 and 5.
-    void showCaret(const SourceEditor &editor) const;
+    void showCaret(const text::TextDocument &document) const;
 };
 
 } // namespace app

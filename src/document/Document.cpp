@@ -1,24 +1,18 @@
 #include "document/Document.h"
 
 #include "document/DocumentFile.h"
-#include "editor/SourceEditor.h"
 #include "encoding/FileNames.h"
+#include "encoding/Format.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
 
 namespace document {
 
-Document::Document(QWidget *editorParent, Platform *platform, QWidget *window, QObject *parent)
+Document::Document(Platform *platform, QWidget *window, QObject *parent)
     : QObject(parent), m_platform(platform), m_window(window)
 {
-    if (editorParent) {
-        m_editor = new SourceEditor(editorParent);
-    } else {
-        m_ownEditor = std::make_unique<SourceEditor>();
-        m_editor = m_ownEditor.get();
-    }
-    connect(m_editor, &SourceEditor::documentChanged, this, &Document::EditorTextChanged);
+    connect(&m_text, &text::TextDocument::changed, this, &Document::EditorTextChanged);
 }
 
 Document::~Document() = default;
@@ -27,12 +21,13 @@ Document::~Document() = default;
 
 void Document::InsertAtCaret(const QString &text)
 {
-    m_editor->insertAtCaret(text);
+    m_text.holder()->insertAtCaret({m_text.editorBytes(text)});
 }
 
 void Document::insertAtCaretBytes(const QByteArray &gb18030)
 {
-    m_editor->insertAtCaretBytes(gb18030);
+    // The editor's bytes of GB18030 bytes are what it holds of a file with them.
+    m_text.holder()->insertAtCaret({codepage::toEditor(gb18030)});
 }
 
 void Document::insertTemplate(const QStringList &pieces)
@@ -43,7 +38,10 @@ void Document::insertTemplate(const QStringList &pieces)
 
 void Document::insertPieces(const QStringList &pieces)
 {
-    m_editor->insertPieces(pieces);
+    QList<QByteArray> bytes;
+    for (const QString &piece : pieces)
+        bytes << m_text.editorBytes(piece);
+    m_text.holder()->insertAtCaret(bytes);
 }
 
 // ---- After every change ---------------------------------------------------------------------
@@ -78,13 +76,12 @@ void Document::NewDocument(const QStringList &templatePieces)
     if (!ConfirmDiscard())
         return;
     // A new document is GB18030.
-    if (m_editor->length() > 0)
-        m_editor->setDocumentBytes(QByteArray(), codepage::Encoding::Gb18030);
-    else
-        m_editor->setEncoding(codepage::Encoding::Gb18030);
+    if (m_text.editorLength() > 0 || m_text.encoding() != codepage::Encoding::Gb18030)
+        m_text.load(QByteArray(), codepage::Format());
     insertTemplate(templatePieces);
     // A new document has no past: undo cannot bring the previous one back.
-    m_editor->startNewHistory();
+    m_text.holder()->startNewHistory();
+    m_text.refreshFormat();
     m_file.clear();
     emit documentReplaced(QString());
 }
@@ -110,7 +107,8 @@ bool Document::openFile(const QString &path)
     return true;
 }
 
-bool Document::loadAsOpened(const QString &name, const Reader &read, const QString &file)
+bool Document::loadAsOpened(const QString &name, const Reader &read, const QString &file,
+                            const std::optional<codepage::Encoding> &encoding)
 {
     // A big file is read in pieces behind a progress box; the window keeps repainting and the
     // reading can be cancelled, which keeps the current document.
@@ -141,7 +139,8 @@ bool Document::loadAsOpened(const QString &name, const Reader &read, const QStri
             QStringLiteral("无法打开文件“%1”：%2").arg(encoding::displayFileName(name), got.result.reason()));
         return false;
     }
-    m_editor->setDocumentBytes(got.bytes, codepage::detectEncoding(got.bytes));
+    m_text.load(got.bytes,
+                encoding ? text::TextDocument::formatIn(got.bytes, *encoding) : codepage::detectFormat(got.bytes));
     m_file = file;
     m_stamp = m_told = got.stamp;
     emit documentReplaced(file);
@@ -163,22 +162,65 @@ QString Document::fileChangedOnDisk()
 
 void Document::readAgainAs(codepage::Encoding encoding)
 {
-    // Edits since the file was read would lose their history: asked about as for 打开.
-    if (m_editor->isModified() && !ConfirmDiscard())
+    // Edits since the file was read would be lost: asked about as for 打开.
+    if (m_text.holder()->hasEdits() && !ConfirmDiscard())
         return;
-    // The document's own bytes, unchanged since the file was read (or as they were just saved),
-    // are taken for characters of the other code page; the history goes with the old reading.
-    m_editor->setDocumentBytes(m_editor->documentBytes(), encoding);
-}
-
-codepage::Encoding Document::encoding() const
-{
-    return m_editor->encoding();
+    if (m_file.isEmpty()) {
+        // Nothing on disk: the document's own bytes, taken in the other encoding.
+        m_text.load(m_text.bytes(), encoding);
+        return;
+    }
+    const QString file = m_file;
+    loadAsOpened(
+        file, [&file](const Progress &progress) { return readDocumentFile(file, progress); }, file, encoding);
 }
 
 void Document::convertTo(codepage::Encoding encoding)
 {
-    m_editor->setEncoding(encoding);
+    if (encoding == m_text.encoding())
+        return;
+    const text::TextDocument::Strays strays = m_text.strayBytes();
+    if (strays.count > 0) {
+        const text::TextDocument::Place first = m_text.placeOf(strays.first);
+        const QString question =
+            QStringLiteral("文档中有 %1 个不能转换的字节（第一个在第 %2 行第 %3 列），它们将原样保留。是否仍然转换为 %4？")
+                .arg(strays.count)
+                .arg(first.line)
+                .arg(first.column)
+                .arg(codepage::encodingName(encoding));
+        if (m_platform->askYesNoCancel(m_window, QStringLiteral("转换"), question) != Platform::Answer::Yes)
+            return;
+    }
+    // The page's own declarations name the new encoding, from the last to the first so that the
+    // offsets of those before stay right; the encoding changes with them, as one undo step.
+    const QByteArray form = m_text.editorForm();
+    const QList<codepage::Declaration> declarations =
+        codepage::findDeclarations(form.constData(), std::min<qsizetype>(form.size(), 4096));
+    QList<codepage::Declaration> rewritten;
+    for (const codepage::Declaration &d : declarations)
+        if (d.encoding() && *d.encoding() != encoding)
+            rewritten << d;
+    m_text.changeEncoding(encoding, [&] {
+        for (auto d = rewritten.crbegin(); d != rewritten.crend(); ++d)
+            m_text.holder()->replaceText(long(d->offset), long(d->offset + d->length),
+                                         codepage::declarationName(encoding, d->name));
+    });
+    QString said = QStringLiteral("已转换为 %1").arg(codepage::encodingName(encoding));
+    if (!rewritten.isEmpty())
+        said += QStringLiteral("；网页中声明的编码已改为“%1”")
+                    .arg(QString::fromLatin1(codepage::declarationName(encoding, rewritten.first().name)));
+    emit this->said(said);
+}
+
+bool Document::confirmUnfaithful(qsizetype at)
+{
+    const text::TextDocument::Place place = m_text.placeOf(long(at));
+    return m_platform->askYesNoCancel(
+               m_window, QStringLiteral("保存"),
+               QStringLiteral("第 %1 行第 %2 列的字节保存后会与相邻的字节连成别的字符，文件重新打开时与编辑器中显示的不同。"
+                              "是否仍然保存？")
+                   .arg(place.line)
+                   .arg(place.column)) == Platform::Answer::Yes;
 }
 
 bool Document::SaveDocument()
@@ -200,7 +242,13 @@ bool Document::SaveDocument()
                 Platform::Answer::Yes)
             return false;
     }
-    const QByteArray bytes = m_editor->documentBytes();
+    // Bytes that would read back as other characters than the editor shows are written only
+    // when the user says so, knowing where.
+    const QByteArray form = m_text.editorForm();
+    if (const qsizetype at = codepage::firstUnfaithful(m_text.encoding(), form.constData(), form.size());
+        at >= 0 && !confirmUnfaithful(at))
+        return false;
+    const QByteArray bytes = m_text.bytes();
     const FileResult written = writeDocumentFile(path, bytes);
     if (!written) {
         m_platform->showError(

@@ -1,6 +1,7 @@
 #pragma once
-// The one open document and its owner: the editor that holds it, the modified flag, new, open
-// and save with the shared FileDialog, and the question before a modified document is given up.
+// The one open document and its owner: its text (text::TextDocument, which the editor shows), the
+// modified flag, new, open and save with the shared FileDialog, convert and read again, and the
+// question before a modified document is given up.
 // There is no current file: saving always asks for a name.
 //
 // The road of an insertion: a command calls InsertAtCaret (or insertPieces); the editor
@@ -9,27 +10,28 @@
 #include "encoding/CodePage.h"
 #include "platform/FileResult.h"
 #include "platform/Platform.h"
+#include "text/TextDocument.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
-#include <memory>
+#include <optional>
 
 class QWidget;
-class SourceEditor;
 
 namespace document {
 
 class Document : public QObject {
     Q_OBJECT
 public:
-    // The editor is made here as a child of editorParent (owned by the document when that is
-    // null). window is the parent of the questions, messages and file dialogs.
-    Document(QWidget *editorParent, Platform *platform, QWidget *window, QObject *parent = nullptr);
+    // window is the parent of the questions, messages and file dialogs.
+    Document(Platform *platform, QWidget *window, QObject *parent = nullptr);
     ~Document() override;
 
-    SourceEditor *editor() const { return m_editor; }
+    // The text: the editor made for it holds it (memory until then).
+    text::TextDocument &text() { return m_text; }
+    const text::TextDocument &text() const { return m_text; }
     FileDialogState &fileDialog() { return m_fileDialog; }
 
     // 0 until the text first changes, then 1 for good: saving, opening and a new document
@@ -64,21 +66,25 @@ public:
     // behind a progress box when big, a message naming `name` when the bytes cannot be had,
     // else they become the document and documentReplaced(file) follows. file: the file they came
     // from (the next save proposes it and looks whether it changed meanwhile), empty for none.
-    // False when nothing was loaded (cancelled, failed).
+    // False when nothing was loaded (cancelled, failed). encoding, looked at once the bytes are
+    // read: the bytes are taken in it (a recovery copy knows its document's), else seen from them.
     using Reader = std::function<platform::FileRead(const std::function<bool(qint64, qint64)> &progress)>;
-    bool loadAsOpened(const QString &name, const Reader &read, const QString &file = QString());
+    bool loadAsOpened(const QString &name, const Reader &read, const QString &file = QString(),
+                      const std::optional<codepage::Encoding> &encoding = {});
 
     // The file opened or last saved, when it has changed on disk since this program read or wrote
     // it and the change has not been told yet: a notice naming it, else empty. The document is
     // not touched.
     QString fileChangedOnDisk();
 
-    // The document's code page (GB18030 or UTF-8), seen from its bytes when it was opened.
-    codepage::Encoding encoding() const;
-    // Takes the document's bytes for the other code page's characters, when the guess was
-    // wrong; asks about a modified document first, as 打开 does.
+    // The document's encoding, seen from its bytes when it was opened.
+    codepage::Encoding encoding() const { return m_text.encoding(); }
+    // Reads the file again, its bytes taken in encoding, when the guess was wrong; asks about
+    // edits first, as 打开 does. A document with no file takes its own bytes in encoding.
     void readAgainAs(codepage::Encoding encoding);
-    // Keeps the characters and writes them in encoding from now on (a change of the document).
+    // Keeps the characters and writes them in encoding from now on, the page's declarations of its
+    // encoding rewritten to name it (one change, one undo step). Asks first when the document
+    // holds stray bytes, which stay as they are.
     void convertTo(codepage::Encoding encoding);
 
     // Files from this size on are read behind a progress box.
@@ -91,10 +97,15 @@ signals:
     void documentReplaced(const QString &path);
     // The document's bytes were written to path.
     void documentSaved(const QString &path, const QByteArray &bytes);
+    // A word for the status bar about what a command did.
+    void said(const QString &text);
 
 private:
-    std::unique_ptr<SourceEditor> m_ownEditor; // when there is no parent widget
-    SourceEditor *m_editor;
+    // Where the text first reads back as something else than the editor shows: a question, true
+    // to write it all the same.
+    bool confirmUnfaithful(qsizetype at);
+
+    text::TextDocument m_text;
     Platform *m_platform;
     QWidget *m_window;
     FileDialogState m_fileDialog;

@@ -1,6 +1,6 @@
 #include "document/Recovery.h"
 
-#include "editor/SourceEditor.h"
+#include "text/TextDocument.h"
 #include "encoding/FileNames.h"
 
 #include <QCoreApplication>
@@ -60,9 +60,11 @@ QDateTime LeftCopy::written() const
     return QDateTime::fromMSecsSinceEpoch(qint64(m_stat.st_mtim.tv_sec) * 1000 + m_stat.st_mtim.tv_nsec / 1000000);
 }
 
-FileRead LeftCopy::read(const Progress &progress) const
+FileRead LeftCopy::read(const Progress &progress, std::optional<codepage::Encoding> &encoding) const
 {
-    return readOpenFile(m_fd.get(), progress);
+    FileRead got = readOpenFile(m_fd.get(), progress);
+    encoding = Recovery::takeCopyHeader(got.bytes);
+    return got;
 }
 
 void LeftCopy::remove() const
@@ -138,7 +140,32 @@ LeftBehind Recovery::leftBehind()
 
 // ---- This run's copy ------------------------------------------------------------------------
 
-Recovery::Recovery(SourceEditor *editor, QObject *parent) : QObject(parent), m_editor(editor)
+namespace {
+const QByteArray CopyHeaderStart = "QUILLORA-COPY ";
+} // namespace
+
+QByteArray Recovery::copyHeader(codepage::Encoding encoding)
+{
+    return CopyHeaderStart + codepage::encodingName(encoding).toLatin1() + '\n';
+}
+
+std::optional<codepage::Encoding> Recovery::takeCopyHeader(QByteArray &bytes)
+{
+    if (!bytes.startsWith(CopyHeaderStart))
+        return std::nullopt;
+    const qsizetype end = bytes.indexOf('\n');
+    if (end < 0 || end > 64)
+        return std::nullopt;
+    const QByteArray name = bytes.mid(CopyHeaderStart.size(), end - CopyHeaderStart.size());
+    for (codepage::Encoding e : {codepage::Encoding::Gb18030, codepage::Encoding::Utf8})
+        if (codepage::encodingName(e).toLatin1() == name) {
+            bytes.remove(0, end + 1);
+            return e;
+        }
+    return std::nullopt;
+}
+
+Recovery::Recovery(text::TextDocument *document, QObject *parent) : QObject(parent), m_document(document)
 {
     m_writer.setMaxThreadCount(1);
     m_timer.setSingleShot(true);
@@ -176,10 +203,10 @@ void Recovery::watch()
     if (m_watching)
         return;
     m_watching = true;
-    connect(m_editor, &SourceEditor::documentChanged, this, [this] {
+    connect(m_document, &text::TextDocument::changed, this, [this] {
         m_dirty = true;
         if (!m_timer.isActive())
-            m_timer.start(delayMs(m_editor->documentLength()));
+            m_timer.start(delayMs(m_document->length()));
     });
 }
 
@@ -202,10 +229,10 @@ void Recovery::settle()
     m_copy.reset();
 }
 
-void Recovery::keepDocument()
+bool Recovery::keepDocument()
 {
     m_dirty = true;
-    writeNow();
+    return writeNow();
 }
 
 void Recovery::writeLater()
@@ -215,7 +242,8 @@ void Recovery::writeLater()
     // The bytes are taken here, between keystrokes, as the editor's own pieces (shared, not
     // copied: joining 100 MB would hold the keys up for tens of milliseconds); the worker joins
     // them and writes the disk.
-    const QList<QByteArray> pieces = m_editor->documentPieces();
+    QList<QByteArray> pieces = m_document->pieces();
+    pieces.prepend(copyHeader(m_document->encoding()));
     quint64 generation;
     {
         QMutexLocker lock(&m_fileLock);
@@ -226,22 +254,22 @@ void Recovery::writeLater()
     m_writer.start([this, pieces, generation] { write(pieces.join(), generation, Durability::Cached); });
 }
 
-void Recovery::write(const QByteArray &bytes, quint64 generation, Durability durability)
+bool Recovery::write(const QByteArray &bytes, quint64 generation, Durability durability)
 {
     QString message;
     {
         QMutexLocker lock(&m_fileLock);
         if (generation != m_generation)
-            return; // settled meanwhile
+            return false; // settled meanwhile
         const FileResult written = writeCopy(bytes, durability);
         if (written) {
             m_failing = false;
-            return;
+            return true;
         }
         // The copy in place stays as it was, whole, and says that it is older than the document.
         const bool older = m_copy.valid() && ::fchmod(m_copy.get(), 0400) == 0;
         if (m_failing)
-            return;
+            return false;
         m_failing = true;
         message =
             QStringLiteral("无法在“%1”写入恢复副本：%2").arg(encoding::displayFileName(folder()), written.reason());
@@ -249,6 +277,7 @@ void Recovery::write(const QByteArray &bytes, quint64 generation, Durability dur
             message += QStringLiteral("；那里的副本比文档旧");
     }
     emit copyFailed(message);
+    return false;
 }
 
 FileResult Recovery::writeCopy(const QByteArray &bytes, Durability durability)
@@ -283,13 +312,13 @@ FileResult Recovery::writeCopy(const QByteArray &bytes, Durability durability)
     return FileResult();
 }
 
-void Recovery::writeNow()
+bool Recovery::writeNow()
 {
     m_timer.stop();
     if (!m_dirty)
-        return;
+        return true;
     m_writer.waitForDone();
-    write(m_editor->documentBytes(), m_generation, Durability::OnDisk);
+    return write(copyHeader(m_document->encoding()) + m_document->bytes(), m_generation, Durability::OnDisk);
 }
 
 void Recovery::discard()

@@ -11,6 +11,7 @@
 // no longer bring up to date (a full disk) is left as it was and marked older: its owner's write
 // permission is taken away.
 #include "document/DocumentFile.h"
+#include "encoding/CodePage.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -21,9 +22,12 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+#include <optional>
 #include <vector>
 
-class SourceEditor;
+namespace text {
+class TextDocument;
+}
 
 namespace document {
 
@@ -39,8 +43,9 @@ public:
     QDateTime written() const;
     // Its writer could not bring it up to date afterwards: the document went on without it.
     bool isOlder() const { return !(m_stat.st_mode & S_IWUSR); }
-    // Its bytes, read as 打开 reads a file.
-    FileRead read(const Progress &progress = {}) const;
+    // Its document's bytes, read as 打开 reads a file, and the encoding they were written in
+    // (none for a copy from a version that did not say it).
+    FileRead read(const Progress &progress, std::optional<codepage::Encoding> &encoding) const;
     // Removes it, when its name still holds it.
     void remove() const;
 
@@ -65,7 +70,7 @@ public:
     static constexpr qsizetype PageBytesPerSecond = qsizetype(4) << 20;
     static int delayMs(qsizetype pageBytes) { return DelayMs + int(pageBytes / PageBytesPerSecond) * 1000; }
 
-    explicit Recovery(SourceEditor *editor, QObject *parent = nullptr);
+    explicit Recovery(text::TextDocument *document, QObject *parent = nullptr);
     ~Recovery() override;
 
     static QString folder();
@@ -77,9 +82,14 @@ public:
     // The document has no change that is not in a file (new, opened, saved): the copy goes.
     void settle();
     // The document as it stands is unsaved work (a copy just restored): copied now.
-    void keepDocument();
+    // True once the copy is written (the copy it came from can go then).
+    bool keepDocument();
+
+    // A copy is its document's bytes after a first line naming their encoding.
+    static QByteArray copyHeader(codepage::Encoding encoding);
+    static std::optional<codepage::Encoding> takeCopyHeader(QByteArray &bytes);
     // Writes the copy now, on this thread, when there are changes to keep.
-    void writeNow();
+    bool writeNow();
     // A normal end: no copy is left. The copy also goes with this object, unless keepAtExit()
     // was called (the program is ending from outside and the copy is for the next start).
     void discard();
@@ -95,11 +105,11 @@ signals:
 
 private:
     void writeLater();
-    void write(const QByteArray &bytes, quint64 generation, Durability durability);
+    bool write(const QByteArray &bytes, quint64 generation, Durability durability); // true: written
     FileResult writeCopy(const QByteArray &bytes, Durability durability);
     bool copyInPlace() const;
 
-    SourceEditor *m_editor;
+    text::TextDocument *m_document;
     QTimer m_timer;
     bool m_watching = false;
     bool m_dirty = false;

@@ -28,8 +28,10 @@ const QString EditorBytesFormat = QStringLiteral("application/x-quillora-editor-
 
 const QColor SourceEditor::DefaultBackground(235, 236, 250);
 
-SourceEditor::SourceEditor(QWidget *parent)
-    : QsciScintilla(parent), m_accessibleChanges(std::make_unique<editor::AccessibleChanges>())
+SourceEditor::SourceEditor(text::TextDocument *document, QWidget *parent)
+    : QsciScintilla(parent), m_accessibleChanges(std::make_unique<editor::AccessibleChanges>()),
+      m_ownDocument(document ? nullptr : std::make_unique<text::TextDocument>()),
+      m_document(document ? document : m_ownDocument.get())
 {
     setObjectName(QStringLiteral("SourceEditor"));
     setAccessibleName(QStringLiteral("编辑"));
@@ -82,15 +84,35 @@ SourceEditor::SourceEditor(QWidget *parent)
     // by line) once the operation that made it has returned: every event handler and every
     // editing operation ends with reportChanges(). A change made any other way is reported
     // from the event loop.
-    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CONTAINER);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
-                noteChange(type, position, length);
+            [this](int position, int type, const char *, int length, int, int, int, int, int token, int) {
+                if (type & SC_MOD_CONTAINER)
+                    m_document->undoMark(token, type & SC_PERFORMED_UNDO);
+                else
+                    noteChange(type, position, length);
             });
-    connect(this, &QsciScintilla::cursorPositionChanged, this, [this] { emit caretMoved(); });
+    connect(this, &QsciScintilla::cursorPositionChanged, this, [this] {
+        emit caretMoved();
+        m_document->caretWasMoved();
+    });
+
+    // The text the document holds so far becomes the editor's.
+    const QByteArray held = m_document->editorForm();
+    m_document->setHolder(this);
+    if (!held.isEmpty())
+        loadText(held);
 }
 
-SourceEditor::~SourceEditor() = default;
+SourceEditor::~SourceEditor()
+{
+    // The document keeps its text when the editor goes first.
+    if (m_ownDocument || !m_document)
+        return;
+    const QByteArray held = m_document->editorForm();
+    m_document->setHolder(nullptr);
+    m_document->holder()->loadText(held);
+}
 
 void SourceEditor::noteChange(int modificationType, long position, long length)
 {
@@ -98,13 +120,12 @@ void SourceEditor::noteChange(int modificationType, long position, long length)
     if (!insert && !(modificationType & SC_MOD_BEFOREDELETE))
         return;
     m_changePending = true;
-    ++m_changeCount;
     if (position < m_columnMark.position)
         m_columnMark.position = -1;
     if (insert)
-        m_encoded.inserted(position, length);
+        m_document->textInserted(position, length);
     else
-        m_encoded.deleted(position, length);
+        m_document->textDeleted(position, length);
     m_accessibleChanges->before(this, insert, position, length);
     if (!m_reportQueued) {
         m_reportQueued = true;
@@ -132,6 +153,7 @@ void SourceEditor::reportChanges(bool always)
     if (changed || always) {
         fitLineNumberMargin(false);
         emit documentChanged();
+        m_document->textChanged();
     }
 }
 
@@ -367,7 +389,7 @@ SourceEditor::Insertion &SourceEditor::Insertion::addHeld(const QByteArray &edit
 
 QByteArray SourceEditor::editorBytes(const QString &text) const
 {
-    return codepage::fromText(text, encoding());
+    return m_document->editorBytes(text);
 }
 
 QByteArray SourceEditor::bytesOf(const Insertion &insertion) const
@@ -434,38 +456,22 @@ void SourceEditor::insertPieces(const QStringList &pieces)
     SendScintilla(SCI_ENDUNDOACTION);
 }
 
-encoding::EncodedBlocks::TextRange SourceEditor::textRange() const
+const char *SourceEditor::textRange(long position, long length) const
 {
-    return [this](long position, long length) {
-        return reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, position, length));
-    };
-}
-
-QByteArray SourceEditor::documentBytes() const
-{
-    return m_encoded.bytes(textRange(), long(rawLength()));
-}
-
-QList<QByteArray> SourceEditor::documentPieces() const
-{
-    return m_encoded.pieces(textRange(), long(rawLength()));
-}
-
-qsizetype SourceEditor::documentLength() const
-{
-    return m_encoded.encodedLength(textRange(), long(rawLength()));
+    return reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, position, length));
 }
 
 void SourceEditor::setDocumentBytes(const QByteArray &bytes, codepage::Encoding encoding)
 {
+    m_document->load(bytes, encoding);
+}
+
+void SourceEditor::loadText(const QByteArray &editorForm)
+{
     ++m_quiet;
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     SendScintilla(SCI_CLEARALL);
-    m_encoded.setEncoding(encoding);
-    {
-        const QByteArray utf8 = codepage::toEditor(encoding, bytes);
-        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
-    }
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(editorForm.size()), editorForm.constData());
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     startNewHistory();
     SendScintilla(SCI_GOTOPOS, 0L);
@@ -476,12 +482,24 @@ void SourceEditor::setDocumentBytes(const QByteArray &bytes, codepage::Encoding 
     ::malloc_trim(0);
 }
 
-void SourceEditor::setEncoding(codepage::Encoding encoding)
+void SourceEditor::replaceText(long start, long end, const QByteArray &editorForm)
 {
-    if (encoding == this->encoding())
-        return;
-    m_encoded.setEncoding(encoding);
-    reportChanges(true);
+    replaceRange(start, end, Insertion().addHeld(editorForm), Caret::Unchanged);
+}
+
+void SourceEditor::oneStep(const std::function<void()> &edits, int mark)
+{
+    Compound change(this);
+    SendScintilla(SCI_ADDUNDOACTION, static_cast<unsigned long>(mark), 0L);
+    edits();
+}
+
+void SourceEditor::insertAtCaret(const QList<QByteArray> &pieces)
+{
+    Compound change(this);
+    for (const QByteArray &piece : pieces)
+        replaceRange(SendScintilla(SCI_GETSELECTIONSTART), SendScintilla(SCI_GETSELECTIONEND),
+                     Insertion().addHeld(piece), Caret::AfterText);
 }
 
 void SourceEditor::startNewHistory()
@@ -546,12 +564,6 @@ int SourceEditor::lineCount() const
     // Scintilla counts the (possibly empty) line after a final line end, exactly as the
     // line-number margin shows it: "a\r\n" has 2 lines, the empty document 1.
     return static_cast<int>(SendScintilla(SCI_GETLINECOUNT));
-}
-
-QByteArray SourceEditor::editorForm() const
-{
-    const long length = long(rawLength());
-    return QByteArray(textRange()(0, length), length);
 }
 
 long SourceEditor::caretPosition() const

@@ -4,13 +4,14 @@
 // document's bytes round-trip exactly (see CodePage.h). Text enters the document through one road: editorBytes() turns
 // it into the editor's bytes and replaceRange() writes them; typing, paste, drop, InsertAtCaret, find/replace and the
 // accessibility interface all take it. Every change is announced once by documentChanged().
-#include "encoding/EncodedBlocks.h"
+#include "text/TextDocument.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArray>
 #include <QClipboard>
 #include <QColor>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -20,13 +21,19 @@ namespace editor {
 class AccessibleChanges;
 }
 
-class SourceEditor : public QsciScintilla {
+// The view of a text::TextDocument and the one road into it: the document keeps the bytes, the
+// format and the change count; the editor holds the text for it and tells it of every change.
+class SourceEditor : public QsciScintilla, public text::TextHolder {
     Q_OBJECT
 public:
     static const QColor DefaultBackground; // RGB(235, 236, 250)
 
-    explicit SourceEditor(QWidget *parent = nullptr);
+    // The editor of document, which holds its text from now on (an editor of its own when none).
+    explicit SourceEditor(text::TextDocument *document, QWidget *parent = nullptr);
+    explicit SourceEditor(QWidget *parent = nullptr) : SourceEditor(nullptr, parent) {}
     ~SourceEditor() override;
+
+    text::TextDocument &document() const { return *m_document; }
 
     // Text on its way into the document, in pieces: Unicode text, which editorBytes() turns into
     // the editor's bytes, and held bytes, bytes that an editor of this program already holds (a
@@ -73,9 +80,6 @@ public:
     private:
         SourceEditor *m_editor;
     };
-    // Counts the changes of the text: equal counts, same text.
-    quint64 changeCount() const { return m_changeCount; }
-
     // InsertAtCaret: replace the selection (or insert at the caret) with text; the caret
     // ends directly after it with nothing selected. One documentChanged() per call.
     void insertAtCaret(const QString &text);
@@ -83,30 +87,25 @@ public:
     // Several texts one after another, each its own InsertAtCaret, undone as one step.
     void insertPieces(const QStringList &pieces);
 
-    // The document's code page: GB18030 for a new document, what the file's bytes say for an
-    // opened one. Text that comes in as characters is written in it.
-    codepage::Encoding encoding() const { return m_encoded.encoding(); }
-    // From now on the same characters are the document's bytes in encoding (one change).
-    void setEncoding(codepage::Encoding encoding);
-
-    // The whole document as bytes in its code page, and its length in those bytes; kept per
-    // block, so after a change only the blocks it touched are encoded again.
-    QByteArray documentBytes() const;
-    // The same bytes in pieces, in order, shared with the editor's own copy (nothing is copied).
-    QList<QByteArray> documentPieces() const;
-    qsizetype documentLength() const;
-    // For a reader that writes the bytes out again and again: watchChanges() gives it a number,
-    // takeFirstChange() the offset in the bytes from which they may differ from what they were
-    // at its previous call (0 the first time; EncodedBlocks::NoChange when nothing changed).
-    int watchChanges() { return m_encoded.watch(); }
-    qsizetype takeFirstChange(int watcher) { return m_encoded.takeFirstChange(watcher); }
-    // Replaces the whole text with bytes in encoding (one change) and starts a new history, as
-    // startNewHistory() does; neither text is copied into the history, so a big page costs no
-    // more than its text.
+    // The document's encoding, bytes and their length (its own, see text::TextDocument).
+    codepage::Encoding encoding() const { return m_document->encoding(); }
+    QByteArray documentBytes() const { return m_document->bytes(); }
+    qsizetype documentLength() const { return m_document->length(); }
+    quint64 changeCount() const { return m_document->changeCount(); }
+    // Replaces the whole text with bytes read in encoding (one change) and starts a new history.
     void setDocumentBytes(const QByteArray &bytes, codepage::Encoding encoding = codepage::Encoding::Gb18030);
     // Forgets the undo history: what the document was before cannot be brought back, and its
     // memory is freed. The text counts as unmodified.
-    void startNewHistory();
+    void startNewHistory() override;
+
+    // What the document asks of the holder of its text.
+    long textLength() const override { return long(rawLength()); }
+    const char *textRange(long position, long length) const override;
+    void loadText(const QByteArray &editorForm) override;
+    void replaceText(long start, long end, const QByteArray &editorForm) override;
+    void insertAtCaret(const QList<QByteArray> &pieces) override;
+    void oneStep(const std::function<void()> &edits, int mark) override;
+    bool hasEdits() const override { return isModified(); }
 
     // The local files a drag carries (a file manager's drag); empty for text.
     static QStringList localFiles(const QMimeData *mime);
@@ -117,16 +116,16 @@ public:
     // Select-range with start 0 and end -1: the whole text.
     void selectRange(int start, int end);
 
-    int lineCount() const;   // lines as the margin numbers them (an empty last line counts)
-    int caretLine() const;   // 1-based
-    int caretColumn() const; // 1-based, in characters
+    int lineCount() const override;   // lines as the margin numbers them (an empty last line counts)
+    int caretLine() const override;   // 1-based
+    int caretColumn() const override; // 1-based, in characters
 
     // Positions in the editor's own form of the text (UTF-8, stray bytes as characters of their
     // own): tags, quotes and other ASCII characters are where they are in the document's bytes.
-    QByteArray editorForm() const;
-    long caretPosition() const;
+    QByteArray editorForm() const { return m_document->editorForm(); }
+    long caretPosition() const override;
     // Puts the caret at position with nothing selected and scrolls it into sight.
-    void showPosition(long position);
+    void showPosition(long position) override;
 
     // The editor's background (all styles) and text font.
     void setBackgroundColor(const QColor &color);
@@ -175,7 +174,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
 
 private:
-    encoding::EncodedBlocks::TextRange textRange() const;
     qsizetype rawLength() const;
     QByteArray bytesOf(const Insertion &insertion) const;
     Insertion insertionFrom(const QMimeData *source) const;
@@ -195,7 +193,6 @@ private:
     int m_quiet = 0;              // >0 while a compound change is under way; it reports itself once
     bool m_changePending = false; // the text has changed since the last report
     bool m_reportQueued = false;
-    quint64 m_changeCount = 0;
     int m_marginDigits = 0;
     // The last caret column worked out: the characters from its line's start to position. The
     // next one counts from here when it is on the same line (on a line of megabytes, counting
@@ -206,5 +203,6 @@ private:
     };
     mutable ColumnMark m_columnMark;
     std::unique_ptr<editor::AccessibleChanges> m_accessibleChanges;
-    mutable encoding::EncodedBlocks m_encoded;
+    std::unique_ptr<text::TextDocument> m_ownDocument; // when made without one
+    QPointer<text::TextDocument> m_document;
 };

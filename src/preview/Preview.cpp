@@ -1,6 +1,6 @@
 #include "preview/Preview.h"
 
-#include "editor/SourceEditor.h"
+#include "text/TextDocument.h"
 #include "encoding/CodePage.h"
 #include "encoding/FileNames.h"
 #include "preview/PreviewNotices.h"
@@ -16,8 +16,8 @@
 
 namespace preview {
 
-Preview::Preview(SourceEditor *editor, QObject *parent)
-    : QObject(parent), m_editor(editor), m_changes(editor->watchChanges()), m_outline(new PreviewOutline(editor, this))
+Preview::Preview(text::TextDocument *document, QObject *parent)
+    : QObject(parent), m_document(document), m_changes(document->watchChanges()), m_outline(new PreviewOutline(document, this))
 {
     // Before any part of the web engine exists: its start-up switches are part of the sandbox.
     GuestProfile::prepareEngine();
@@ -99,8 +99,8 @@ void Preview::loadWhenFree()
 bool Preview::write()
 {
     // Only what changed since the last write goes to the disk (when the file still holds it).
-    const qsizetype from = m_editor->takeFirstChange(m_changes);
-    const platform::FileResult written = m_file.write(encoding::currentDirectory(), m_editor->documentPieces(), from);
+    const qsizetype from = m_document->takeFirstChange(m_changes);
+    const platform::FileResult written = m_file.write(encoding::currentDirectory(), m_document->pieces(), from);
     if (!written) {
         // Said once, in the strip, until a write succeeds again (the page shown is older).
         const QString text = written.isCancelled()
@@ -113,7 +113,7 @@ bool Preview::write()
     }
     m_writeFailure.clear();
     m_written = true;
-    m_watchdog.setPageSize(m_editor->documentLength());
+    m_watchdog.setPageSize(m_document->length());
     return true;
 }
 
@@ -144,7 +144,7 @@ void Preview::load()
 {
     // A new navigation replaces one still in flight. The same address again is a reload to the
     // engine: the file is read anew (file addresses are not cached) and the page keeps its place.
-    m_guest->filter()->setPage(previewPath(), m_folder, codepage::encodingName(m_editor->encoding()).toLatin1());
+    m_guest->filter()->setPage(previewPath(), m_folder, codepage::encodingName(m_document->encoding()).toLatin1());
     m_loading = true;
     m_loadPending = false;
     m_loadSoon.stop();

@@ -23,7 +23,9 @@
 #include <QTimer>
 
 class QWebEngineView;
-class SourceEditor;
+namespace text {
+class TextDocument;
+}
 
 namespace preview {
 
@@ -32,7 +34,7 @@ class NoticeStrip;
 class Preview : public QObject {
     Q_OBJECT
 public:
-    explicit Preview(SourceEditor *editor, QObject *parent = nullptr);
+    explicit Preview(text::TextDocument *document, QObject *parent = nullptr);
     ~Preview() override;
 
     // The view may come later than the first refresh. It gets the guest page at once (give it
@@ -78,7 +80,7 @@ private:
     void notice(GuestNotice kind, const QString &detail);
     void loadFinished(bool ok);
 
-    SourceEditor *m_editor;
+    text::TextDocument *m_document;
     int m_changes; // this reader's watch on the document's bytes
     PreviewFile m_file;
     PreviewWatchdog m_watchdog;

@@ -1,6 +1,6 @@
 #include "preview/PreviewOutline.h"
 
-#include "editor/SourceEditor.h"
+#include "text/TextDocument.h"
 
 #include <QChildEvent>
 #include <QCoreApplication>
@@ -92,9 +92,9 @@ protected:
 
 } // namespace
 
-PreviewOutline::PreviewOutline(SourceEditor *editor, QObject *parent) : QObject(parent), m_editor(editor)
+PreviewOutline::PreviewOutline(text::TextDocument *document, QObject *parent) : QObject(parent), m_document(document)
 {
-    connect(m_editor, &SourceEditor::caretMoved, this, [this] { follow(true); });
+    connect(m_document, &text::TextDocument::caretMoved, this, [this] { follow(true); });
 }
 
 void PreviewOutline::setView(QWebEngineView *view)
@@ -143,7 +143,7 @@ void PreviewOutline::setActive(bool active)
 
 bool PreviewOutline::isCurrent() const
 {
-    return m_mappedAt == m_editor->changeCount();
+    return m_mappedAt == m_document->changeCount();
 }
 
 QRect PreviewOutline::frameGeometry() const
@@ -156,19 +156,19 @@ void PreviewOutline::pageLoaded()
     if (!m_page)
         return;
     const int generation = ++m_generation;
-    const quint64 changes = m_editor->changeCount();
+    const quint64 changes = m_document->changeCount();
     m_asking = false;
     QPointer<PreviewOutline> self(this);
     auto current = [self, generation, changes] {
         // Not an older page, nor text that has changed since (the next load maps that).
-        return self && self->m_generation == generation && self->m_editor->changeCount() == changes;
+        return self && self->m_generation == generation && self->m_document->changeCount() == changes;
     };
     m_page->runJavaScript(QString::fromLatin1(ListElements), World, [self, current, changes](const QVariant &v) {
         if (!current())
             return;
         // The walk over a big page takes tens of milliseconds: not on the thread that types.
         QThreadPool::globalInstance()->start(
-            [self, current, changes, text = self->m_editor->editorForm(), listed = v.toString().toUtf8()] {
+            [self, current, changes, text = self->m_document->editorForm(), listed = v.toString().toUtf8()] {
                 auto map = std::make_shared<PageMap>(text, listed.split(' '));
                 QMetaObject::invokeMethod(
                     qApp,
@@ -190,7 +190,7 @@ void PreviewOutline::follow(bool intoView)
 {
     if (!m_active || !m_page || !isCurrent())
         return;
-    const int rendered = m_map.renderedAt(m_editor->caretPosition());
+    const int rendered = m_map.renderedAt(m_document->caretPosition());
     if (rendered != m_outlined || (m_frame && !m_frame->isVisible() && rendered >= 0))
         outline(rendered, intoView);
 }

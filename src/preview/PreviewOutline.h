@@ -17,14 +17,16 @@
 class QWebEngineView;
 class QWebEnginePage;
 class QWidget;
-class SourceEditor;
+namespace text {
+class TextDocument;
+}
 
 namespace preview {
 
 class PreviewOutline : public QObject {
     Q_OBJECT
 public:
-    PreviewOutline(SourceEditor *editor, QObject *parent);
+    PreviewOutline(text::TextDocument *document, QObject *parent);
 
     void setView(QWebEngineView *view);
     // A new page: nothing of the old one's is kept.
@@ -59,7 +61,7 @@ private:
     void clickAt(QPointF viewPosition);
     void watchInput(QObject *child);
 
-    SourceEditor *m_editor;
+    text::TextDocument *m_document;
     QPointer<QWebEngineView> m_view;
     QPointer<QWebEnginePage> m_page;
     QPointer<QWidget> m_frame;

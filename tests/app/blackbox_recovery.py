@@ -13,6 +13,14 @@ from xsession import Session, read, wait_for
 program = sys.argv[1]
 
 
+
+def read_copy(path):
+    """A recovery copy's document bytes: what follows its first line, which names their encoding."""
+    data = read(path)
+    if data is not None and data.startswith(b'QUILLORA-COPY '):
+        data = data[data.index(b'\n') + 1:]
+    return data
+
 def start(x, work, state, args=()):
     proc = subprocess.Popen([program, *args], cwd=work, env=x.env(XDG_STATE_HOME=state))
     wait_for(lambda: x.windows('Quillora'), 60, 'the Quillora window')
@@ -53,7 +61,7 @@ def check_left(work, state, expected, what):
     if os.path.exists(os.path.join(work, 'browse.htm')):
         sys.exit("browse.htm left behind after " + what)
     left = copies(state)
-    if len(left) != 1 or read(left[0]) != expected:
+    if len(left) != 1 or read_copy(left[0]) != expected:
         sys.exit("after %s: recovery copies %s, want one with %r" % (what, left, expected))
 
 
@@ -104,15 +112,15 @@ try:
     proc.send_signal(signal.SIGTERM)
     ended(proc, 'two SIGTERMs')
     left = copies(state)
-    if len(left) != 1 or read(left[0]) != expected:
+    if len(left) != 1 or read_copy(left[0]) != expected:
         sys.exit("after two SIGTERMs: copies %s, want one of %d bytes" % (left, len(expected)))
     if hidden(state) or os.path.exists(preview):
         sys.exit("after two SIGTERMs: left behind %s" % (hidden(state) + [preview] * os.path.exists(preview)))
 
     # A signal during the restore question: the copy stays for the next start.
-    before = read(left[0])
+    before = read_copy(left[0])
     box_then_signal(x, work, state, '恢复')
-    if [read(c) for c in copies(state)] != [before] or hidden(state):
+    if [read_copy(c) for c in copies(state)] != [before] or hidden(state):
         sys.exit("the copy did not stay after SIGTERM during the restore question")
     # A signal during "无法打开文件…" (no copy yet of this run's: nothing to keep).
     work2, state2 = tempfile.mkdtemp(), tempfile.mkdtemp()
@@ -156,7 +164,7 @@ try:
         if restore:
             wait_for(lambda: read(preview) == expected, 30, 'the restored document in browse.htm')
             # Still unsaved: this run holds its own copy; the old one is gone.
-            wait_for(lambda: [read(c) for c in copies(state)] == [expected] and not os.path.exists(old), 30,
+            wait_for(lambda: [read_copy(c) for c in copies(state)] == [expected] and not os.path.exists(old), 30,
                      "this run's copy of the restored document")
         else:
             wait_for(lambda: not copies(state), 30, 'the declined copy deleted')

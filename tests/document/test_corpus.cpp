@@ -239,8 +239,8 @@ private slots:
         const QByteArray bytes = readAll(QDir(m_dir).filePath(file));
 
         ScriptedPlatform platform;
-        document::Document document{nullptr, &platform, nullptr};
-        SourceEditor &editor = *document.editor();
+        document::Document document{&platform, nullptr};
+        SourceEditor editor{&document.text()};
         QVERIFY(document.openFile(QDir(m_dir).filePath(file)));
         QCOMPARE(codepage::encodingName(editor.encoding()), codepage::encodingName(encoding));
         VERIFY_NO_STRAY_BYTES(editor.text());

@@ -26,15 +26,15 @@ class TestDocument : public QObject {
         QLabel length, lineCount, caretLine, caretColumn, encoding;
         app::StatusPanels panels{&lineCount, &caretLine, &caretColumn, &length, &encoding};
         ScriptedPlatform platform;
-        document::Document document{nullptr, &platform, nullptr};
-        SourceEditor &editor = *document.editor();
-        preview::Preview preview{&editor};
+        document::Document document{&platform, nullptr};
+        SourceEditor editor{&document.text()};
+        preview::Preview preview{&document.text()};
         Fixture()
         {
             // As the window follows the document.
-            QObject::connect(&document, &document::Document::changed, [this] { panels.showDocument(editor); });
+            QObject::connect(&document, &document::Document::changed, [this] { panels.showDocument(document.text()); });
             QObject::connect(&document, &document::Document::changed, &preview, &preview::Preview::RefreshPreview);
-            QObject::connect(&editor, &SourceEditor::caretMoved, [this] { panels.showCaret(editor); });
+            QObject::connect(&editor, &SourceEditor::caretMoved, [this] { panels.showCaret(document.text()); });
         }
         QByteArray previewFile() const
         {

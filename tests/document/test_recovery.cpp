@@ -38,6 +38,20 @@ QString copyPath(const QString &name)
     return Recovery::folder() + QLatin1Char('/') + name;
 }
 
+// A copy's document bytes: what follows its line naming their encoding.
+QByteArray copyBytes(const QString &path)
+{
+    QByteArray bytes = readFile(path);
+    Recovery::takeCopyHeader(bytes);
+    return bytes;
+}
+
+QByteArray readCopy(const document::LeftCopy &copy)
+{
+    std::optional<codepage::Encoding> encoding;
+    return copy.read({}, encoding).bytes;
+}
+
 QStringList offeredPaths(const document::LeftBehind &left)
 {
     QStringList paths;
@@ -88,14 +102,14 @@ private slots:
     void copyFollowsTheDocument()
     {
         SourceEditor e;
-        Recovery recovery(&e);
+        Recovery recovery(&e.document());
         e.setDocumentBytes("as opened"); // before watching: nothing to keep
         recovery.watch();
         QVERIFY(!QFile::exists(recovery.filePath()));
         e.setDocumentBytes(QByteArray("typed \x80\x00", 8));
-        QTRY_COMPARE_WITH_TIMEOUT(readFile(recovery.filePath()), QByteArray("typed \x80\x00", 8), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(copyBytes(recovery.filePath()), QByteArray("typed \x80\x00", 8), 10000);
         e.insertAtCaret(QStringLiteral("中"));
-        QTRY_COMPARE_WITH_TIMEOUT(readFile(recovery.filePath()), QByteArray("\xD6\xD0typed \x80\x00", 10), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(copyBytes(recovery.filePath()), QByteArray("\xD6\xD0typed \x80\x00", 10), 10000);
 
         // Held by its writer: no other start can lock it, none offers it.
         const int fd = ::open(enc(recovery.filePath()).constData(), O_RDONLY);
@@ -111,7 +125,7 @@ private slots:
 
         e.insertAtCaret(QStringLiteral("x"));
         recovery.writeNow(); // a signal: at once, no waiting for the timer
-        QCOMPARE(readFile(recovery.filePath()), e.documentBytes());
+        QCOMPARE(copyBytes(recovery.filePath()), e.documentBytes());
         QCOMPARE(stateFiles(), QStringList{QFileInfo(recovery.filePath()).fileName()}); // nothing hidden left
         recovery.discard();
         QVERIFY(!QFile::exists(recovery.filePath()));
@@ -125,7 +139,7 @@ private slots:
         QString path;
         for (bool keep : {false, true}) {
             {
-                Recovery recovery(&e);
+                Recovery recovery(&e.document());
                 recovery.watch();
                 e.insertAtCaret(QStringLiteral("unsaved"));
                 recovery.writeNow();
@@ -138,7 +152,7 @@ private slots:
         }
         const document::LeftBehind left = Recovery::leftBehind();
         QCOMPARE(offeredPaths(left), QStringList{path});
-        QCOMPARE(left.copies.front().read().bytes, e.documentBytes());
+        QCOMPARE(readCopy(left.copies.front()), e.documentBytes());
         QVERIFY(!left.copies.front().isOlder());
     }
 
@@ -207,7 +221,7 @@ private slots:
                          qPrintable(left.notOffered.first()));
             }
             if (offered) {
-                QCOMPARE(left.copies.front().read().bytes, QByteArray("left \x80"));
+                QCOMPARE(readCopy(left.copies.front()), QByteArray("left \x80"));
                 // Held while offered: a second start meanwhile does not offer it too.
                 QVERIFY(Recovery::leftBehind().copies.empty());
             }
@@ -231,12 +245,12 @@ private slots:
         const QString theirs = copyPath(QStringLiteral("recovery-%1.htm").arg(QCoreApplication::applicationPid()));
         writeFile(theirs, "an earlier run's work");
         SourceEditor e;
-        Recovery recovery(&e);
+        Recovery recovery(&e.document());
         recovery.watch();
         e.insertAtCaret(QStringLiteral("this run's"));
         recovery.writeNow();
         QVERIFY(recovery.filePath() != theirs);
-        QCOMPARE(readFile(recovery.filePath()), QByteArray("this run's"));
+        QCOMPARE(copyBytes(recovery.filePath()), QByteArray("this run's"));
         QCOMPARE(readFile(theirs), QByteArray("an earlier run's work"));
         QCOMPARE(offeredPaths(Recovery::leftBehind()), QStringList{theirs});
         recovery.discard();
@@ -274,7 +288,7 @@ private slots:
         SourceEditor e;
         QString copy;
         {
-            Recovery recovery(&e);
+            Recovery recovery(&e.document());
             QSignalSpy told(&recovery, &Recovery::copyFailed);
             recovery.watch();
             e.insertAtCaret(QStringLiteral("small"));
@@ -291,7 +305,7 @@ private slots:
             QCOMPARE(message.contains(QStringLiteral("比文档旧")), full);
             copy = recovery.filePath();
             if (full) {
-                QCOMPARE(readFile(copy), QByteArray("small"));
+                QCOMPARE(copyBytes(copy), QByteArray("small"));
                 QCOMPARE(stateFiles(), QStringList{QFileInfo(copy).fileName()}); // no half-written file
             }
             recovery.keepAtExit(); // ended from outside: what there is stays
@@ -300,7 +314,7 @@ private slots:
         if (kind == QLatin1String("full")) {
             QCOMPARE(offeredPaths(left), QStringList{copy});
             QVERIFY(left.copies.front().isOlder());
-            QCOMPARE(left.copies.front().read().bytes, QByteArray("small"));
+            QCOMPARE(readCopy(left.copies.front()), QByteArray("small"));
         } else {
             QVERIFY(left.copies.empty());
         }
@@ -366,7 +380,7 @@ private slots:
             QCOMPARE(w.fileDialog().fileName, QString());  // no file to save to
             const QStringList own = stateFiles().filter(QString::number(QCoreApplication::applicationPid()));
             QCOMPARE(own.size(), 1);
-            QCOMPARE(readFile(copyPath(own.first())), bytes);
+            QCOMPARE(copyBytes(copyPath(own.first())), bytes);
         } else {
             QVERIFY(w.sourceEditor()->documentBytes().startsWith("<html>"));
         }
