@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QProgressDialog>
 
+#include <algorithm>
+
 namespace document {
 
 Document::Document(Platform *platform, QWidget *window, QObject *parent)
@@ -183,7 +185,8 @@ void Document::convertTo(codepage::Encoding encoding)
     if (strays.count > 0) {
         const text::TextDocument::Place first = m_text.placeOf(strays.first);
         const QString question =
-            QStringLiteral("文档中有 %1 个不能转换的字节（第一个在第 %2 行第 %3 列），它们将原样保留。是否仍然转换为 %4？")
+            QStringLiteral(
+                "文档中有 %1 个不能转换的字节（第一个在第 %2 行第 %3 列），它们将原样保留。是否仍然转换为 %4？")
                 .arg(strays.count)
                 .arg(first.line)
                 .arg(first.column)
@@ -212,15 +215,33 @@ void Document::convertTo(codepage::Encoding encoding)
     emit this->said(said);
 }
 
-bool Document::confirmUnfaithful(qsizetype at)
+bool Document::confirmUnfaithful(const QByteArray &bytes)
 {
+    // Read back in its own encoding, or in the one an open would see in the bytes.
+    const QByteArray form = m_text.editorForm();
+    qsizetype at = codepage::firstUnfaithful(m_text.encoding(), form.constData(), form.size());
+    QString question;
+    if (at < 0) {
+        const codepage::Encoding seen = codepage::detectFormat(bytes).encoding;
+        if (seen == m_text.encoding())
+            return true;
+        const QByteArray back = codepage::toEditor(seen, bytes);
+        at = std::mismatch(form.begin(), form.end(), back.begin(), back.end()).first - form.begin();
+        if (at == form.size() && back.size() == form.size())
+            return true; // the same text either way (ASCII)
+        question =
+            QStringLiteral("文件重新打开时会按 %1 读取，从第 %2 行第 %3 列起与编辑器中显示的不同。是否仍然保存？")
+                .arg(codepage::encodingName(seen));
+    } else {
+        question = QStringLiteral(
+            "第 %2 行第 %3 列的字节保存后会与相邻的字节连成别的字符，文件重新打开时与编辑器中显示的不同。"
+            "是否仍然保存？");
+    }
     const text::TextDocument::Place place = m_text.placeOf(long(at));
-    return m_platform->askYesNoCancel(
-               m_window, QStringLiteral("保存"),
-               QStringLiteral("第 %1 行第 %2 列的字节保存后会与相邻的字节连成别的字符，文件重新打开时与编辑器中显示的不同。"
-                              "是否仍然保存？")
-                   .arg(place.line)
-                   .arg(place.column)) == Platform::Answer::Yes;
+    return m_platform->askYesNoCancel(m_window, QStringLiteral("保存"),
+                                      question.replace(QStringLiteral("%2"), QString::number(place.line))
+                                          .replace(QStringLiteral("%3"), QString::number(place.column))) ==
+           Platform::Answer::Yes;
 }
 
 bool Document::SaveDocument()
@@ -244,11 +265,9 @@ bool Document::SaveDocument()
     }
     // Bytes that would read back as other characters than the editor shows are written only
     // when the user says so, knowing where.
-    const QByteArray form = m_text.editorForm();
-    if (const qsizetype at = codepage::firstUnfaithful(m_text.encoding(), form.constData(), form.size());
-        at >= 0 && !confirmUnfaithful(at))
-        return false;
     const QByteArray bytes = m_text.bytes();
+    if (!confirmUnfaithful(bytes))
+        return false;
     const FileResult written = writeDocumentFile(path, bytes);
     if (!written) {
         m_platform->showError(

@@ -101,9 +101,10 @@ signals:
     void said(const QString &text);
 
 private:
-    // Where the text first reads back as something else than the editor shows: a question, true
-    // to write it all the same.
-    bool confirmUnfaithful(qsizetype at);
+    // Whether bytes, the document's, read back as the text the editor shows (in the document's
+    // encoding, and in the one an open would see); where they do not, a question naming the
+    // place: true to write them all the same.
+    bool confirmUnfaithful(const QByteArray &bytes);
 
     text::TextDocument m_text;
     Platform *m_platform;

@@ -1,7 +1,7 @@
 #include "document/Recovery.h"
 
-#include "text/TextDocument.h"
 #include "encoding/FileNames.h"
+#include "text/TextDocument.h"
 
 #include <QCoreApplication>
 

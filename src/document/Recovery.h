@@ -21,8 +21,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <sys/stat.h>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace text {

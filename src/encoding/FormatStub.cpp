@@ -56,7 +56,10 @@ QByteArray declarationName(Encoding encoding, const QByteArray &replaced)
     QByteArray n = encoding == Encoding::Utf8 ? "utf-8" : "gb18030";
     return upper ? n.toUpper() : n;
 }
-StrayCount countStrayBytes(Encoding, const char *, qsizetype) { return {}; }
+StrayCount countStrayBytes(Encoding, const char *, qsizetype)
+{
+    return {};
+}
 qsizetype firstUnfaithful(Encoding encoding, const char *t, qsizetype n)
 {
     const QByteArray back = toEditor(encoding, fromEditor(encoding, t, n));

@@ -1,9 +1,9 @@
 #include "preview/Preview.h"
 
-#include "text/TextDocument.h"
 #include "encoding/CodePage.h"
 #include "encoding/FileNames.h"
 #include "preview/PreviewNotices.h"
+#include "text/TextDocument.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +17,8 @@
 namespace preview {
 
 Preview::Preview(text::TextDocument *document, QObject *parent)
-    : QObject(parent), m_document(document), m_changes(document->watchChanges()), m_outline(new PreviewOutline(document, this))
+    : QObject(parent), m_document(document), m_changes(document->watchChanges()),
+      m_outline(new PreviewOutline(document, this))
 {
     // Before any part of the web engine exists: its start-up switches are part of the sandbox.
     GuestProfile::prepareEngine();

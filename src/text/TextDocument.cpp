@@ -100,7 +100,8 @@ TextDocument::Strays TextDocument::strayBytes() const
     // A stray byte is held as U+10FE80 + (byte - 0x80): F4 8F BA xx or F4 8F BB xx.
     const QByteArray text = editorForm();
     Strays strays;
-    for (qsizetype at = text.indexOf("\xF4\x8F"); at >= 0 && at + 3 < text.size(); at = text.indexOf("\xF4\x8F", at + 1)) {
+    for (qsizetype at = text.indexOf("\xF4\x8F"); at >= 0 && at + 3 < text.size();
+         at = text.indexOf("\xF4\x8F", at + 1)) {
         const uchar third = uchar(text[at + 2]);
         if (third == 0xBA || third == 0xBB) {
             if (strays.count++ == 0)

@@ -338,6 +338,7 @@ private slots:
         QTest::newRow("an older copy says so") << "older" << yes << true << false;
         QTest::newRow("a big copy behind a progress box") << "big" << yes << true << false;
         QTest::newRow("a FIFO is named, not offered") << "fifo" << yes << false << true;
+        QTest::newRow("a UTF-8 copy comes back as UTF-8") << "utf8" << yes << true << false;
     }
     void offeredAtStartUp()
     {
@@ -349,10 +350,15 @@ private slots:
         QByteArray bytes = "<p>left \xd6\xd0\x80</p>";
         if (kind == QLatin1String("big"))
             bytes = QByteArray(document::Document::ProgressThreshold + 1, 'a') + bytes;
+        // A copy names its document's encoding: ASCII alone would be taken for GB18030.
+        const bool utf8 = kind == QLatin1String("utf8");
+        if (utf8)
+            bytes = "<p>ascii</p>";
         if (kind == QLatin1String("fifo"))
             QCOMPARE(::mkfifo(enc(left).constData(), 0600), 0);
         else
-            writeFile(left, bytes);
+            writeFile(left, (utf8 ? Recovery::copyHeader(codepage::Encoding::Utf8) : QByteArray()) + bytes);
+        const qint64 leftSize = QFileInfo(left).size();
         if (kind == QLatin1String("older"))
             QCOMPARE(::chmod(enc(left).constData(), 0400), 0);
 
@@ -370,12 +376,13 @@ private slots:
         const QStringList asked = platform.calls.filter(QStringLiteral("ask:恢复:"));
         QCOMPARE(asked.size(), kind == QLatin1String("fifo") ? 0 : 1);
         if (!asked.isEmpty()) {
-            QVERIFY2(asked.first().contains(QStringLiteral("%1 字节").arg(bytes.size())), qPrintable(asked.first()));
+            QVERIFY2(asked.first().contains(QStringLiteral("%1 字节").arg(leftSize)), qPrintable(asked.first()));
             QCOMPARE(asked.first().contains(QStringLiteral("旧")), kind == QLatin1String("older"));
         }
         QCOMPARE(progressSeen, kind == QLatin1String("big"));
         if (restored) {
             QCOMPARE(w.sourceEditor()->documentBytes(), bytes);
+            QCOMPARE(w.sourceEditor()->encoding(), utf8 ? codepage::Encoding::Utf8 : codepage::Encoding::Gb18030);
             QVERIFY(!w.sourceEditor()->isUndoAvailable()); // a new history, as after 打开
             QCOMPARE(w.fileDialog().fileName, QString());  // no file to save to
             const QStringList own = stateFiles().filter(QString::number(QCoreApplication::applicationPid()));

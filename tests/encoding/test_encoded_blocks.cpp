@@ -118,8 +118,8 @@ private slots:
         QRandomGenerator rng(15);
         SourceEditor e;
         e.setDocumentBytes(randomPage(rng, 60000));
-        const int watcher = e.watchChanges();
-        QCOMPARE(e.takeFirstChange(watcher), qsizetype(0)); // the first time: everything
+        const int watcher = e.document().watchChanges();
+        QCOMPARE(e.document().takeFirstChange(watcher), qsizetype(0)); // the first time: everything
         QByteArray before = e.documentBytes();
         for (int step = 0; step < 200; ++step) {
             const long length = e.SendScintilla(QsciScintilla::SCI_GETLENGTH);
@@ -131,7 +131,7 @@ private slots:
             }
             if (rng.bounded(3) == 0)
                 e.documentBytes(); // another reader in between changes nothing for this one
-            const qsizetype claimed = e.takeFirstChange(watcher);
+            const qsizetype claimed = e.document().takeFirstChange(watcher);
             const QByteArray after = e.documentBytes();
             qsizetype real = 0;
             while (real < before.size() && real < after.size() && before[real] == after[real])
