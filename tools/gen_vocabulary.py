@@ -195,24 +195,28 @@ def features(node):
     return [(k, v) for k, v in node.items() if k != "__compat"]
 
 
+def merge(into, tree):
+    for key, value in tree.items():
+        if isinstance(value, dict) and isinstance(into.get(key), dict):
+            merge(into[key], value)
+        else:
+            into[key] = value
+
+
 def load_bcd(directory):
-    """The html and css trees, from data.json or from the per-file layout."""
+    """The html and css trees, from data.json or from the one-file-per-feature layout."""
     single = os.path.join(directory, "data.json")
     if os.path.exists(single):
         data = load_json(single)
         return data["html"], data["css"], data.get("__meta", {}).get("version")
-    tree = {"elements": {}, "global_attributes": {}}
-    for name in sorted(os.listdir(os.path.join(directory, "html", "elements"))):
-        if name.endswith(".json"):
-            tree["elements"].update(load_json(os.path.join(directory, "html", "elements", name))["html"]["elements"])
-    tree["global_attributes"] = load_json(os.path.join(directory, "html", "global_attributes.json"))["html"][
-        "global_attributes"]
-    css = {"properties": {}}
-    properties = os.path.join(directory, "css", "properties")
-    for name in sorted(os.listdir(properties)):
-        if name.endswith(".json"):
-            css["properties"].update(load_json(os.path.join(properties, name))["css"]["properties"])
-    return tree, css, None
+    data = {}
+    for top in ("html", "css"):
+        for folder, subfolders, files in os.walk(os.path.join(directory, top), followlinks=True):
+            subfolders.sort()
+            for name in sorted(files):
+                if name.endswith(".json"):
+                    merge(data, load_json(os.path.join(folder, name)))
+    return data["html"], data["css"], None
 
 
 def attributes_of(element, node, attributes, values):
