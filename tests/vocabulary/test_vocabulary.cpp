@@ -242,7 +242,9 @@ void TestVocabulary::characterReferencesAreTheToolbars()
     QCOMPARE(trade->note, QStringLiteral("™"));
 
     // The same references as the 特殊字符 page of the snippets, which the tables were made from.
-    QFile snippets(qEnvironmentVariable("QUILLORA_SOURCE_DIR") + "/src/snippets/Snippets.h");
+    const QString sources = qEnvironmentVariable("QUILLORA_SOURCE_DIR");
+    QVERIFY2(!sources.isEmpty(), "QUILLORA_SOURCE_DIR names the source tree (ctest sets it)");
+    QFile snippets(sources + "/src/snippets/Snippets.h");
     QVERIFY2(snippets.open(QIODevice::ReadOnly), qPrintable(snippets.fileName()));
     const QString text = QString::fromUtf8(snippets.readAll());
     const qsizetype start = text.indexOf(u"// Toolbar page 特殊字符");
