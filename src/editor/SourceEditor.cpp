@@ -152,8 +152,9 @@ void SourceEditor::reportChanges(bool always)
     m_accessibleChanges->report(this);
     if (changed || always) {
         fitLineNumberMargin(false);
-        emit documentChanged();
+        // The document's own listeners (status panels, preview) first.
         m_document->textChanged();
+        emit documentChanged();
     }
 }
 
@@ -496,10 +497,12 @@ void SourceEditor::oneStep(const std::function<void()> &edits, int mark)
 
 void SourceEditor::insertAtCaret(const QList<QByteArray> &pieces)
 {
-    Compound change(this);
+    // One undo step, and still one change (and its report) per piece.
+    SendScintilla(SCI_BEGINUNDOACTION);
     for (const QByteArray &piece : pieces)
         replaceRange(SendScintilla(SCI_GETSELECTIONSTART), SendScintilla(SCI_GETSELECTIONEND),
                      Insertion().addHeld(piece), Caret::AfterText);
+    SendScintilla(SCI_ENDUNDOACTION);
 }
 
 void SourceEditor::startNewHistory()

@@ -119,7 +119,7 @@ private slots:
         Fixture f;
         QVERIFY(f.document.openFile(scratchFile(QByteArray("\xef\xbb\xbf<p>\xe4\xb8\xad\x80</p>"))));
         QCOMPARE(f.editor.encoding(), codepage::Encoding::Utf8);
-        QCOMPARE(f.encoding.text(), QStringLiteral("UTF-8"));
+        QCOMPARE(f.encoding.text(), QStringLiteral("UTF-8 BOM"));
         f.editor.SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
         f.document.InsertAtCaret(QStringLiteral("文")); // snippets, dialogs, lists
         f.document.insertAtCaretBytes("\xd7\xd6\r\n");  // an effect file: GB18030 bytes, its characters
