@@ -197,7 +197,7 @@ private slots:
         const QByteArray left = readAll(p);
         const QStringList files = entries(small);
         ::umount(enc(small).constData());
-        QCOMPARE(error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        QCOMPARE(error, QStringLiteral("磁盘空间不足（ENOSPC）"));
         QCOMPARE(left, QByteArray("old page"));
         QCOMPARE(files, linked ? QStringList({QStringLiteral("page.htm"), QStringLiteral("twin.htm")})
                                : QStringList{QStringLiteral("page.htm")});
@@ -217,7 +217,7 @@ private slots:
         QVERIFY(read.bytes.isEmpty());
 
         read = readDocumentFile(path("missing.htm"));
-        QCOMPARE(read.result.reason(), QString::fromLocal8Bit(std::strerror(ENOENT)));
+        QCOMPARE(read.result.reason(), QStringLiteral("文件或文件夹不存在（ENOENT）"));
 
         // Read in pieces, with progress; a cancel gives nothing.
         const QString page = path("page.htm");
