@@ -279,7 +279,6 @@ bool FindReplaceDialog::run(SearchKind kind)
     }
     if (!m_search.start(kind, options(), m_replace->text(), range()))
         return false;
-
     for (QPushButton *b : m_actions)
         b->setEnabled(false);
     m_slow->start();

@@ -195,7 +195,11 @@ bool TextSearch::start(SearchKind kind, const SearchOptions &options, const QStr
             job->failure = QStringLiteral("内存不足，无法完成查找，文档未改动");
         } catch (const std::exception &e) {
             job->chunks = {};
-            job->failure = QStringLiteral("无法完成查找，文档未改动：%1").arg(QString::fromLocal8Bit(e.what()));
+            job->failure = QStringLiteral("无法完成查找，文档未改动");
+            try {
+                job->failure += QStringLiteral("：") + QString::fromLocal8Bit(e.what());
+            } catch (...) { // the words without the detail
+            }
         } catch (...) {
             job->chunks = {};
             job->failure = QStringLiteral("无法完成查找，文档未改动");

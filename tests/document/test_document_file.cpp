@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <sys/mount.h>
@@ -121,6 +122,36 @@ private slots:
         QVERIFY(S_ISLNK(statOf(link).st_mode));
         QCOMPARE(readAll(p), QByteArray("through"));
         QCOMPARE(readAll(twin), QByteArray("through"));
+    }
+
+    // A save killed before its rename leaves its hidden file beside the page; the next save of
+    // that page removes it, and leaves alone what only looks like one (another program's hidden
+    // name, another page's leftover).
+    void killedSaveIsClearedAtTheNextSave()
+    {
+        const QString folder = path("killed");
+        QVERIFY(QDir().mkdir(folder));
+        const QString p = folder + QStringLiteral("/t.htm");
+        put(p, "old page");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            platform::Replacement file(enc(p));
+            if (!file.created() || !file.write({QByteArray(1 << 16, 'x')}, platform::Durability::Cached))
+                ::_exit(2);
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(3);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        const QStringList others = {QStringLiteral(".t.htm.AbC123"), QStringLiteral(".u.htm.quillora-AbC123")};
+        for (const QString &name : others)
+            put(folder + QLatin1Char('/') + name, "not ours");
+        QCOMPARE(entries(folder).size(), 4);
+
+        QCOMPARE(writeDocumentFile(p, "new page").reason(), QString());
+        QCOMPARE(readAll(p), QByteArray("new page"));
+        QCOMPARE(entries(folder), QStringList(others) << QStringLiteral("t.htm"));
     }
 
     // Pipes, devices, sockets and folders are refused with a message and left as they are.
