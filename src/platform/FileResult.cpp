@@ -237,9 +237,9 @@ namespace {
 constexpr char ReplacementTag[] = ".quillora-";
 constexpr int RandomLength = 6; // mkostemp's XXXXXX
 
-bool isRandomPart(const QByteArray &part)
+bool isRandomTail(const QByteArray &tail)
 {
-    return part.size() == RandomLength && std::all_of(part.begin(), part.end(), [](char c) {
+    return tail.size() == RandomLength && std::all_of(tail.begin(), tail.end(), [](char c) {
                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
            });
 }
@@ -265,7 +265,7 @@ int removeLeftoverReplacements(const QByteArray &target)
     std::vector<QByteArray> candidates;
     while (const dirent *entry = ::readdir(listing)) {
         const QByteArray name(entry->d_name);
-        if (name.startsWith(namePrefix) && isRandomPart(name.mid(namePrefix.size())))
+        if (name.startsWith(namePrefix) && isRandomTail(name.mid(namePrefix.size())))
             candidates.push_back(name);
     }
     ::closedir(listing);

@@ -151,7 +151,7 @@ private:
     bool m_placed = false;
 };
 
-// The hidden name that a Replacement of target starts with, up to its random part.
+// The hidden name that a Replacement of target starts with, up to its random tail.
 QByteArray replacementPrefix(const QByteArray &target);
 
 // Removes the replacements of target that were left behind: in target's folder, the entries named

@@ -119,7 +119,7 @@ private slots:
         const QStringList others = {
             QStringLiteral(".t.htm.AbC123"),           // another program's hidden name
             QStringLiteral(".u.htm.quillora-AbC123"),  // another page's
-            QStringLiteral(".t.htm.quillora-AbC1234"), // not the random part
+            QStringLiteral(".t.htm.quillora-AbC1234"), // not the random tail
             QStringLiteral(".t.htm.quillora-AbC12."),  QStringLiteral("t.htm.quillora-AbC123"),
         };
         for (const QString &name : others)
