@@ -52,7 +52,8 @@ Outcome writeBeside(const QByteArray &target, const struct stat *existing, const
     if (!file.created()) {
         const int e = file.created().error();
         result = file.created();
-        return existing && (e == EACCES || e == EPERM || e == EROFS) ? Outcome::UseInPlace : Outcome::Failed;
+        return existing && (e == EACCES || e == EPERM || e == EROFS || e == ENAMETOOLONG) ? Outcome::UseInPlace
+                                                                                          : Outcome::Failed;
     }
     if (existing) {
         if (::fchown(file.fd(), existing->st_uid, existing->st_gid) < 0)
@@ -172,6 +173,8 @@ FileResult writeDocumentFile(const QString &path, const QByteArray &bytes, Durab
             target = to.startsWith('/') ? to : platform::parentFolder(target) + '/' + to;
         }
     }
+    // A save of this page that was killed before its rename left its hidden file here: gone now.
+    platform::removeLeftoverReplacements(target);
     FileResult result;
     if (!exists || st.st_nlink <= 1) {
         switch (writeBeside(target, exists ? &st : nullptr, bytes, durability, result)) {

@@ -34,6 +34,8 @@ FileRead readOpenFile(int fd, const Progress &progress = {});
 // - An existing file with several names (hard links), or one in a folder that takes no new files
 //   (or whose owner cannot be kept), is rewritten in place, its room reserved first so that a
 //   full disk is found before a byte changes.
+// - Hidden files that an earlier save of the same target left behind when it was killed before
+//   its rename (platform::removeLeftoverReplacements) are removed first.
 // - A symbolic link is followed; what is not a regular file (a pipe, a device, a socket, a
 //   folder) is refused and left as it is.
 FileResult writeDocumentFile(const QString &path, const QByteArray &bytes, Durability durability = Durability::OnDisk);

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace editor {
 
 namespace {
@@ -130,6 +132,49 @@ FindReplaceDialog::FindReplaceDialog(SourceEditor *editor, QWidget *parent)
     connect(&m_search, &TextSearch::finished, this, &FindReplaceDialog::searchFinished);
     connect(m_slow, &QTimer::timeout, this, &FindReplaceDialog::showProgress);
     connect(m_progressTick, &QTimer::timeout, this, [this] { m_progress->setValue(m_search.percent()); });
+    connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
+                followEdit(type, position, length);
+            });
+    connect(m_editor, &SourceEditor::documentChanged, this, &FindReplaceDialog::changeMade);
+}
+
+// The scope moves with the text. The editor hears of each change just before it is made
+// (SC_MOD_BEFOREINSERT, SC_MOD_BEFOREDELETE), undo and redo included. An insertion before the
+// scope or at its start shifts it, one inside it widens it; a deletion takes out what it covers.
+// Text put where a deletion in the same change took some of the scope's (a replacement: a
+// search's, typing over a selection, the undo of either) belongs to the scope. Once the change
+// is over, a scope with nothing left in it is dropped, and the user is told.
+void FindReplaceDialog::followEdit(int modificationType, long position, long length)
+{
+    if (!m_scoped)
+        return;
+    if (modificationType & QsciScintillaBase::SC_MOD_BEFOREINSERT) {
+        if (position == m_replacedAt && position >= m_scope.start && position <= m_scope.end) {
+            m_scope.end += length;
+        } else if (position <= m_scope.start) {
+            m_scope.start += length;
+            m_scope.end += length;
+        } else if (position < m_scope.end) {
+            m_scope.end += length;
+        }
+    } else if (modificationType & QsciScintillaBase::SC_MOD_BEFOREDELETE) {
+        const auto moved = [&](long at) { return at <= position ? at : std::max(position, at - length); };
+        if (position < m_scope.end && position + length > m_scope.start)
+            m_replacedAt = position;
+        m_scope = {moved(m_scope.start), moved(m_scope.end)};
+    }
+}
+
+void FindReplaceDialog::changeMade()
+{
+    m_replacedAt = -1;
+    if (!m_scoped || m_scope.start < m_scope.end)
+        return;
+    m_scoped = false;
+    m_selectionOnly->setChecked(false);
+    m_selectionOnly->setEnabled(false);
+    say(QStringLiteral("选定范围已被删除，将在整个文档中查找"));
 }
 
 void FindReplaceDialog::showFind()
@@ -148,6 +193,7 @@ void FindReplaceDialog::open(bool replacing)
     const long end = m_editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
     const bool multiLine = m_editor->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, start) !=
                            m_editor->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, end);
+    m_scoped = multiLine;
     if (multiLine) {
         m_scope = {start, end};
     } else if (end > start) {
@@ -178,7 +224,7 @@ SearchOptions FindReplaceDialog::options() const
 
 SearchRange FindReplaceDialog::range() const
 {
-    return m_selectionOnly->isChecked() ? m_scope : SearchRange{};
+    return m_scoped && m_selectionOnly->isChecked() ? m_scope : SearchRange{};
 }
 
 void FindReplaceDialog::say(const QString &text)
@@ -224,7 +270,9 @@ bool FindReplaceDialog::run(SearchKind kind)
 {
     if (searching())
         return false;
-    const QString problem = m_search.problem(options());
+    const bool replacing = kind == SearchKind::Replace || kind == SearchKind::ReplaceAll;
+    const QString problem =
+        replacing ? m_search.replacementProblem(options(), m_replace->text()) : m_search.problem(options());
     if (!problem.isEmpty()) {
         say(problem);
         return false;
@@ -269,8 +317,6 @@ void FindReplaceDialog::searchFinished(const SearchOutcome &outcome)
     m_cancel->hide();
     for (QPushButton *b : m_actions)
         b->setEnabled(true);
-    if (m_selectionOnly->isChecked())
-        m_scope.end += outcome.growth;
     const QString notFound = QStringLiteral("找不到“%1”").arg(m_find->text());
     switch (outcome.end) {
     case SearchOutcome::End::Cancelled:
@@ -281,6 +327,9 @@ void FindReplaceDialog::searchFinished(const SearchOutcome &outcome)
         break;
     case SearchOutcome::End::Changed:
         say(QStringLiteral("查找期间文档已修改，请重新查找"));
+        break;
+    case SearchOutcome::End::Failed:
+        say(outcome.message);
         break;
     case SearchOutcome::End::Done:
         switch (outcome.kind) {

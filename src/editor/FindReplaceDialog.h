@@ -55,6 +55,8 @@ private:
     void searchFinished(const SearchOutcome &outcome);
     void showProgress();
     void say(const QString &text);
+    void followEdit(int modificationType, long position, long length);
+    void changeMade();
 
     SourceEditor *m_editor;
     TextSearch m_search;
@@ -71,7 +73,11 @@ private:
     QList<QPushButton *> m_actions;
     QTimer *m_slow; // a search still running after it shows its progress
     QTimer *m_progressTick;
-    SearchRange m_scope; // the selection the dialog was opened with, when it spans lines
+    // The selection the dialog was opened with, when it spans lines; it follows the edits made
+    // since, and is dropped when its text is deleted.
+    SearchRange m_scope;
+    bool m_scoped = false;
+    long m_replacedAt = -1; // where the change under way deleted text of the scope
 };
 
 } // namespace editor

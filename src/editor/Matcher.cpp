@@ -78,6 +78,93 @@ qsizetype nextCharacter(const QByteArray &s, qsizetype at)
     return at;
 }
 
+// What the engine's compile errors mean, in the words of the rest of the program; the engine's
+// own text goes along on a line of its own.
+const char *errorWording(int code)
+{
+    switch (code) {
+    case PCRE2_ERROR_END_BACKSLASH:
+        return "表达式以单独的反斜杠“\\”结尾";
+    case PCRE2_ERROR_UNKNOWN_ESCAPE:
+    case PCRE2_ERROR_UNSUPPORTED_ESCAPE_SEQUENCE:
+    case PCRE2_ERROR_ESCAPE_INVALID_IN_CLASS:
+        return "不支持的转义序列";
+    case PCRE2_ERROR_QUANTIFIER_OUT_OF_ORDER:
+        return "“{}”中的两个数字前大后小";
+    case PCRE2_ERROR_QUANTIFIER_TOO_BIG:
+        return "“{}”中的数字太大";
+    case PCRE2_ERROR_QUANTIFIER_INVALID:
+        return "重复符号（* + ? {}）前面没有可以重复的内容";
+    case PCRE2_ERROR_MISSING_SQUARE_BRACKET:
+        return "缺少右方括号“]”";
+    case PCRE2_ERROR_CLASS_RANGE_ORDER:
+        return "字符范围前大后小（如 z-a）";
+    case PCRE2_ERROR_CLASS_INVALID_RANGE:
+        return "字符范围无效";
+    case PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS:
+        return "缺少右括号“)”";
+    case PCRE2_ERROR_UNMATCHED_CLOSING_PARENTHESIS:
+        return "多了一个右括号“)”";
+    case PCRE2_ERROR_MISSING_COMMENT_CLOSING:
+        return "注释“(?#”缺少右括号“)”";
+    case PCRE2_ERROR_INVALID_AFTER_PARENS_QUERY:
+        return "“(?”后面的写法无法识别";
+    case PCRE2_ERROR_BAD_SUBPATTERN_REFERENCE:
+    case PCRE2_ERROR_SUBPATTERN_NUMBER_TOO_BIG:
+        return "引用了不存在的分组";
+    case PCRE2_ERROR_MISSING_NAME_TERMINATOR:
+    case PCRE2_ERROR_INVALID_SUBPATTERN_NAME:
+    case PCRE2_ERROR_SUBPATTERN_NAME_EXPECTED:
+    case PCRE2_ERROR_SUBPATTERN_NAME_TOO_LONG:
+        return "分组名称写法有误";
+    case PCRE2_ERROR_DUPLICATE_SUBPATTERN_NAME:
+        return "分组名称重复";
+    case PCRE2_ERROR_LOOKBEHIND_NOT_FIXED_LENGTH:
+    case PCRE2_ERROR_LOOKBEHIND_TOO_COMPLICATED:
+    case PCRE2_ERROR_LOOKBEHIND_TOO_LONG:
+        return "向后查找“(?<=…)”“(?<!…)”的内容必须长度固定且不太长";
+    case PCRE2_ERROR_UNKNOWN_POSIX_CLASS:
+    case PCRE2_ERROR_POSIX_CLASS_NOT_IN_CLASS:
+        return "POSIX 字符类写法有误";
+    case PCRE2_ERROR_MALFORMED_UNICODE_PROPERTY:
+    case PCRE2_ERROR_UNKNOWN_UNICODE_PROPERTY:
+        return "无法识别的 Unicode 属性";
+    case PCRE2_ERROR_CODE_POINT_TOO_BIG:
+    case PCRE2_ERROR_BACKSLASH_U_CODE_POINT_TOO_BIG:
+    case PCRE2_ERROR_UNICODE_DISALLOWED_CODE_POINT:
+        return "字符编码值无效";
+    case PCRE2_ERROR_INVALID_HEXADECIMAL:
+    case PCRE2_ERROR_INVALID_OCTAL:
+    case PCRE2_ERROR_MISSING_OCTAL_OR_HEX_DIGITS:
+    case PCRE2_ERROR_BACKSLASH_O_MISSING_BRACE:
+        return "八进制或十六进制字符的写法有误";
+    case PCRE2_ERROR_BACKSLASH_C_CALLER_DISABLED:
+    case PCRE2_ERROR_BACKSLASH_C_LIBRARY_DISABLED:
+    case PCRE2_ERROR_LOOKBEHIND_INVALID_BACKSLASH_C:
+        return "不支持“\\C”（匹配单个字节）";
+    case PCRE2_ERROR_BACKSLASH_K_IN_LOOKAROUND:
+        return "断言中不能使用“\\K”";
+    case PCRE2_ERROR_VERB_UNKNOWN:
+    case PCRE2_ERROR_VERB_ARGUMENT_NOT_ALLOWED:
+    case PCRE2_ERROR_MARK_MISSING_ARGUMENT:
+        return "“(*…)”写法有误";
+    case PCRE2_ERROR_PARENTHESES_NEST_TOO_DEEP:
+    case PCRE2_ERROR_PARENTHESES_STACK_CHECK:
+        return "括号嵌套太深";
+    case PCRE2_ERROR_PATTERN_TOO_LARGE:
+    case PCRE2_ERROR_PATTERN_TOO_COMPLICATED:
+    case PCRE2_ERROR_PATTERN_STRING_TOO_LONG:
+        return "表达式太长或太复杂";
+    case PCRE2_ERROR_TOO_MANY_CAPTURES:
+    case PCRE2_ERROR_TOO_MANY_NAMED_SUBPATTERNS:
+        return "分组太多";
+    case PCRE2_ERROR_HEAP_FAILED:
+        return "内存不足";
+    default:
+        return "表达式的写法有误";
+    }
+}
+
 Matcher::End endOf(int rc, const SearchControl &control)
 {
     return rc == PCRE2_ERROR_CALLOUT && control.cancel.load() ? Matcher::End::Cancelled : Matcher::End::TooComplex;
@@ -131,9 +218,11 @@ Matcher::Matcher(const QByteArray &pattern, const SearchOptions &options)
     const qsizetype lead = options.regex ? leadingItems(body) : 0;
     QByteArray full = body.left(lead) + "(?C255)";
     if (options.wholeWord) // \E ends a \Q that the pattern left open before the group closes
-        full += "(?<!\\w)(?:" + body.mid(lead) + "\\E)(?!\\w)";
-    else
-        full += body.mid(lead);
+        full += "(?<!\\w)(?:";
+    const qsizetype added = full.size() - lead; // what goes in front of the body's rest
+    full += body.mid(lead);
+    if (options.wholeWord)
+        full += "\\E)(?!\\w)";
 
     uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MULTILINE | PCRE2_MATCH_INVALID_UTF | PCRE2_NEVER_BACKSLASH_C;
     if (!options.matchCase)
@@ -149,6 +238,15 @@ Matcher::Matcher(const QByteArray &pattern, const SearchOptions &options)
         std::array<PCRE2_UCHAR, 256> message{};
         pcre2_get_error_message(error, message.data(), message.size());
         m_error = QString::fromUtf8(reinterpret_cast<const char *>(message.data()));
+        m_errorCode = error;
+        // Where in the pattern as typed: the engine counts bytes of the pattern it was given.
+        if (options.regex) {
+            const qsizetype at = qsizetype(offset) <= lead ? qsizetype(offset)
+                                                           : std::clamp(qsizetype(offset) - added, lead, body.size());
+            m_errorAtEnd = at >= body.size();
+            m_errorAt = std::count_if(body.begin(), body.begin() + at,
+                                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+        }
         return;
     }
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE); // the interpreter does it where the JIT cannot
@@ -156,6 +254,18 @@ Matcher::Matcher(const QByteArray &pattern, const SearchOptions &options)
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
     m_groups = int(groups);
     m_code = code;
+}
+
+QString Matcher::describedError() const
+{
+    if (isValid())
+        return QString();
+    QString text = QString::fromUtf8(errorWording(m_errorCode));
+    if (m_errorAtEnd)
+        text += QStringLiteral("（在表达式末尾）");
+    else if (m_errorAt >= 0)
+        text += QStringLiteral("（第 %1 个字符处）").arg(m_errorAt + 1);
+    return text + QStringLiteral("\n引擎原文：") + m_error;
 }
 
 Matcher::~Matcher()

@@ -57,6 +57,9 @@ public:
 
     bool isValid() const { return m_code != nullptr; }
     QString error() const { return m_error; } // the engine's words, when not valid
+    // Why the pattern is not valid, for the user: what is wrong and where, in Chinese, and the
+    // engine's words on a line of their own ("缺少右括号“)”（在表达式末尾）\n引擎原文：…").
+    QString describedError() const;
     int groupCount() const { return m_groups; }
 
     enum class End { Done, Cancelled, TooComplex };
@@ -92,6 +95,9 @@ public:
 private:
     void *m_code = nullptr; // pcre2_code_8
     QString m_error;
+    int m_errorCode = 0;
+    qsizetype m_errorAt = -1; // in characters of the pattern as typed
+    bool m_errorAtEnd = false;
     int m_groups = 0;
 };
 

@@ -2,10 +2,9 @@
 
 #include "editor/SourceEditor.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <climits>
+#include <new>
 
 namespace editor {
 
@@ -21,9 +20,9 @@ constexpr qsizetype JoinSpan = 1 << 20;
 constexpr std::chrono::milliseconds QuickTry(30);
 constexpr uint32_t QuickTrySteps = 100'000;
 
-// A replacement text in pieces: literal text, or a capture (\0 .. \9). \n, \t and \\ stand for
-// what they name, a backslash before anything else for that character. Without regular
-// expressions the whole text is literal.
+// A replacement text in pieces: literal text, or a capture (\0, \1, ... \12: all the digits that
+// follow the backslash are its number). \n, \t and \\ stand for what they name, a backslash before
+// anything else for that character. Without regular expressions the whole text is literal.
 struct Piece {
     QString literal;
     int group = -1;
@@ -43,8 +42,13 @@ std::vector<Piece> parseReplacement(const QString &replacement, bool regex)
             continue;
         }
         const QChar n = replacement[++i];
-        if (n.isDigit() && n.unicode() < 0x80) {
-            pieces.push_back(Piece{QString(), n.digitValue()});
+        if (n >= QLatin1Char('0') && n <= QLatin1Char('9')) {
+            int group = 0;
+            for (; i < replacement.size() && replacement[i] >= QLatin1Char('0') && replacement[i] <= QLatin1Char('9');
+                 ++i)
+                group = std::min(group * 10 + replacement[i].digitValue(), 1'000'000);
+            --i;
+            pieces.push_back(Piece{QString(), group});
             pieces.emplace_back();
         } else if (n == QLatin1Char('n')) {
             pieces.back().literal += QLatin1Char('\n');
@@ -64,6 +68,7 @@ struct TextSearch::Job {
     std::unique_ptr<Matcher> matcher;
     QByteArray subject;                 // the range's bytes, copied from the editor
     long base = 0;                      // where they start in the editor
+    qsizetype outside = 0;              // the bytes of the text outside the range
     qsizetype selStart = 0, selEnd = 0; // the selection, as offsets into subject
     bool wrap = true;
     std::vector<Piece> replacement;
@@ -72,6 +77,7 @@ struct TextSearch::Job {
     SearchControl control;
 
     Matcher::End end = Matcher::End::Done;
+    QString failure; // the result could not be made: why
     bool found = false;
     bool wrapped = false;
     Match match; // Next, Previous, Replace
@@ -105,16 +111,26 @@ QString TextSearch::problem(const SearchOptions &options) const
 {
     if (options.pattern.isEmpty())
         return QStringLiteral("请输入要查找的内容");
-    if (options.regex) {
-        const QRegularExpression re(options.pattern);
-        if (!re.isValid())
-            return QStringLiteral("正则表达式有误：%1（第 %2 个字符）")
-                .arg(re.errorString())
-                .arg(re.patternErrorOffset() + 1);
-    }
     const Matcher matcher(m_editor->editorBytes(options.pattern), options);
     if (!matcher.isValid())
-        return QStringLiteral("正则表达式有误：%1").arg(matcher.error());
+        return QStringLiteral("正则表达式有误：%1").arg(matcher.describedError());
+    return QString();
+}
+
+QString TextSearch::replacementProblem(const SearchOptions &options, const QString &replacement) const
+{
+    if (const QString p = problem(options); !p.isEmpty())
+        return p;
+    if (!options.regex)
+        return QString();
+    const Matcher matcher(m_editor->editorBytes(options.pattern), options);
+    for (const Piece &piece : parseReplacement(replacement, true))
+        if (piece.group > matcher.groupCount())
+            return matcher.groupCount() == 0
+                       ? QStringLiteral("替换内容中的“\\%1”引用了不存在的分组：表达式中没有分组").arg(piece.group)
+                       : QStringLiteral("替换内容中的“\\%1”引用了不存在的分组：表达式中只有 %2 个分组")
+                             .arg(piece.group)
+                             .arg(matcher.groupCount());
     return QString();
 }
 
@@ -130,6 +146,10 @@ bool TextSearch::start(SearchKind kind, const SearchOptions &options, const QStr
     job->kind = kind;
     job->wrap = options.wrap;
     job->replacement = parseReplacement(replacement, options.regex);
+    if ((kind == SearchKind::Replace || kind == SearchKind::ReplaceAll) &&
+        std::any_of(job->replacement.begin(), job->replacement.end(),
+                    [&](const Piece &p) { return p.group > job->matcher->groupCount(); }))
+        return false;
     // Literal pieces become the editor's bytes here, on the GUI thread, by the one conversion.
     for (const Piece &piece : job->replacement)
         job->literals.push_back(piece.group < 0 ? m_editor->editorBytes(piece.literal) : QByteArray());
@@ -140,6 +160,7 @@ bool TextSearch::start(SearchKind kind, const SearchOptions &options, const QStr
     const auto *text = reinterpret_cast<const char *>(
         m_editor->SendScintilla(QsciScintilla::SCI_GETRANGEPOINTER, first, last - first));
     job->base = first;
+    job->outside = length - (last - first);
     auto relative = [&](long pos) { return qsizetype(std::clamp(pos, first, last) - first); };
     job->selStart = relative(m_editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART));
     job->selEnd = relative(m_editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND));
@@ -166,7 +187,23 @@ bool TextSearch::start(SearchKind kind, const SearchOptions &options, const QStr
     job->subject = QByteArray(text, last - first);
     m_job = std::move(job);
     m_thread = std::thread([this, job = m_job.get()] {
-        work(*job);
+        // Nothing that goes wrong here may end the program: it ends the search, said so.
+        try {
+            work(*job);
+        } catch (const std::bad_alloc &) {
+            job->chunks = {};
+            job->failure = QStringLiteral("内存不足，无法完成查找，文档未改动");
+        } catch (const std::exception &e) {
+            job->chunks = {};
+            job->failure = QStringLiteral("无法完成查找，文档未改动");
+            try {
+                job->failure += QStringLiteral("：") + QString::fromLocal8Bit(e.what());
+            } catch (...) { // the words without the detail
+            }
+        } catch (...) {
+            job->chunks = {};
+            job->failure = QStringLiteral("无法完成查找，文档未改动");
+        }
         QMetaObject::invokeMethod(this, &TextSearch::finish, Qt::QueuedConnection);
     });
     return true;
@@ -232,12 +269,30 @@ void TextSearch::work(Job &job)
     }
     case SearchKind::ReplaceAll: {
         // The new text is composed here: literal pieces, and the editor's own bytes for the
-        // captures and for the text between matches that share a chunk.
+        // captures and for the text between matches that share a chunk. Its size is known
+        // before each match's replacement is added: past the bound, nothing is replaced.
         Matcher::Scan scan(matcher, job.subject, 0, job.control);
+        qsizetype size = job.outside + job.subject.size();
         while (scan.next(m)) {
             const Span whole = m.whole();
+            qsizetype added = 0;
+            for (std::size_t p = 0; p < job.replacement.size(); ++p) {
+                const int g = job.replacement[p].group;
+                if (g < 0)
+                    added += job.literals[p].size();
+                else if (g < int(m.groups.size()) && m.groups[std::size_t(g)].start >= 0)
+                    added += m.groups[std::size_t(g)].end - m.groups[std::size_t(g)].start;
+            }
+            size += added - (whole.end - whole.start);
+            if (size > MaxReplacedTextBytes) {
+                job.chunks = {};
+                job.count = 0;
+                job.failure = QStringLiteral("替换后的文本将超过 %1 MB 的上限，没有替换，文档未改动")
+                                  .arg(MaxReplacedTextBytes >> 20);
+                return;
+            }
             if (job.chunks.empty() || whole.start - job.chunks.back().end > JoinGap ||
-                whole.end - job.chunks.back().start > JoinSpan)
+                whole.end - job.chunks.back().start > JoinSpan || job.chunks.back().bytes.size() > JoinSpan)
                 job.chunks.push_back({whole.start, whole.start, QByteArray()});
             Job::Chunk &chunk = job.chunks.back();
             chunk.bytes.append(job.subject.constData() + chunk.end, whole.start - chunk.end);
@@ -266,14 +321,18 @@ void TextSearch::finish()
     const std::unique_ptr<Job> job = std::move(m_job);
     SearchOutcome outcome;
     outcome.kind = job->kind;
-    if (m_editor->changeCount() != job->changeCount)
+    if (m_editor->changeCount() != job->changeCount) {
         outcome.end = SearchOutcome::End::Changed;
-    else if (job->end == Matcher::End::Cancelled)
+    } else if (!job->failure.isEmpty()) {
+        outcome.end = SearchOutcome::End::Failed;
+        outcome.message = job->failure;
+    } else if (job->end == Matcher::End::Cancelled) {
         outcome.end = SearchOutcome::End::Cancelled;
-    else if (job->end == Matcher::End::TooComplex)
+    } else if (job->end == Matcher::End::TooComplex) {
         outcome.end = SearchOutcome::End::TooComplex;
-    else
+    } else {
         apply(*job, outcome);
+    }
     emit finished(outcome);
 }
 

@@ -35,7 +35,8 @@ struct SearchOutcome {
         Done,
         Cancelled,  // stopped by cancel(): the document is as it was
         TooComplex, // the engine gave up (its step or memory limit): nothing was changed
-        Changed     // the text changed while the search ran: its result was not used
+        Changed,    // the text changed while the search ran: its result was not used
+        Failed      // the result could not be made (too large, out of memory): message says so
     };
     SearchKind kind = SearchKind::Next;
     End end = End::Done;
@@ -43,7 +44,13 @@ struct SearchOutcome {
     bool wrapped = false; // Next / Previous: found only past the end (before the start) of the range
     int replaced = 0;     // Replace, ReplaceAll
     long growth = 0;      // bytes by which the replacements made the text longer (or shorter)
+    QString message;      // Failed: why, for the user
 };
+
+// The largest text that 全部替换 makes: the size of the largest file the program opens, so a
+// page that could not be opened again once saved is never made (nor a replacement that would
+// take all the memory there is). Past it, nothing is replaced and the user is told.
+constexpr qsizetype MaxReplacedTextBytes = qsizetype(256) << 20;
 
 class TextSearch : public QObject {
     Q_OBJECT
@@ -53,6 +60,8 @@ public:
 
     // An empty string when the options make a valid search, otherwise why not ("正则表达式有误：...").
     QString problem(const SearchOptions &options) const;
+    // The same for a replacement with these options: it names no capture that the pattern lacks.
+    QString replacementProblem(const SearchOptions &options, const QString &replacement) const;
 
     // Starts a search over range; finished() follows, from the event loop. False, and nothing
     // started, while another search runs or when the options are not valid.

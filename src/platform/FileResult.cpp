@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -18,7 +20,55 @@ QString FileResult::reason() const
 {
     if (ok())
         return QString();
-    return m_why.isEmpty() ? QString::fromLocal8Bit(std::strerror(m_error)) : m_why;
+    return m_why.isEmpty() ? systemReason(m_error) : m_why;
+}
+
+QString systemReason(int error)
+{
+    struct Wording {
+        int error;
+        const char *text;
+    };
+    // The values a file operation meets in practice; EAGAIN is also what a save says when the
+    // file was replaced while it was being written in place.
+    static constexpr Wording Wordings[] = {
+        {ENOSPC, "磁盘空间不足"},
+        {EDQUOT, "超出磁盘配额"},
+        {EROFS, "文件系统为只读"},
+        {ENAMETOOLONG, "文件名太长"},
+        {EACCES, "没有权限"},
+        {EPERM, "没有权限"},
+        {ENOENT, "文件或文件夹不存在"},
+        {EISDIR, "是一个文件夹"},
+        {ENOTDIR, "路径中有一项不是文件夹"},
+        {ELOOP, "符号链接太多或形成了循环"},
+        {EEXIST, "文件已存在"},
+        {EFBIG, "文件太大"},
+        {EIO, "输入/输出错误"},
+        {EMFILE, "本程序打开的文件太多"},
+        {ENFILE, "系统打开的文件太多"},
+        {ETXTBSY, "文件正被执行，不能写入"},
+        {EBUSY, "文件或设备正忙"},
+        {EXDEV, "不能跨文件系统移动"},
+        {ENXIO, "设备不存在或未连接"},
+        {ENODEV, "设备不存在"},
+        {EAGAIN, "文件暂时不可用，请重试"},
+        {EINTR, "操作被中断"},
+        {EINVAL, "参数无效"},
+        {ENOMEM, "内存不足"},
+        {EMLINK, "链接太多"},
+        {ENOTEMPTY, "文件夹不是空的"},
+        {ESTALE, "网络文件句柄已失效"},
+        {ETIMEDOUT, "操作超时"},
+        {EOPNOTSUPP, "文件系统不支持此操作"},
+        {ECANCELED, "操作已取消"},
+    };
+    const char *name = ::strerrorname_np(error);
+    const QString code = name ? QString::fromLatin1(name) : QString::number(error);
+    for (const Wording &w : Wordings)
+        if (w.error == error)
+            return QStringLiteral("%1（%2）").arg(QString::fromUtf8(w.text), code);
+    return QStringLiteral("系统错误（%1：%2）").arg(code, QString::fromLocal8Bit(std::strerror(error)));
 }
 
 FileStamp FileStamp::of(const struct stat &st)
@@ -182,10 +232,70 @@ FileResult makeFolders(const QByteArray &folder, mode_t mode)
     return FileResult();
 }
 
-Replacement::Replacement(const QByteArray &target) : m_target(target)
+namespace {
+
+constexpr char ReplacementTag[] = ".quillora-";
+constexpr int RandomLength = 6; // mkostemp's XXXXXX
+
+bool isRandomTail(const QByteArray &tail)
+{
+    return tail.size() == RandomLength && std::all_of(tail.begin(), tail.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
+}
+
+} // namespace
+
+QByteArray replacementPrefix(const QByteArray &target)
 {
     const qsizetype slash = target.lastIndexOf('/');
-    m_temp = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
+    return target.left(slash + 1) + '.' + target.mid(slash + 1) + ReplacementTag;
+}
+
+int removeLeftoverReplacements(const QByteArray &target)
+{
+    const QByteArray prefix = replacementPrefix(target);
+    const QByteArray namePrefix = prefix.mid(prefix.lastIndexOf('/') + 1);
+    Fd dir(::open(parentFolder(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid())
+        return 0;
+    DIR *listing = ::fdopendir(::dup(dir.get()));
+    if (!listing)
+        return 0;
+    std::vector<QByteArray> candidates;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith(namePrefix) && isRandomTail(name.mid(namePrefix.size())))
+            candidates.push_back(name);
+    }
+    ::closedir(listing);
+
+    int removed = 0;
+    for (const QByteArray &name : candidates) {
+        // Never through a link, never a pipe or a device (opening one must not block or act).
+        Fd fd(::openat(dir.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!fd.valid())
+            continue;
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1)
+            continue;
+        // A writer holds the lock until its file is in place: locked by someone, it is in use.
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // Still the file at that name (not renamed into place or replaced meanwhile).
+        struct stat now {};
+        if (::fstatat(dir.get(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != st.st_dev ||
+            now.st_ino != st.st_ino)
+            continue;
+        if (::unlinkat(dir.get(), name.constData(), 0) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+Replacement::Replacement(const QByteArray &target) : m_target(target)
+{
+    m_temp = replacementPrefix(target) + "XXXXXX";
     const int fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
     if (fd < 0) {
         m_created = FileResult::fromErrno(errno);
@@ -193,6 +303,10 @@ Replacement::Replacement(const QByteArray &target) : m_target(target)
     }
     m_fd.reset(fd);
     m_scratch = addScratchFile(m_temp);
+    // Locked from the start: a cleanup in another program never takes a file being written. The
+    // second descriptor keeps the lock when the first is closed before the rename.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    m_lock.reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
 }
 
 Replacement::~Replacement()
@@ -201,6 +315,7 @@ Replacement::~Replacement()
         m_fd.reset();
         ::unlink(m_temp.constData());
     }
+    m_lock.reset();
     forget();
 }
 

@@ -28,8 +28,8 @@ public:
     explicit operator bool() const { return ok(); }
     bool isCancelled() const { return m_error == ECANCELED && m_why.isEmpty(); }
     int error() const { return m_error; }
-    // What the user is told: the program's reason, else the system's text for the errno; empty
-    // when done.
+    // What the user is told: the program's reason, else systemReason() of the errno; empty when
+    // done.
     QString reason() const;
 
 private:
@@ -37,6 +37,11 @@ private:
     int m_error = 0;
     QString m_why;
 };
+
+// The system's reason for an errno in the user's words, with the errno's name for whoever
+// looks it up: "磁盘空间不足（ENOSPC）". A value without a wording of its own keeps the system's
+// text beside its name: "系统错误（EXYZ：…）".
+QString systemReason(int error);
 
 // Which file, at which state: device, inode, size and modification time. Another program's
 // write, a replacement (a checkout, a save by rename) or a removal changes it.
@@ -105,10 +110,13 @@ void syncFolder(const QByteArray &folder);
 FileResult makeFolders(const QByteArray &folder, mode_t mode = 0777);
 QByteArray parentFolder(const QByteArray &path);
 
-// A new file written under a hidden name beside its target (".name.XXXXXX") and then renamed
-// over it: what is at the target stays whole until the new file is complete. A replacement that
-// is dropped before it is put in place is removed, and one that the program is ended in the
-// middle of by a signal is removed by the signal handler.
+// A new file written under a hidden name beside its target (".name.quillora-XXXXXX") and then
+// renamed over it: what is at the target stays whole until the new file is complete. A
+// replacement that is dropped before it is put in place is removed, and one that the program is
+// ended in the middle of by a signal is removed by the signal handler. One left behind by a
+// program that could not clean up (killed outright, a power cut) is removed by
+// removeLeftoverReplacements(): the file is locked (flock) from its creation until it is in
+// place, so a file of that name that can be locked has no writer any more.
 class Replacement {
 public:
     explicit Replacement(const QByteArray &target);
@@ -137,9 +145,18 @@ private:
     QByteArray m_target;
     QByteArray m_temp;
     Fd m_fd;
+    Fd m_lock; // holds the lock while m_fd may be closed before the rename
     FileResult m_created;
     int m_scratch = -1; // the slot that the signal handler removes it by
     bool m_placed = false;
 };
+
+// The hidden name that a Replacement of target starts with, up to its random tail.
+QByteArray replacementPrefix(const QByteArray &target);
+
+// Removes the replacements of target that were left behind: in target's folder, the entries named
+// as a Replacement of target names them that are regular files of this user with one name and
+// that no one holds locked. Anything else that looks alike is left alone. How many went.
+int removeLeftoverReplacements(const QByteArray &target);
 
 } // namespace platform

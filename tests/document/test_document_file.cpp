@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <sys/mount.h>
@@ -123,6 +124,36 @@ private slots:
         QCOMPARE(readAll(twin), QByteArray("through"));
     }
 
+    // A save killed before its rename leaves its hidden file beside the page; the next save of
+    // that page removes it, and leaves alone what only looks like one (another program's hidden
+    // name, another page's leftover).
+    void killedSaveIsClearedAtTheNextSave()
+    {
+        const QString folder = path("killed");
+        QVERIFY(QDir().mkdir(folder));
+        const QString p = folder + QStringLiteral("/t.htm");
+        put(p, "old page");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            platform::Replacement file(enc(p));
+            if (!file.created() || !file.write({QByteArray(1 << 16, 'x')}, platform::Durability::Cached))
+                ::_exit(2);
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(3);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        const QStringList others = {QStringLiteral(".t.htm.AbC123"), QStringLiteral(".u.htm.quillora-AbC123")};
+        for (const QString &name : others)
+            put(folder + QLatin1Char('/') + name, "not ours");
+        QCOMPARE(entries(folder).size(), 4);
+
+        QCOMPARE(writeDocumentFile(p, "new page").reason(), QString());
+        QCOMPARE(readAll(p), QByteArray("new page"));
+        QCOMPARE(entries(folder), QStringList(others) << QStringLiteral("t.htm"));
+    }
+
     // Pipes, devices, sockets and folders are refused with a message and left as they are.
     void specialFilesAreRefused()
     {
@@ -197,7 +228,7 @@ private slots:
         const QByteArray left = readAll(p);
         const QStringList files = entries(small);
         ::umount(enc(small).constData());
-        QCOMPARE(error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        QCOMPARE(error, QStringLiteral("磁盘空间不足（ENOSPC）"));
         QCOMPARE(left, QByteArray("old page"));
         QCOMPARE(files, linked ? QStringList({QStringLiteral("page.htm"), QStringLiteral("twin.htm")})
                                : QStringList{QStringLiteral("page.htm")});
@@ -217,7 +248,7 @@ private slots:
         QVERIFY(read.bytes.isEmpty());
 
         read = readDocumentFile(path("missing.htm"));
-        QCOMPARE(read.result.reason(), QString::fromLocal8Bit(std::strerror(ENOENT)));
+        QCOMPARE(read.result.reason(), QStringLiteral("文件或文件夹不存在（ENOENT）"));
 
         // Read in pieces, with progress; a cancel gives nothing.
         const QString page = path("page.htm");

@@ -265,8 +265,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("a file in its place") << "file"
                                              << "不是文件夹";
-        QTest::newRow("read-only") << "readonly" << QString::fromLocal8Bit(std::strerror(EROFS));
-        QTest::newRow("full") << "full" << QString::fromLocal8Bit(std::strerror(ENOSPC));
+        QTest::newRow("read-only") << "readonly" << QStringLiteral("文件系统为只读（EROFS）");
+        QTest::newRow("full") << "full" << QStringLiteral("磁盘空间不足（ENOSPC）");
     }
     void unwritableStateFolder()
     {

@@ -92,7 +92,8 @@ private slots:
         row("stray bytes untouched", hex("80610081ff61c3"), "a", "", "bb", hex("8062620081ff6262c3"), replaced(2));
         row("dot over a stray byte", hex("3c80") + "><a>", "<.>", "r", "[]", "[][]", replaced(2));
         row("nothing found", "abc", "z", "", "y", "abc", QStringLiteral("找不到“z”"));
-        row("invalid regex", "a(b", "(", "r", "x", "a(b", QStringLiteral("正则表达式有误…"));
+        row("group 10 is not group 1 and a 0", "abcdefghij", "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)", "r", "\\10", "j",
+            replaced(1));
 
         // Backtracking that explodes but ends: the true answer, however long it takes.
         row("catastrophic", lines(QByteArray(18, 'a') + '!', 2, "\r\n"), "(a+)+$", "r", "x",
@@ -139,17 +140,77 @@ private slots:
         f.type(find, with);
         QSignalSpy changes(&f.editor, &SourceEditor::documentChanged);
         const bool started = f.run(&editor::FindReplaceDialog::replaceAll);
-        QCOMPARE(started, !message.endsWith(QChar(u'…')));
+        QVERIFY(started);
         QCOMPARE(f.editor.documentBytes().toHex(' '), saved.toHex(' '));
-        if (message.endsWith(QChar(u'…')))
-            QVERIFY2(f.dialog.status().startsWith(message.chopped(1)), qPrintable(f.dialog.status()));
-        else
-            QCOMPARE(f.dialog.status(), message);
+        QCOMPARE(f.dialog.status(), message);
         QCOMPARE(changes.count(), saved == file ? 0 : 1);
         if (saved != file) {
             f.editor.undo(); // one undo step brings the whole text back
             QCOMPARE(f.editor.documentBytes().toHex(' '), file.toHex(' '));
         }
+    }
+
+    // What is refused before any search starts says why in Chinese, where in the pattern as
+    // typed (in characters), and keeps the engine's own words on a line of their own.
+    void refusedBeforeSearching_data()
+    {
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<QString>("message");
+        auto row = [](const char *name, const char *find, bool wholeWord, const char *with, const char *message) {
+            QTest::newRow(name) << QString::fromUtf8(find) << wholeWord << QString::fromUtf8(with)
+                                << QString::fromUtf8(message);
+        };
+        row("open parenthesis", "a(b", false, "x",
+            "正则表达式有误：缺少右括号“)”（在表达式末尾）\n"
+            "引擎原文：missing closing parenthesis");
+        row("counted in characters, not bytes", "中文)x", false, "x",
+            "正则表达式有误：多了一个右括号“)”（第 3 个字符处）\n"
+            "引擎原文：unmatched closing parenthesis");
+        row("whole word wraps the pattern", "中\\Cb", true, "x",
+            "正则表达式有误：不支持“\\C”（匹配单个字节）（第 4 个字符处）\n"
+            "引擎原文：using \\C is disabled by the application");
+        row("\\C", "a\\Cb", false, "x",
+            "正则表达式有误：不支持“\\C”（匹配单个字节）（第 4 个字符处）\n"
+            "引擎原文：using \\C is disabled by the application");
+        row("a group past the last", "(a)(b)", false, "\\99",
+            "替换内容中的“\\99”引用了不存在的分组：表达式中只有 2 个分组");
+        row("a group without any", "ab", false, "[\\1]", "替换内容中的“\\1”引用了不存在的分组：表达式中没有分组");
+    }
+    void refusedBeforeSearching()
+    {
+        QFETCH(QString, find);
+        QFETCH(bool, wholeWord);
+        QFETCH(QString, with);
+        QFETCH(QString, message);
+        Fixture f("ab ab");
+        f.set("RegexBox", true);
+        f.set("WholeWordBox", wholeWord);
+        f.type(find, with);
+        QVERIFY(!f.run(&editor::FindReplaceDialog::replaceAll));
+        QCOMPARE(f.dialog.status(), message);
+        QVERIFY(!f.run(&editor::FindReplaceDialog::replace));
+        QCOMPARE(f.editor.documentBytes(), QByteArray("ab ab"));
+        QVERIFY(!f.editor.isUndoAvailable());
+    }
+
+    // A result past the bound is refused whole, however it grows (many small matches, each
+    // replaced by a long text): the document stays as it was and the program goes on.
+    void replaceAllTooLarge()
+    {
+        const QByteArray page(100 * 1024, 'x');
+        Fixture f(page);
+        f.set("RegexBox", true);
+        f.type(QStringLiteral("x"), QString(32767, QLatin1Char('y')));
+        QVERIFY(f.run(&editor::FindReplaceDialog::replaceAll));
+        QCOMPARE(f.dialog.status(), QStringLiteral("替换后的文本将超过 256 MB 的上限，没有替换，文档未改动"));
+        QVERIFY(f.editor.documentBytes() == page);
+        QVERIFY(!f.editor.isUndoAvailable());
+        f.type(QStringLiteral("x"), QStringLiteral("yy")); // a result within the bound is made
+        QVERIFY(f.run(&editor::FindReplaceDialog::replaceAll));
+        QCOMPARE(f.dialog.status(), QStringLiteral("已替换 102400 处"));
+        QCOMPARE(f.editor.documentBytes().size(), 2 * page.size());
     }
 
     void findWrapsAroundOrSaysSo()
@@ -273,6 +334,50 @@ private slots:
         f.dialog.showFind();
         QCOMPARE(f.dialog.findChild<QLineEdit *>(QStringLiteral("FindTextBox"))->text(), QStringLiteral("bb"));
         QVERIFY(!f.dialog.findChild<QCheckBox *>(QStringLiteral("SelectionOnlyBox"))->isEnabled());
+        f.dialog.close();
+    }
+
+    // Edits made while the dialog is open move the scope with its text: 全部替换 replaces in
+    // what was selected, wherever it has gone. A scope whose text is deleted is dropped, said so.
+    void scopeFollowsEdits_data()
+    {
+        QTest::addColumn<long>("start");
+        QTest::addColumn<long>("end");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<bool>("dropped");
+        // "a\r\na\r\na\r\na" with its second and third lines (bytes 3 to 7) the scope.
+        QTest::newRow("a line added above") << 0L << 0L << "a\r\n" << QByteArray("a\r\na\r\nb\r\nb\r\na") << false;
+        QTest::newRow("added at its start") << 3L << 3L << "a" << QByteArray("a\r\nab\r\nb\r\na") << false;
+        QTest::newRow("added inside") << 6L << 6L << "a" << QByteArray("a\r\nb\r\nbb\r\na") << false;
+        QTest::newRow("added at its end") << 7L << 7L << "a" << QByteArray("a\r\nb\r\nba\r\na") << false;
+        QTest::newRow("a line removed above") << 0L << 3L << "" << QByteArray("b\r\nb\r\na") << false;
+        QTest::newRow("replaced over its start") << 2L << 4L << "\nz" << QByteArray("a\r\nz\r\nb\r\na") << false;
+        QTest::newRow("a line removed inside") << 3L << 6L << "" << QByteArray("a\r\nb\r\na") << false;
+        QTest::newRow("its text deleted") << 3L << 7L << "" << QByteArray("b\r\n\r\nb") << true;
+        QTest::newRow("deleted with more") << 1L << 9L << "" << QByteArray("bb") << true;
+    }
+    void scopeFollowsEdits()
+    {
+        QFETCH(long, start);
+        QFETCH(long, end);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, saved);
+        QFETCH(bool, dropped);
+        Fixture f("a\r\na\r\na\r\na");
+        f.editor.SendScintilla(QsciScintilla::SCI_SETSEL, 3L, 7L);
+        f.dialog.showReplace();
+        f.type(QStringLiteral("a"), QStringLiteral("b"));
+        auto *only = f.dialog.findChild<QCheckBox *>(QStringLiteral("SelectionOnlyBox"));
+        QVERIFY(only->isChecked());
+        f.editor.replaceRange(start, end, text, SourceEditor::Caret::Unchanged);
+        QCOMPARE(only->isChecked(), !dropped);
+        QCOMPARE(f.dialog.status(), dropped ? QStringLiteral("选定范围已被删除，将在整个文档中查找") : QString());
+        QVERIFY(f.run(&editor::FindReplaceDialog::replaceAll));
+        QCOMPARE(f.editor.documentBytes(), saved);
+        f.editor.undo(); // its undo is an edit too: the scope stays where the replacements were
+        QVERIFY(f.run(&editor::FindReplaceDialog::replaceAll));
+        QCOMPARE(f.editor.documentBytes(), saved);
         f.dialog.close();
     }
 

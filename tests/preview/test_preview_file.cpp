@@ -270,9 +270,9 @@ private slots:
         PreviewFile file;
         const platform::FileResult written = file.write(folder() + QStringLiteral("/ro"), "page");
         QVERIFY(!written);
-        QCOMPARE(written.reason(), QString::fromLocal8Bit(std::strerror(EROFS)));
+        QCOMPARE(written.reason(), QStringLiteral("文件系统为只读（EROFS）"));
         const platform::FileResult missing = file.write(folder() + QStringLiteral("/missing"), "page");
-        QCOMPARE(missing.reason(), QString::fromLocal8Bit(std::strerror(ENOENT)));
+        QCOMPARE(missing.reason(), QStringLiteral("文件或文件夹不存在（ENOENT）"));
         file.cleanUp();
         QVERIFY(file.write(folder(), "late").isCancelled()); // ended: nothing to say
     }
