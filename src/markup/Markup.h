@@ -126,6 +126,16 @@ private:
     QList<int> m_otherRegions; // and of the rest, which do not overlap
 };
 
+} // namespace markup
+
+Q_DECLARE_TYPEINFO(markup::Span, Q_PRIMITIVE_TYPE);
+Q_DECLARE_TYPEINFO(markup::Attribute, Q_PRIMITIVE_TYPE);
+Q_DECLARE_TYPEINFO(markup::Region, Q_PRIMITIVE_TYPE);
+Q_DECLARE_TYPEINFO(markup::Element, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(markup::EndTag, Q_RELOCATABLE_TYPE);
+
+namespace markup {
+
 inline Markup parse(QByteArrayView text)
 {
     return Markup(text);
