@@ -63,19 +63,19 @@ struct EndTag {
 
 enum class Kind {
     Text,
-    StartTag,       // inside a start tag, outside its name and attributes (spaces, '<', '>', "/>")
-    TagName,        // a start tag's name
-    AttributeName,  //
+    StartTag, // inside a start tag, outside its name and attributes (spaces, '<', '>', "/>")
+    TagName,  // a start tag's name
+    AttributeName,
     AttributeValue, // the value with its quotes
-    EndTag,         //
-    Comment,        // <!-- -->, and </ not followed by a letter
-    Asp,            // <% %>, wherever it is (text, inside a tag or a value, a script)
-    Doctype,        // <! > other than comments and CDATA
-    Instruction,    // <? >
-    Cdata,          // <![CDATA[ ]]>
-    Script,         // the content of a script element
-    Style,          // the content of a style element
-    RawText,        // the content of textarea, title, xmp, noscript, ... and what follows plaintext
+    EndTag,
+    Comment,     // <!-- -->, and </ not followed by a letter
+    Asp,         // <% %>, wherever it is (text, inside a tag or a value, a script)
+    Doctype,     // <! > other than comments and CDATA
+    Instruction, // <? >
+    Cdata,       // <![CDATA[ ]]>
+    Script,      // the content of a script element
+    Style,       // the content of a style element
+    RawText,     // the content of textarea, title, xmp, noscript, ... and what follows plaintext
 };
 
 struct Region {
@@ -136,6 +136,7 @@ Q_DECLARE_TYPEINFO(markup::EndTag, Q_RELOCATABLE_TYPE);
 
 namespace markup {
 
+// The same as Markup(text).
 inline Markup parse(QByteArrayView text)
 {
     return Markup(text);
