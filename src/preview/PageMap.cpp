@@ -1,69 +1,15 @@
 #include "preview/PageMap.h"
 
+#include "markup/Markup.h"
+
 #include <QHash>
 
 #include <algorithm>
-#include <initializer_list>
 #include <vector>
 
 namespace preview {
 
 namespace {
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-bool isLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool oneOf(const QByteArray &name, std::initializer_list<const char *> names)
-{
-    return std::any_of(names.begin(), names.end(), [&](const char *n) { return name == n; });
-}
-
-// Elements without content: they end with their start tag.
-bool isVoid(const QByteArray &name)
-{
-    return oneOf(name, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img", "input",
-                        "keygen", "link", "meta", "param", "source", "track", "wbr"});
-}
-
-// Elements whose content is text up to their own end tag.
-bool isRawText(const QByteArray &name)
-{
-    return oneOf(name, {"script", "style", "xmp", "iframe", "noembed", "noframes", "noscript", "textarea", "title"});
-}
-
-// Start tags that end an open <p>.
-bool endsParagraph(const QByteArray &name)
-{
-    return oneOf(name,
-                 {"address",  "article",    "aside",  "blockquote", "center",  "details", "dialog", "dir",  "div", "dl",
-                  "fieldset", "figcaption", "figure", "footer",     "form",    "h1",      "h2",     "h3",   "h4",  "h5",
-                  "h6",       "header",     "hgroup", "hr",         "li",      "listing", "main",   "menu", "nav", "ol",
-                  "p",        "plaintext",  "pre",    "section",    "summary", "ul",      "dd",     "dt",   "xmp"});
-}
-
-// Where a search for an open element to end stops: the walls of tables, cells and the like.
-bool isWall(const QByteArray &name)
-{
-    return oneOf(name, {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template", "svg",
-                        "math", "button"});
-}
-
-bool isTablePart(const QByteArray &name)
-{
-    return oneOf(name, {"table", "tbody", "thead", "tfoot", "tr", "td", "th", "caption", "colgroup"});
-}
 
 // A tag's attributes as the page's scripts see them: by name in lower case (the first of the same
 // name counts), the values with their character references read.
@@ -129,186 +75,6 @@ quint32 signature(const Attributes &attributes)
     return h;
 }
 
-// The offset after the '>' of a tag whose name ended at i, or -1 when the text ends inside it (the
-// browser then drops the tag). selfClosing: the tag ended with "/>".
-qsizetype tagEnd(QByteArrayView t, qsizetype i, bool *selfClosing, Attributes *attributes)
-{
-    const qsizetype n = t.size();
-    *selfClosing = false;
-    while (i < n) {
-        const char c = t[i];
-        if (c == '>')
-            return i + 1;
-        if (isSpace(c)) {
-            ++i;
-            continue;
-        }
-        if (c == '/') {
-            if (i + 1 < n && t[i + 1] == '>') {
-                *selfClosing = true;
-                return i + 2;
-            }
-            ++i;
-            continue;
-        }
-        // An attribute: its name (a first '=' belongs to it), then perhaps '=' and a value.
-        const qsizetype nameStart = i++;
-        while (i < n && !isSpace(t[i]) && t[i] != '/' && t[i] != '>' && t[i] != '=')
-            ++i;
-        QByteArray name = t.sliced(nameStart, i - nameStart).toByteArray();
-        for (char &ch : name)
-            ch = lower(ch);
-        while (i < n && isSpace(t[i]))
-            ++i;
-        if (i >= n || t[i] != '=') {
-            attributes->add(std::move(name), {});
-            continue;
-        }
-        ++i;
-        while (i < n && isSpace(t[i]))
-            ++i;
-        if (i >= n)
-            return -1;
-        if (t[i] == '"' || t[i] == '\'') {
-            const qsizetype close = t.indexOf(t[i], i + 1);
-            if (close < 0)
-                return -1;
-            attributes->add(std::move(name), t.sliced(i + 1, close - i - 1));
-            i = close + 1;
-        } else {
-            const qsizetype valueStart = i;
-            while (i < n && !isSpace(t[i]) && t[i] != '>')
-                ++i;
-            attributes->add(std::move(name), t.sliced(valueStart, i - valueStart));
-        }
-    }
-    return -1;
-}
-
-// Where the raw text of an element named name, starting at i, ends: at its end tag's '<', or at
-// the end of the text.
-qsizetype rawTextEnd(QByteArrayView t, qsizetype i, const QByteArray &name)
-{
-    const qsizetype n = t.size();
-    for (qsizetype at = t.indexOf("</", i); at >= 0; at = t.indexOf("</", at + 2)) {
-        const qsizetype after = at + 2 + name.size();
-        if (after > n)
-            break;
-        bool same = true;
-        for (qsizetype k = 0; k < name.size() && same; ++k)
-            same = lower(t[at + 2 + k]) == name[k];
-        if (same && (after == n || isSpace(t[after]) || t[after] == '/' || t[after] == '>'))
-            return at;
-    }
-    return n;
-}
-
-// The open elements while walking, and their ends as they are found.
-class Tree {
-public:
-    explicit Tree(QList<SourceElement> &out) : m_out(out) {}
-
-    void start(QByteArray name, qsizetype at, qsizetype tagEnd, bool selfClosing, quint32 signature)
-    {
-        if (name == "image")
-            name = "img";
-        impliedEnds(name, at);
-        SourceElement e{name, signature, at, tagEnd, tagEnd, m_open.empty() ? -1 : m_open.back()};
-        m_out.append(e);
-        const bool foreign = std::any_of(m_open.begin(), m_open.end(),
-                                         [this](int k) { return m_out[k].name == "svg" || m_out[k].name == "math"; });
-        if (!isVoid(name) && !(selfClosing && (foreign || name == "svg" || name == "math")))
-            m_open.push_back(int(m_out.size() - 1));
-    }
-
-    void end(const QByteArray &name, qsizetype at, qsizetype tagEnd)
-    {
-        if (name == "body" || name == "html")
-            return; // the body goes on to the end of the page
-        for (int k = int(m_open.size()) - 1; k >= 0; --k) {
-            const QByteArray &open = m_out[m_open[k]].name;
-            if (open == name) {
-                closeFrom(k, at);
-                m_out[m_open.back()].end = tagEnd;
-                m_open.pop_back();
-                return;
-            }
-            if (isWall(open) && !isTablePart(name))
-                return;
-        }
-    }
-
-    void finish(qsizetype at)
-    {
-        closeFrom(0, at);
-        for (int k : m_open)
-            m_out[k].end = at;
-        m_open.clear();
-    }
-
-private:
-    // Ends the elements above level k at at.
-    void closeFrom(int k, qsizetype at)
-    {
-        while (int(m_open.size()) > k + 1) {
-            m_out[m_open.back()].end = at;
-            m_open.pop_back();
-        }
-    }
-
-    // Ends the open element found by match (searching down from the top) with those above it,
-    // unless stop is met first.
-    template <class Match, class Stop> void endOpen(qsizetype at, Match match, Stop stop)
-    {
-        for (int k = int(m_open.size()) - 1; k >= 0; --k) {
-            const QByteArray &open = m_out[m_open[k]].name;
-            if (match(open)) {
-                closeFrom(k - 1, at);
-                return;
-            }
-            if (stop(open))
-                return;
-        }
-    }
-
-    void impliedEnds(const QByteArray &name, qsizetype at)
-    {
-        auto is = [](std::initializer_list<const char *> names) {
-            return [names](const QByteArray &open) { return oneOf(open, names); };
-        };
-        auto special = [](const QByteArray &open) {
-            return isWall(open) || isTablePart(open) ||
-                   oneOf(open, {"body", "ul", "ol", "dl", "menu", "dir", "form", "fieldset", "select", "section",
-                                "article", "nav", "aside", "blockquote"});
-        };
-        if (name == "li")
-            endOpen(at, is({"li"}), special);
-        else if (name == "dd" || name == "dt")
-            endOpen(at, is({"dd", "dt"}), special);
-        if (endsParagraph(name))
-            endOpen(at, is({"p"}), isWall);
-        if (oneOf(name, {"h1", "h2", "h3", "h4", "h5", "h6"}) && !m_open.empty() &&
-            oneOf(m_out[m_open.back()].name, {"h1", "h2", "h3", "h4", "h5", "h6"}))
-            closeFrom(int(m_open.size()) - 2, at);
-        if (name == "td" || name == "th")
-            endOpen(at, is({"td", "th"}), is({"tr", "table", "tbody", "thead", "tfoot", "html"}));
-        else if (name == "tr")
-            endOpen(at, is({"tr"}), is({"table", "tbody", "thead", "tfoot", "html"}));
-        else if (oneOf(name, {"tbody", "thead", "tfoot"}))
-            endOpen(at, is({"tbody", "thead", "tfoot"}), is({"table", "html"}));
-        else if (name == "option" || name == "optgroup") {
-            if (!m_open.empty() && m_out[m_open.back()].name == "option")
-                closeFrom(int(m_open.size()) - 2, at);
-            if (name == "optgroup" && !m_open.empty() && m_out[m_open.back()].name == "optgroup")
-                closeFrom(int(m_open.size()) - 2, at);
-        } else if (name == "a")
-            endOpen(at, is({"a"}), isWall);
-    }
-
-    QList<SourceElement> &m_out;
-    std::vector<int> m_open;
-};
-
 // The shortest edit between a and b that keeps equal items in order, as the index in b of each
 // item of a (or -1). Gives up (returns false) beyond maxEdits.
 bool shortestEdit(const std::vector<int> &a, const std::vector<int> &b, std::vector<int> &match, int maxEdits)
@@ -360,58 +126,23 @@ bool shortestEdit(const std::vector<int> &a, const std::vector<int> &b, std::vec
 
 } // namespace
 
-QList<SourceElement> sourceElements(QByteArrayView t)
+QList<SourceElement> sourceElements(QByteArrayView text)
 {
+    const markup::Markup page(text);
     QList<SourceElement> out;
-    Tree tree(out);
-    const qsizetype n = t.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype lt = t.indexOf('<', i);
-        if (lt < 0 || lt + 1 >= n)
-            break;
-        const char c = t[lt + 1];
-        if (c == '%') { // a server block
-            const qsizetype close = t.indexOf("%>", lt + 2);
-            i = close < 0 ? n : close + 2;
-        } else if (c == '!' && t.sliced(lt).startsWith("<!--")) {
-            if (lt + 4 < n && t[lt + 4] == '>')
-                i = lt + 5;
-            else if (t.sliced(lt).startsWith("<!--->"))
-                i = lt + 6;
-            else {
-                const qsizetype close = t.indexOf("-->", lt + 4);
-                i = close < 0 ? n : close + 3;
-            }
-        } else if (c == '!' || c == '?' || (c == '/' && lt + 2 < n && !isLetter(t[lt + 2]))) {
-            const qsizetype close = t.indexOf('>', lt + 2);
-            i = close < 0 ? n : close + 1;
-        } else if (isLetter(c) || c == '/') {
-            const bool closing = c == '/';
-            qsizetype j = lt + (closing ? 2 : 1);
-            QByteArray name;
-            while (j < n && !isSpace(t[j]) && t[j] != '/' && t[j] != '>')
-                name += lower(t[j++]);
-            bool selfClosing = false;
-            Attributes attributes;
-            const qsizetype after = tagEnd(t, j, &selfClosing, &attributes);
-            if (after < 0)
-                break; // the text ends inside the tag
-            i = after;
-            if (closing) {
-                tree.end(name, lt, after);
-                continue;
-            }
-            tree.start(name, lt, after, selfClosing, signature(attributes));
-            if (name == "plaintext")
-                break;
-            if (isRawText(name))
-                i = rawTextEnd(t, after, name);
-        } else {
-            i = lt + 1;
+    out.reserve(page.elements().size());
+    for (const markup::Element &e : page.elements()) {
+        if (e.unfinished) // the browser drops a tag the page ends in
+            continue;
+        Attributes attributes;
+        for (int k = 0; k < e.attributeCount; ++k) {
+            const markup::Attribute &a = page.attributes()[e.firstAttribute + k];
+            const QByteArray name = text.sliced(a.name.start, a.name.size()).toByteArray().toLower();
+            attributes.add(name, a.value.isNull() ? QByteArrayView() : text.sliced(a.value.start, a.value.size()));
         }
+        out.append({e.name == "image" ? QByteArray("img") : e.name, signature(attributes), e.start, e.tagEnd, e.end,
+                    e.parent});
     }
-    tree.finish(n);
     return out;
 }
 

@@ -1,10 +1,8 @@
 #pragma once
 // Which element of the rendered page a place in the source stands for, and back.
 //
-// The source side is a walk over the page's start tags as the browser's tokenizer sees them, with
-// their byte offsets: comments, <% %> blocks, doctypes and the contents of script, style and the
-// other raw-text elements hold no elements. Each element's extent follows the end tags and the
-// usual implied ends (a <p> ended by a block, an <li> by the next <li>, void elements at once).
+// The source side is the page's start tags as the markup room walks them (markup/Markup.h), with
+// their byte offsets and extents; a tag the page ends in is left out, as the browser drops it.
 //
 // The rendered side is the page's elements in document order, by name and attributes. The two are
 // aligned as a shortest edit of those sequences: elements the parser adds (html, head, body, tbody, the
