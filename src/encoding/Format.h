@@ -24,6 +24,8 @@ struct Declaration {
     // Where the encoding's name stands: its first byte and its length, as offsets in the text it
     // was found in. Only ASCII is looked at, so the same offsets hold in the document's bytes
     // (GB18030 or UTF-8) and in the editor's form of them up to the first character beyond ASCII.
+    // In a UTF-16 document (whose ASCII is not one byte) they are found in, and count in, the
+    // editor's form of the text.
     qsizetype offset = 0;
     qsizetype length = 0;
     QByteArray name; // as written: "gb2312", "UTF-8", "x-gbk", ...
