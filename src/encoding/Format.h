@@ -38,10 +38,10 @@ struct Declaration {
 
 struct Format {
     Encoding encoding = Encoding::Gb18030;
-    bool bom = false;                 // the bytes start with the encoding's byte-order mark
-    QList<Declaration> declarations;  // in the order they stand in the text
-    qsizetype strayBytes = 0;         // bytes not valid in the encoding, held as they are
-    qsizetype firstStray = -1;        // byte offset of the first of them, -1 for none
+    bool bom = false;                // the bytes start with the encoding's byte-order mark
+    QList<Declaration> declarations; // in the order they stand in the text
+    qsizetype strayBytes = 0;        // bytes not valid in the encoding, held as they are
+    qsizetype firstStray = -1;       // byte offset of the first of them, -1 for none
     // The bytes were valid UTF-8 too, and GB18030 was chosen because read so they give common
     // Chinese characters (and as UTF-8 rare letters): the status bar says the program chose.
     bool chosenOverUtf8 = false;
