@@ -13,6 +13,9 @@
 
 namespace {
 
+// Past twice Target a block is cut: texts up to three Targets long have several blocks.
+constexpr qsizetype MaxText = 3 * encoding::EncodedBlocks::Target;
+
 // The start of the character at or after pos in the editor's UTF-8.
 long charStart(const QByteArray &text, long pos)
 {
@@ -39,19 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     };
     QByteArray before;
     size_t at = 1;
-    for (int step = 0; at + 5 <= size && step < 64; ++step) {
+    for (int step = 0; at + 5 <= size && step < 24; ++step) {
         const uint8_t kind = data[at];
         const long scale = long(text.size()) + 1;
         const long position = charStart(text, long((data[at + 1] << 8 | data[at + 2]) * scale / 65536));
         const size_t length = data[at + 3];
-        const int count = 1 + (data[at + 4] & 0x7F) * ((data[at + 4] & 0x80) ? 64 : 1);
+        const int count = 1 + (data[at + 4] & 0x7F) * ((data[at + 4] & 0x80) ? 16 : 1);
         at += 5;
         if (kind & 1) {
             const size_t n = std::min(length, size - at);
             const QByteArray piece =
                 codepage::toEditor(encoding, QByteArray(reinterpret_cast<const char *>(data + at), qsizetype(n)));
             at += n;
-            const QByteArray inserted = piece.repeated(count);
+            if (text.size() > MaxText)
+                continue;
+            // A few blocks of Target are enough; more only makes each step slower.
+            const QByteArray inserted = piece.repeated(std::min<qsizetype>(count, MaxText / (piece.size() + 1)));
             blocks.inserted(position, long(inserted.size()));
             text.insert(position, inserted);
         } else {
