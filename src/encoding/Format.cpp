@@ -480,8 +480,9 @@ Format detectFormat(const QByteArray &bytes)
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         f.bom = true;
         const Encoding encoding = bytes.startsWith("\xFF\xFE") ? Encoding::Utf16Le : Encoding::Utf16Be;
-        // Looked for in the editor's form of the text, where ASCII is one byte.
-        const QByteArray text = toEditor(encoding, bytes);
+        // Looked for in the editor's form of the text, where ASCII is one byte: of its start, where
+        // the prescan looks.
+        const QByteArray text = toEditor(encoding, d, std::min(n, 8 * PrescanLength));
         f.declarations = findDeclarations(text.constData(), text.size());
         return chosen(encoding);
     }
