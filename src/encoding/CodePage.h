@@ -56,7 +56,8 @@ inline QByteArray toGb(const QByteArray &u)
 // Unicode text from outside the document (a dialog, the keyboard, another program's clipboard)
 // -> the editor's UTF-8. A zero becomes the editor's zero byte; a character of the stray range or
 // a non-character (U+FFFE, U+FFFF of any plane) becomes the stray bytes of its code in encoding, so
-// it is saved as that character; a lone surrogate becomes U+FFFD.
+// it is saved as that character; a lone surrogate becomes U+FFFD. In UTF-16 a zero is a code unit
+// of two zero bytes, and every character of StrayBase .. StrayBase + 0xFF is of the stray range.
 QByteArray fromText(const QString &text, Encoding encoding);
 
 // UTF-8 -> Unicode text as it is, a byte-order mark at the start included (QString::fromUtf8
