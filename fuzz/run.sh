@@ -30,7 +30,9 @@ for target in "$build"/fuzz_*; do
     work="$build/corpus/$name"
     mkdir -p "$work"
     echo "== $name: $seconds s"
-    (cd "$build" && "$target" -max_total_time="$seconds" -print_final_stats=1 "$work" "$seeds") ||
+    dict=""
+    [ -f "$root/fuzz/$name.dict" ] && dict="-dict=$root/fuzz/$name.dict"
+    (cd "$build" && "$target" -max_total_time="$seconds" -print_final_stats=1 $dict "$work" "$seeds") ||
         { echo "== $name FOUND A CRASH (see $build/crash-*)"; status=1; }
 done
 exit $status
