@@ -72,8 +72,9 @@ QList<Declaration> findDeclarations(const char *text, qsizetype n);
 // ("UTF-8"/"utf-8", "GB18030"/"gb18030").
 QByteArray declarationName(Encoding encoding, const QByteArray &replaced);
 
-// Counts the stray bytes of an encoding's bytes (bytes that do not read as a character of it),
-// and where the first one is (-1 for none).
+// Counts the stray bytes of an encoding's bytes (bytes that do not read as a character of it, and
+// the code of a character the editor holds as bytes, such as U+FFFF), and where the first one is
+// (-1 for none). A zero byte is a character.
 struct StrayCount {
     qsizetype count = 0;
     qsizetype first = -1;
