@@ -1,11 +1,14 @@
 #pragma once
-// The document code pages: GB18030 (GB2312 and GBK are subsets of it) and UTF-8.
+// The document code pages: GB18030 (GB2312 and GBK are subsets of it), UTF-8 and UTF-16.
 //
-// The editor holds the document as UTF-8; the document itself is GB18030 or UTF-8 bytes. What
-// follows is said for GB18030; a UTF-8 document is held the same way (Utf8.cpp): its valid
+// The editor holds the document as UTF-8; the document itself is GB18030, UTF-8 or UTF-16 bytes.
+// What follows is said for GB18030; a UTF-8 document is held the same way (Utf8.cpp): its valid
 // characters as they are, every byte that is not part of a valid UTF-8 sequence (an overlong
 // form, a surrogate, a truncated sequence, a stray continuation byte) as a stray byte, and the
-// characters the editor cannot hold as the stray bytes of their UTF-8 code.
+// characters the editor cannot hold as the stray bytes of their UTF-8 code. A UTF-16 document
+// (Utf16.cpp) holds its characters, and as stray bytes an unpaired surrogate, a last odd byte and
+// the code of what the editor cannot hold; there any byte can be stray, so all 256 characters
+// StrayBase + b stand for bytes.
 //
 // For GB18030: These functions
 // convert between the two, byte-exactly in the GB18030 -> editor -> GB18030 direction for every
@@ -21,7 +24,7 @@
 // 129 code points, and of the non-characters U+FFFE and U+FFFF of every plane (which Scintilla
 // would split into bytes), are read as stray bytes, which keeps the mapping one to one.
 //
-// The mapping is GB18030-2022 (see CodePage.cpp for where it differs from older tables). The
+// The mapping is GB18030-2022 (see Gb18030.cpp for where it differs from older tables). The
 // tables are built once, on first use, and are read-only afterwards: all functions are thread-safe.
 #include <QByteArray>
 #include <QString>
@@ -31,7 +34,7 @@ namespace codepage {
 constexpr char32_t StrayBase = 0x10FE00;
 
 // A document's code page.
-enum class Encoding { Gb18030, Utf8 };
+enum class Encoding { Gb18030, Utf8, Utf16Le, Utf16Be };
 
 // GB18030 bytes -> the editor's UTF-8 bytes. Valid characters become UTF-8; stray bytes are
 // copied through raw (never combining with their neighbours into valid UTF-8).
@@ -53,8 +56,9 @@ inline QByteArray toGb(const QByteArray &u)
 // Unicode text from outside the document (a dialog, the keyboard, another program's clipboard)
 // -> the editor's UTF-8. A zero becomes the editor's zero byte; a character of the stray range or
 // a non-character (U+FFFE, U+FFFF of any plane) becomes the stray bytes of its code in encoding, so
-// it is saved as that character; a lone surrogate becomes U+FFFD.
-QByteArray fromText(const QString &text, Encoding encoding = Encoding::Gb18030);
+// it is saved as that character; a lone surrogate becomes U+FFFD. In UTF-16 a zero is a code unit
+// of two zero bytes, and every character of StrayBase .. StrayBase + 0xFF is of the stray range.
+QByteArray fromText(const QString &text, Encoding encoding);
 
 // UTF-8 -> Unicode text as it is, a byte-order mark at the start included (QString::fromUtf8
 // leaves it out); invalid bytes become U+FFFD.
@@ -67,15 +71,14 @@ QString toText(const char *utf8, qsizetype n);
 // A text fragment -> GB18030. A lone surrogate becomes the GB18030 form of U+FFFD.
 QByteArray toGb(const QString &text);
 
-QString encodingName(Encoding encoding); // "GB18030", "UTF-8"
+QString encodingName(Encoding encoding); // "GB18030", "UTF-8", "UTF-16LE", "UTF-16BE"
 
-// The code page of a file's bytes: UTF-8 when they start with its byte-order mark, or when they
-// are valid UTF-8 holding at least one character beyond ASCII; GB18030 otherwise (ASCII alone
-// included). What the page declares in a charset is not looked at.
+// The code page of a file's bytes: detectFormat(document).encoding (Format.h).
 Encoding detectEncoding(const QByteArray &document);
 
-// The functions above for either code page: document bytes -> the editor's UTF-8, the editor's
+// The functions above for any code page: document bytes -> the editor's UTF-8, the editor's
 // UTF-8 -> document bytes and their length (fromText above takes the encoding too).
+QByteArray toEditor(Encoding encoding, const char *document, qsizetype n);
 QByteArray toEditor(Encoding encoding, const QByteArray &document);
 QByteArray fromEditor(Encoding encoding, const char *utf8, qsizetype n);
 qsizetype encodedLength(Encoding encoding, const char *utf8, qsizetype n);
@@ -84,6 +87,11 @@ qsizetype encodedLength(Encoding encoding, const char *utf8, qsizetype n);
 QByteArray utf8ToEditor(const char *utf8, qsizetype n);
 QByteArray editorToUtf8(const char *utf8, qsizetype n);
 qsizetype utf8Length(const char *utf8, qsizetype n);
+
+// The same for UTF-16 documents (without or with their byte-order mark, which is a character).
+QByteArray utf16ToEditor(const char *utf16, qsizetype n, bool bigEndian);
+QByteArray editorToUtf16(const char *utf8, qsizetype n, bool bigEndian);
+qsizetype utf16Length(const char *utf8, qsizetype n);
 
 // GB18030 -> QString for display (file names and the like); each stray byte becomes U+FFFD.
 QString decodeForDisplay(const QByteArray &gb);

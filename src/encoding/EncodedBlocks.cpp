@@ -1,18 +1,12 @@
 #include "encoding/EncodedBlocks.h"
 
 #include "encoding/CodePage.h"
+#include "encoding/CodePageInternal.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace encoding {
-
-namespace {
-bool continuationByte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-} // namespace
 
 void EncodedBlocks::markDirty(std::size_t index)
 {
@@ -137,7 +131,7 @@ void EncodedBlocks::bring(const TextRange &text, long n)
         long from = b.start;
         while (from < end) {
             long to = end - from > 2 * Target ? from + Target : end;
-            while (to < end && continuationByte(range[to]))
+            while (to < end && codepage::internal::isContinuation(uint8_t(range[to])))
                 ++to;
             Block piece{from, to - from, codepage::fromEditor(m_encoding, range + from, to - from), false};
             piece.bytes.squeeze(); // the conversion allows for twice the bytes; a page holds many blocks

@@ -1,6 +1,7 @@
 #include "encoding/FileNames.h"
 
 #include "encoding/CodePage.h"
+#include "encoding/CodePageInternal.h"
 
 #include <QDir>
 #include <QStringList>
@@ -17,52 +18,6 @@ namespace {
 
 constexpr char32_t FirstStray = codepage::StrayBase + 0x80;
 constexpr char32_t LastStray = codepage::StrayBase + 0xFF;
-
-bool continuation(unsigned char c)
-{
-    return (c & 0xC0) == 0x80;
-}
-
-// The length of the valid UTF-8 sequence at s (n bytes left) and its code point; 0 when there
-// is none (a stray byte, an overlong form, a surrogate, past U+10FFFF, cut short).
-int utf8Sequence(const unsigned char *s, qsizetype n, char32_t &cp)
-{
-    const unsigned char c = s[0];
-    if (c < 0x80) {
-        cp = c;
-        return 1;
-    }
-    int length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        cp = c & 0x0F;
-        if (c == 0xE0)
-            low = 0xA0;
-        else if (c == 0xED)
-            high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        cp = c & 0x07;
-        if (c == 0xF0)
-            low = 0x90;
-        else if (c == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (n < length || s[1] < low || s[1] > high)
-        return 0;
-    for (int i = 1; i < length; ++i) {
-        if (!continuation(s[i]))
-            return 0;
-        cp = (cp << 6) | (s[i] & 0x3F);
-    }
-    return length;
-}
 
 void append(QString &out, char32_t cp)
 {
@@ -94,8 +49,8 @@ QString fileNameFromBytes(const QByteArray &bytes)
     const auto *s = reinterpret_cast<const unsigned char *>(bytes.constData());
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n;) {
-        char32_t cp = 0;
-        const int length = utf8Sequence(s + i, n - i, cp);
+        uint32_t cp = 0;
+        const int length = codepage::internal::sequence(s + i, s + n, cp);
         if (length > 0 && !(cp >= FirstStray && cp <= LastStray)) {
             append(out, cp);
             i += length;

@@ -24,6 +24,8 @@ struct Declaration {
     // Where the encoding's name stands: its first byte and its length, as offsets in the text it
     // was found in. Only ASCII is looked at, so the same offsets hold in the document's bytes
     // (GB18030 or UTF-8) and in the editor's form of them up to the first character beyond ASCII.
+    // In a UTF-16 document (whose ASCII is not one byte) they are found in, and count in, the
+    // editor's form of the text.
     qsizetype offset = 0;
     qsizetype length = 0;
     QByteArray name; // as written: "gb2312", "UTF-8", "x-gbk", ...
@@ -70,8 +72,9 @@ QList<Declaration> findDeclarations(const char *text, qsizetype n);
 // ("UTF-8"/"utf-8", "GB18030"/"gb18030").
 QByteArray declarationName(Encoding encoding, const QByteArray &replaced);
 
-// Counts the stray bytes of an encoding's bytes (bytes that do not read as a character of it),
-// and where the first one is (-1 for none).
+// Counts the stray bytes of an encoding's bytes (bytes that do not read as a character of it, and
+// the code of a character the editor holds as bytes, such as U+FFFF), and where the first one is
+// (-1 for none). A zero byte is a character.
 struct StrayCount {
     qsizetype count = 0;
     qsizetype first = -1;

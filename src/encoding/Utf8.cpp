@@ -1,7 +1,7 @@
-// The UTF-8 code page of a document, the editor's UTF-8 as Unicode text, and what works on
-// either code page: detection and the functions that take the encoding. See CodePage.h for the
-// editor's form of the text.
+// The UTF-8 code page of a document, and the editor's UTF-8 as Unicode text. See CodePage.h for
+// the editor's form of the text.
 #include "encoding/CodePage.h"
+#include "encoding/CodePageInternal.h"
 
 #include <QStringDecoder>
 
@@ -10,94 +10,9 @@
 
 namespace codepage {
 
+using namespace internal;
+
 namespace {
-
-constexpr uint32_t kStrayBase = StrayBase;
-
-constexpr bool heldAsStrayBytes(uint32_t cp)
-{
-    return cp == kStrayBase || (cp >= kStrayBase + 0x80 && cp <= kStrayBase + 0xFF) || (cp & 0xFFFE) == 0xFFFE;
-}
-
-inline const uint8_t *bytes(const char *s)
-{
-    return reinterpret_cast<const uint8_t *>(s);
-}
-
-inline bool isContinuation(uint8_t b)
-{
-    return (b & 0xC0) == 0x80;
-}
-
-// The length of the valid UTF-8 sequence at p (strict: no overlong form, no surrogate, nothing
-// above U+10FFFF), its code point in cp; 0 when none starts there.
-inline int sequence(const uint8_t *p, const uint8_t *end, uint32_t &cp)
-{
-    const uint32_t c = p[0];
-    const qsizetype left = end - p;
-    if (c < 0x80) {
-        cp = c;
-        return 1;
-    }
-    if (c >= 0xC2 && c <= 0xDF) {
-        if (left < 2 || !isContinuation(p[1]))
-            return 0;
-        cp = (c & 0x1F) << 6 | (p[1] & 0x3Fu);
-        return 2;
-    }
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (left < 3 || !isContinuation(p[1]) || !isContinuation(p[2]))
-            return 0;
-        cp = (c & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-        return cp >= 0x800 && (cp & 0xF800) != 0xD800 ? 3 : 0;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (left < 4 || !isContinuation(p[1]) || !isContinuation(p[2]) || !isContinuation(p[3]))
-            return 0;
-        cp = (c & 0x07) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
-        return cp >= 0x10000 && cp <= 0x10FFFF ? 4 : 0;
-    }
-    return 0;
-}
-
-// Number of ASCII bytes at p (before the first byte with its high bit set), at most end - p.
-inline qsizetype asciiRun(const uint8_t *p, const uint8_t *end)
-{
-    const uint8_t *q = p;
-    while (end - q >= 8) {
-        uint64_t w;
-        std::memcpy(&w, q, 8);
-        if (w & 0x8080808080808080ull)
-            break;
-        q += 8;
-    }
-    while (q < end && *q < 0x80)
-        ++q;
-    return q - p;
-}
-
-inline uint8_t *putStray(uint8_t *o, uint32_t b)
-{
-    const uint32_t cp = kStrayBase | b; // U+10FE00 .. U+10FEFF: F4 8F B8..BB xx
-    *o++ = 0xF4;
-    *o++ = 0x8F;
-    *o++ = uint8_t(0x80 | (cp >> 6 & 0x3F));
-    *o++ = uint8_t(0x80 | (cp & 0x3F));
-    return o;
-}
-
-// At p (4 readable bytes, p[0] == 0xF4): the byte a zero or stray byte's character stands
-// for, or -1 when it is another character.
-inline int strayAt(const uint8_t *p)
-{
-    if (p[1] != 0x8F)
-        return -1;
-    if (p[2] == 0xB8 && p[3] == 0x80)
-        return 0;
-    if ((p[2] == 0xBA || p[2] == 0xBB) && isContinuation(p[3]))
-        return int(((p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu)) & 0xFF);
-    return -1;
-}
 
 // Walks the editor's UTF-8 for the document's UTF-8: everything is copied but the characters
 // of zero and stray bytes, which give their byte. out(p, n) copies, out.byte(b) writes one.
@@ -238,45 +153,29 @@ QString toText(const char *utf8, qsizetype n)
     return text;
 }
 
-QString encodingName(Encoding encoding)
-{
-    return encoding == Encoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("GB18030");
-}
+namespace internal {
 
-Encoding detectEncoding(const QByteArray &data)
+StrayCount utf8StrayBytes(const char *utf8, qsizetype n)
 {
-    if (data.startsWith("\xEF\xBB\xBF"))
-        return Encoding::Utf8;
-    const uint8_t *p = bytes(data.constData());
-    const uint8_t *const end = p + data.size();
-    bool nonAscii = false;
-    while (p < end) {
+    StrayCount found;
+    const uint8_t *const begin = bytes(utf8);
+    const uint8_t *const end = begin + qMax<qsizetype>(n, 0);
+    for (const uint8_t *p = begin; p < end;) {
         p += asciiRun(p, end);
         if (p == end)
             break;
         uint32_t cp = 0;
         const int k = sequence(p, end, cp);
-        if (k == 0)
-            return Encoding::Gb18030;
-        nonAscii = true;
-        p += k;
+        if (k == 0 || heldAsStrayBytes(cp)) {
+            if (found.count == 0)
+                found.first = p - begin;
+            found.count += qMax(k, 1);
+        }
+        p += qMax(k, 1);
     }
-    return nonAscii ? Encoding::Utf8 : Encoding::Gb18030;
+    return found;
 }
 
-QByteArray toEditor(Encoding encoding, const QByteArray &document)
-{
-    return encoding == Encoding::Utf8 ? utf8ToEditor(document.constData(), document.size()) : toEditor(document);
-}
-
-QByteArray fromEditor(Encoding encoding, const char *utf8, qsizetype n)
-{
-    return encoding == Encoding::Utf8 ? editorToUtf8(utf8, n) : toGb(utf8, n);
-}
-
-qsizetype encodedLength(Encoding encoding, const char *utf8, qsizetype n)
-{
-    return encoding == Encoding::Utf8 ? utf8Length(utf8, n) : gbLength(utf8, n);
-}
+} // namespace internal
 
 } // namespace codepage

@@ -404,9 +404,9 @@ private slots:
         // code, so it is saved as that character; going out, a stray byte is U+FFFD.
         const char32_t reserved = codepage::StrayBase + 0xFF;
         const QString outside = QStringLiteral("中") + QString::fromUcs4(&reserved, 1) + QChar(0);
-        COMPARE_BYTES(codepage::fromText(outside),
+        COMPARE_BYTES(codepage::fromText(outside, codepage::Encoding::Gb18030),
                       hex("e4b8ad") + stray(0xe3) + hex("31") + stray(0xfe) + hex("39") + stray(0));
-        COMPARE_BYTES(toGb(codepage::fromText(outside)), toGb(outside));
+        COMPARE_BYTES(toGb(codepage::fromText(outside, codepage::Encoding::Gb18030)), toGb(outside));
         const QByteArray held = hex("61") + stray(0x80) + stray(0) + hex("e4b8ad");
         QCOMPARE(codepage::toText(held.constData(), held.size()), units({u'a', 0xFFFD, 0, u'中'}));
         // Empty and null input.

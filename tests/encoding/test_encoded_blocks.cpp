@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(codepage::Encoding)
+
 namespace {
 
 QByteArray randomPage(QRandomGenerator &rng, int pieces)
@@ -32,6 +34,15 @@ QByteArray randomPage(QRandomGenerator &rng, int pieces)
     for (int i = 0; i < pieces; ++i)
         page += kinds[rng.bounded(kinds.size())];
     return page;
+}
+
+// The start of the character at pos in the editor's UTF-8.
+long charStart(const QByteArray &text, long pos)
+{
+    pos = std::min(pos, long(text.size()));
+    while (pos < text.size() && (uchar(text.at(qsizetype(pos))) & 0xC0) == 0x80)
+        ++pos;
+    return pos;
 }
 
 long charStart(SourceEditor &e, long pos)
@@ -108,6 +119,43 @@ private slots:
                 if (step % 3 == 0 || step == 119)
                     QVERIFY2(e.documentBytes() == full, qPrintable(log));
             }
+        }
+    }
+
+    // Every code page, on a plain text without the editor: the blocks' bytes are fromEditor() of
+    // the whole text after every change.
+    void everyEncoding_data()
+    {
+        QTest::addColumn<codepage::Encoding>("encoding");
+        for (const auto encoding : {codepage::Encoding::Gb18030, codepage::Encoding::Utf8, codepage::Encoding::Utf16Le,
+                                    codepage::Encoding::Utf16Be})
+            QTest::newRow(qPrintable(codepage::encodingName(encoding))) << encoding;
+    }
+    void everyEncoding()
+    {
+        QFETCH(codepage::Encoding, encoding);
+        QRandomGenerator rng(16);
+        QByteArray text = codepage::toEditor(encoding, randomPage(rng, 40000));
+        encoding::EncodedBlocks blocks;
+        blocks.setEncoding(encoding);
+        const encoding::EncodedBlocks::TextRange range = [&](long position, long) {
+            return text.constData() + position;
+        };
+        for (int step = 0; step < 150; ++step) {
+            const long at = charStart(text, rng.bounded(int(text.size()) + 1));
+            if (rng.bounded(2)) {
+                const QByteArray piece = codepage::toEditor(encoding, randomPage(rng, rng.bounded(1, 3000)));
+                blocks.inserted(at, long(piece.size()));
+                text.insert(at, piece);
+            } else {
+                const long to = charStart(text, at + rng.bounded(rng.bounded(4) == 0 ? 200000 : 8));
+                blocks.deleted(at, to - at);
+                text.remove(at, to - at);
+            }
+            const QByteArray full = codepage::fromEditor(encoding, text.constData(), text.size());
+            QCOMPARE(blocks.encodedLength(range, long(text.size())), full.size());
+            if (step % 5 == 0)
+                QVERIFY2(blocks.bytes(range, long(text.size())) == full, qPrintable(QString::number(step)));
         }
     }
 

@@ -1,7 +1,6 @@
-// The UTF-8 code page of a document, and the choice between the two code pages: UTF-8 bytes
-// round-trip exactly whatever they are (overlongs, surrogates, truncated and stray bytes kept as
-// stray bytes), the editor's form agrees with Python's own codec, and a file's code page is seen
-// from its bytes.
+// The UTF-8 code page of a document: UTF-8 bytes round-trip exactly whatever they are (overlongs,
+// surrogates, truncated and stray bytes kept as stray bytes) and the editor's form agrees with
+// Python's own codec. Which code page a file is in: test_format.cpp.
 #include "encoding/CodePage.h"
 
 #include <QProcess>
@@ -62,34 +61,6 @@ class TestUtf8 : public QObject {
     Q_OBJECT
 
 private slots:
-    void detection_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("utf8");
-        QTest::newRow("empty") << QByteArray() << false;
-        QTest::newRow("ascii only") << QByteArray("<html><body>hi</body></html>\r\n") << false;
-        QTest::newRow("byte-order mark alone") << hex("efbbbf") << true;
-        QTest::newRow("byte-order mark, then GB bytes") << hex("efbbbf") + hex("d6d0cec4") << true;
-        QTest::newRow("valid UTF-8 Chinese") << QByteArray("<p>") + hex("e4b8ade69687") + "</p>" << true;
-        QTest::newRow("GB Chinese") << QByteArray("<p>") + hex("d6d0cec4") + "</p>" << false;
-        // GB bytes that are valid UTF-8 for a short run, then are not.
-        QTest::newRow("GB valid as UTF-8 for a while") << hex("c3a9") + hex("d6d0cec4") << false;
-        QTest::newRow("UTF-8 with one stray byte") << hex("e4b8ad") + hex("80") << false;
-        QTest::newRow("truncated at the end") << hex("e4b8ade4b8") << false;
-        QTest::newRow("overlong") << hex("c0af") << false;
-        QTest::newRow("surrogate") << hex("eda080") << false;
-        QTest::newRow("GB page declaring utf-8") << QByteArray("<meta charset=\"utf-8\">") + hex("c4e3bac3") << false;
-        QTest::newRow("UTF-8 page declaring gb2312")
-            << QByteArray("<meta charset=\"gb2312\">") + hex("e4bda0e5a5bd") << true;
-        QTest::newRow("four-byte character") << hex("f09f9880") << true;
-    }
-    void detection()
-    {
-        QFETCH(QByteArray, bytes);
-        QFETCH(bool, utf8);
-        QCOMPARE(codepage::detectEncoding(bytes), utf8 ? codepage::Encoding::Utf8 : codepage::Encoding::Gb18030);
-    }
-
     // Any bytes come back exactly, through a form that is valid UTF-8, with the length counted
     // as written; cut at any character boundary the halves convert on their own.
     void randomBytesRoundTrip()
