@@ -1,10 +1,11 @@
-# Fails when a C++ file of src/, tests/ or bench/ differs from what clang-format makes of it with
+# Fails when a C++ file of src/, tests/, bench/ or fuzz/ differs from what clang-format makes of it with
 # the repository's .clang-format; lists the files. Run by ctest as "format":
 #   cmake -DCLANG_FORMAT=<program> -DSOURCE_DIR=<repository> -P CheckFormat.cmake
 file(GLOB_RECURSE files LIST_DIRECTORIES false
   ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.h
   ${SOURCE_DIR}/tests/*.cpp ${SOURCE_DIR}/tests/*.h
-  ${SOURCE_DIR}/bench/*.cpp ${SOURCE_DIR}/bench/*.h)
+  ${SOURCE_DIR}/bench/*.cpp ${SOURCE_DIR}/bench/*.h
+  ${SOURCE_DIR}/fuzz/*.cpp ${SOURCE_DIR}/fuzz/*.h)
 list(SORT files)
 set(unformatted)
 foreach(file ${files})

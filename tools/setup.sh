@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up for a fresh Debian 12 machine, run as root from the repository.
 #   tools/setup.sh run   install what is needed, build in Release and start the editor
-#   tools/setup.sh test  install, build with ASan + UBSan and run every test headless
+#   tools/setup.sh test  install, build with ASan + UBSan and run every test headless, then each
+#                        fuzz target for a short while (fuzz/run.sh)
 #   tools/setup.sh deps [PACKAGE...]  install what the build needs and the packages named, nothing
 #                                     else (tools/package.sh uses it)
 set -euo pipefail
@@ -49,6 +50,8 @@ test)
   cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_SANITIZE=ON
   cmake --build build-test -j"$jobs"
   ctest --test-dir build-test --output-on-failure
+  install_packages clang libfuzzer-14-dev
+  bash fuzz/run.sh 20
   ;;
 deps)
   shift

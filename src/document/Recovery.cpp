@@ -157,7 +157,8 @@ std::optional<codepage::Encoding> Recovery::takeCopyHeader(QByteArray &bytes)
     if (end < 0 || end > 64)
         return std::nullopt;
     const QByteArray name = bytes.mid(CopyHeaderStart.size(), end - CopyHeaderStart.size());
-    for (codepage::Encoding e : {codepage::Encoding::Gb18030, codepage::Encoding::Utf8})
+    for (codepage::Encoding e : {codepage::Encoding::Gb18030, codepage::Encoding::Utf8, codepage::Encoding::Utf16Le,
+                                 codepage::Encoding::Utf16Be})
         if (codepage::encodingName(e).toLatin1() == name) {
             bytes.remove(0, end + 1);
             return e;
