@@ -71,8 +71,7 @@ SourceEditor::SourceEditor(text::TextDocument *document, QWidget *parent)
     represent(codepage::StrayBase, "NUL");
     // Any byte can be stray in UTF-16 (half a code unit); in the other encodings only 0x80-0xFF.
     for (uint32_t b = 0x01; b <= 0xFF; ++b)
-        represent(codepage::StrayBase | b,
-                  "x" + QByteArray::number(b, 16).toUpper().rightJustified(2, '0'));
+        represent(codepage::StrayBase | b, "x" + QByteArray::number(b, 16).toUpper().rightJustified(2, '0'));
 
     viewport()->installEventFilter(this);
     editor::installEditorAccessibility(this);

@@ -71,9 +71,8 @@ private slots:
             w.startUp();
             editPreviewTabs(w)->setCurrentIndex(1);
             w.sourceEditor()->insertAtCaret(QStringLiteral("more"));
-            QCOMPARE(notices(w),
-                     QStringList{QStringLiteral("无法写入预览文件“%1/browse.htm”：%2；预览没有更新")
-                                     .arg(QDir::currentPath(), QStringLiteral("文件系统为只读（EROFS）"))});
+            QCOMPARE(notices(w), QStringList{QStringLiteral("无法写入预览文件“%1/browse.htm”：%2；预览没有更新")
+                                                 .arg(QDir::currentPath(), QStringLiteral("文件系统为只读（EROFS）"))});
         }
         QVERIFY(m_dir.enter());
     }
