@@ -7,6 +7,7 @@
 #include "editor/SourceEditor.h"
 #include "encoding/CodePage.h"
 #include "encoding/FileNames.h"
+#include "encoding/Format.h"
 #include "library/EffectsLibrary.h"
 #include "library/ReferenceLists.h"
 #include "platform/Signals.h"
@@ -124,6 +125,14 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
     connect(m_document, &document::Document::changed, m_preview, &preview::Preview::RefreshPreview);
     connect(text, &text::TextDocument::caretMoved, this, [this, text] { m_statusPanels.showCaret(*text); });
     connect(m_document, &document::Document::said, this, &MainWindow::notify);
+    // A page opened whose encoding the program had to choose, or that declares another: said once.
+    connect(m_document, &document::Document::documentReplaced, this, [this, text] {
+        const codepage::Format &format = text->format();
+        if (format.chosenOverUtf8)
+            notify(app::StatusPanels::chosenNote());
+        if (format.declarationDisagrees())
+            notify(app::StatusPanels::disagreementNote(format));
+    });
     // A Ctrl+click in the preview: the caret to the element's start tag, on the 编辑 page.
     connect(m_preview->outline(), &preview::PreviewOutline::sourceRequested, this, [this](qsizetype position) {
         if (!m_beside)

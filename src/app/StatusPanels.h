@@ -4,6 +4,9 @@
 
 class QLabel;
 class QString;
+namespace codepage {
+struct Format;
+}
 namespace text {
 class TextDocument;
 }
@@ -28,6 +31,11 @@ struct StatusPanels {
     void showDocument(const text::TextDocument &document) const;
     // After a caret move that changed no text: panels 3 and 5.
     void showCaret(const text::TextDocument &document) const;
+
+    // What the encoding panel's marks mean: the encoding chosen over a UTF-8 reading, and a
+    // declaration naming another encoding than the bytes'.
+    static QString chosenNote();
+    static QString disagreementNote(const codepage::Format &format);
 };
 
 } // namespace app
