@@ -665,13 +665,13 @@ void SourceEditor::setUpTagPairsAndFolding()
     connect(m_markupCache, &editor::MarkupCache::ready, this, &SourceEditor::markTagPair);
     m_caretRest = new QTimer(this);
     m_caretRest->setSingleShot(true);
-    m_caretRest->setInterval(30);
     connect(m_caretRest, &QTimer::timeout, this, &SourceEditor::markTagPair);
     auto rest = [this] {
         if (!m_followedName.holds(caretPosition()))
             m_followedName.stop();
+        // On a large page the copy to parse waits for a longer pause in the typing.
         if (m_tagPairsOn)
-            m_caretRest->start();
+            m_caretRest->start(rawLength() > editor::MarkupCache::ParseAtOnce ? 400 : 30);
     };
     connect(this, &SourceEditor::caretMoved, this, rest);
     connect(this, &SourceEditor::documentChanged, this, rest);

@@ -80,17 +80,20 @@ std::shared_ptr<const markup::Markup> MarkupCache::markupFor(quint64 change, con
     if (m_thread.joinable())
         m_thread.join();
     m_parsing = true;
-    m_thread = std::thread([this, change, bytes = std::move(bytes)] {
+    const quint64 parse = ++m_parses;
+    // The old markup of a large page (hundreds of thousands of elements) is freed there too.
+    m_thread = std::thread([this, parse, change, bytes = std::move(bytes), old = std::move(m_markup)]() mutable {
+        old.reset();
         auto parsed = std::make_shared<const markup::Markup>(bytes);
         QMetaObject::invokeMethod(
-            this, [this, parsed, change] { finished(parsed, change); }, Qt::QueuedConnection);
+            this, [this, parse, parsed, change] { finished(parse, parsed, change); }, Qt::QueuedConnection);
     });
     return nullptr;
 }
 
-void MarkupCache::finished(std::shared_ptr<const markup::Markup> markup, quint64 change)
+void MarkupCache::finished(quint64 parse, std::shared_ptr<const markup::Markup> markup, quint64 change)
 {
-    if (!m_parsing)
+    if (!m_parsing || parse != m_parses)
         return; // a parse waited for has taken its place
     m_thread.join();
     m_parsing = false;

@@ -51,12 +51,13 @@ signals:
     void ready();
 
 private:
-    void finished(std::shared_ptr<const markup::Markup> markup, quint64 change);
+    void finished(quint64 parse, std::shared_ptr<const markup::Markup> markup, quint64 change);
 
     std::shared_ptr<const markup::Markup> m_markup;
     quint64 m_change = 0;
     std::thread m_thread;
     bool m_parsing = false;
+    quint64 m_parses = 0; // the parses started, the last one the one under way
 };
 
 // A tag name being edited and its partner's name, moved along with every edit made while it is

@@ -139,6 +139,25 @@ private slots:
         QCOMPARE(shownMarks(editor), QStringLiteral("<bu>x</b> <[i]>y</[i]>"));
     }
 
+    // A page over a megabyte is parsed on a thread of its own: the marks come when it is done,
+    // and an edit meanwhile makes that parse's answer too old to use.
+    void largePageParsedAside()
+    {
+        SourceEditor editor;
+        QByteArray page = "<div>";
+        while (page.size() < 3 * editor::MarkupCache::ParseAtOnce / 2)
+            page += "<p>x</p><br>\r\n";
+        editor.setDocumentBytes(page + "</div>");
+        editor.showPosition(2);
+        editor.markTagPair();
+        editor.replaceRange(7, 7, QStringLiteral("b"), SourceEditor::Caret::Unchanged); // "<p>bx</p>"
+        QTRY_VERIFY(editor.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, editor.tagPairIndicator(), 1L));
+        const long end = long(page.size()) + 1; // the "</div>", one byte later
+        QVERIFY(editor.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, editor.tagPairIndicator(), end + 2));
+        QVERIFY(editor.goToPartnerTag());
+        QCOMPARE(editor.caretPosition(), end + 2);
+    }
+
     void renameFollows_data()
     {
         QTest::addColumn<QString>("page");
