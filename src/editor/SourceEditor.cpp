@@ -319,7 +319,8 @@ void SourceEditor::keyPressEvent(QKeyEvent *event)
 
 void SourceEditor::inputMethodEvent(QInputMethodEvent *event)
 {
-    const TagNameTyping typing(this);
+    // Text being composed is put in and taken out again on the way: it renames nothing.
+    const TagNameTyping typing(this, event->preeditString().isEmpty());
     // A committed text that Scintilla would not hold as the code page does goes in by the one
     // road; what is being composed (none, here) and the attributes are still Scintilla's.
     const QString commit = event->commitString();
@@ -739,8 +740,8 @@ bool SourceEditor::goToPartnerTag()
     return true;
 }
 
-SourceEditor::TagNameTyping::TagNameTyping(SourceEditor *editor)
-    : m_editor(editor), m_outer(!std::exchange(editor->m_typing, true))
+SourceEditor::TagNameTyping::TagNameTyping(SourceEditor *editor, bool typing)
+    : m_editor(editor), m_outer(typing && !std::exchange(editor->m_typing, true))
 {
 }
 

@@ -236,7 +236,7 @@ private:
     // an undo step; at its end the partner's name follows and the step closes.
     class TagNameTyping {
     public:
-        explicit TagNameTyping(SourceEditor *editor);
+        explicit TagNameTyping(SourceEditor *editor, bool typing = true);
         ~TagNameTyping();
         TagNameTyping(const TagNameTyping &) = delete;
         TagNameTyping &operator=(const TagNameTyping &) = delete;

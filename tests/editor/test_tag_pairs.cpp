@@ -229,6 +229,20 @@ private slots:
         QCOMPARE(editor.documentBytes(), QByteArray("<div><di>a</di></div>"));
     }
 
+    // A committed input method text renames as typing does; text being composed does not.
+    void inputMethod()
+    {
+        SourceEditor editor;
+        load(editor, QStringLiteral("<i|>a</i>"));
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("ns"));
+        QApplication::sendEvent(&editor, &commit);
+        QCOMPARE(editor.documentBytes(), QByteArray("<ins>a</ins>"));
+        QInputMethodEvent composing(QStringLiteral("x"), {});
+        QApplication::sendEvent(&editor, &composing);
+        QCOMPARE(editor.documentBytes(), QByteArray("<insx>a</ins>"));
+    }
+
     // The document's encoding carries the new name: GB18030 bytes around the tags stay theirs.
     void renameInAGb18030Page()
     {
