@@ -3,6 +3,7 @@
 // To add a command: an Id in Commands.h and its row here, in the same place.
 #include "app/Commands.h"
 
+#include "app/EditorSwitches.h"
 #include "app/MainWindow.h"
 #include "dialogs/DialogKit.h"
 #include "dialogs/FormDialogs.h"
@@ -235,6 +236,26 @@ constexpr Row Rows[] = {
      {menu("选项 > - > 并排预览")},
      [](MainWindow &w) { w.setSideBySide(!w.isSideBySide()); },
      keys("F12")},
+    // 编辑, after its items: tag pairs and folding
+    {Id::GoToPartnerTag,
+     {menu("编辑 > - > 转到配对标签")},
+     [](MainWindow &w) { ed(w)->goToPartnerTag(); },
+     keys("Ctrl+Shift+M")},
+    {Id::FoldAll, {menu("编辑 > - > 全部折叠")}, [](MainWindow &w) { ed(w)->foldEverything(); }},
+    {Id::UnfoldAll, {menu("编辑 > 全部展开")}, [](MainWindow &w) { ed(w)->unfoldEverything(); }},
+    // 选项, after its items: the editor's switches, remembered between starts (EditorSwitches.h)
+    {Id::AutoComplete,
+     {menu("选项 > - > 自动完成")},
+     [](MainWindow &w) { app::toggleEditorSwitch(w, app::EditorSwitch::Completion); }},
+    {Id::AutoCloseTags,
+     {menu("选项 > 自动闭合标签")},
+     [](MainWindow &w) { app::toggleEditorSwitch(w, app::EditorSwitch::TagClosing); }},
+    {Id::MarkTagPairs,
+     {menu("选项 > 标记配对标签")},
+     [](MainWindow &w) { app::toggleEditorSwitch(w, app::EditorSwitch::TagPairs); }},
+    {Id::CodeFolding,
+     {menu("选项 > 代码折叠")},
+     [](MainWindow &w) { app::toggleEditorSwitch(w, app::EditorSwitch::Folding); }},
 };
 
 // ---- The grammar of menu paths: read here alone, by the checks below at compile time and by

@@ -134,6 +134,15 @@ enum class Id {
     ConvertToUtf8,
     // 选项, after its items
     SideBySide,
+    // 编辑, after the items above: tag pairs and folding
+    GoToPartnerTag,
+    FoldAll,
+    UnfoldAll,
+    // 选项, after the items above: the editor's switches
+    AutoComplete,
+    AutoCloseTags,
+    MarkTagPairs,
+    CodeFolding,
     Count
 };
 inline constexpr std::size_t Count = std::size_t(Id::Count);

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/EditorSwitches.h"
 #include "app/Toolbar.h"
 #include "document/Document.h"
 #include "document/Recovery.h"
@@ -116,6 +117,7 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
     m_statusPanels = buildStatusBar();
     m_menuItems = menus::buildMenuBar(menuBar(), *this);
     menuItem(commands::Id::SideBySide)->setCheckable(true);
+    app::applyEditorSwitches(*this);
     m_editorContextMenu = menus::buildPopupMenu(*this);
 
     // What follows every change of the text: the status panels, then the preview.

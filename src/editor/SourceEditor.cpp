@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -103,6 +104,7 @@ SourceEditor::SourceEditor(text::TextDocument *document, QWidget *parent)
     m_document->setHolder(this);
     if (!held.isEmpty())
         loadText(held);
+    setUpTagPairsAndFolding();
 }
 
 SourceEditor::~SourceEditor()
@@ -120,6 +122,7 @@ void SourceEditor::noteChange(int modificationType, long position, long length)
     const bool insert = modificationType & SC_MOD_BEFOREINSERT;
     if (!insert && !(modificationType & SC_MOD_BEFOREDELETE))
         return;
+    followTagName(modificationType, position, length);
     m_changePending = true;
     if (position < m_columnMark.position)
         m_columnMark.position = -1;
@@ -301,6 +304,7 @@ void SourceEditor::dropEvent(QDropEvent *event)
 
 void SourceEditor::keyPressEvent(QKeyEvent *event)
 {
+    const TagNameTyping typing(this);
     if (event->matches(QKeySequence::Paste)) {
         paste();
         event->accept();
@@ -316,6 +320,8 @@ void SourceEditor::keyPressEvent(QKeyEvent *event)
 
 void SourceEditor::inputMethodEvent(QInputMethodEvent *event)
 {
+    // Text being composed is put in and taken out again on the way: it renames nothing.
+    const TagNameTyping typing(this, event->preeditString().isEmpty());
     // A committed text that Scintilla would not hold as the code page does goes in by the one
     // road; what is being composed (none, here) and the attributes are still Scintilla's.
     const QString commit = event->commitString();
@@ -645,4 +651,176 @@ bool SourceEditor::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QsciScintilla::eventFilter(watched, event);
+}
+
+// Tag pairs and folding
+
+void SourceEditor::setUpTagPairsAndFolding()
+{
+    m_tagPairIndicator = indicatorDefine(StraightBoxIndicator);
+    setIndicatorForegroundColor(QColor(70, 110, 190), m_tagPairIndicator);
+    SendScintilla(SCI_INDICSETALPHA, static_cast<unsigned long>(m_tagPairIndicator), 40L);
+    SendScintilla(SCI_INDICSETOUTLINEALPHA, static_cast<unsigned long>(m_tagPairIndicator), 120L);
+    SendScintilla(SCI_INDICSETUNDER, static_cast<unsigned long>(m_tagPairIndicator), 1L);
+
+    m_markupCache = new editor::MarkupCache(this);
+    connect(m_markupCache, &editor::MarkupCache::ready, this, &SourceEditor::markTagPair);
+    m_caretRest = new QTimer(this);
+    m_caretRest->setSingleShot(true);
+    connect(m_caretRest, &QTimer::timeout, this, &SourceEditor::markTagPair);
+    auto rest = [this] {
+        if (!m_followedName.holds(caretPosition()))
+            m_followedName.stop();
+        // On a large page the copy to parse waits for a longer pause in the typing.
+        if (m_tagPairsOn)
+            m_caretRest->start(rawLength() > editor::MarkupCache::ParseAtOnce ? 400 : 30);
+    };
+    connect(this, &SourceEditor::caretMoved, this, rest);
+    connect(this, &SourceEditor::documentChanged, this, rest);
+
+    // The HTML lexer folds elements, comments, <% %> and script blocks when asked to.
+    m_lexer->setFoldCompact(false);
+    m_lexer->setFoldPreprocessor(true);
+    m_lexer->setFoldScriptComments(true);
+    m_lexer->setFoldScriptHeredocs(true);
+    SendScintilla(SCI_SETPROPERTY, "fold", "1");
+    SendScintilla(SCI_SETPROPERTY, "fold.html", "1");
+    setFoldingEnabled(true);
+}
+
+void SourceEditor::setTagPairsEnabled(bool on)
+{
+    m_tagPairsOn = on;
+    if (on) {
+        markTagPair();
+        return;
+    }
+    m_caretRest->stop();
+    m_followedName.stop();
+    m_markupCache->forget();
+    showTagPairMarks({});
+}
+
+void SourceEditor::markTagPair()
+{
+    m_caretRest->stop();
+    if (!m_tagPairsOn)
+        return;
+    const auto page = m_markupCache->markupFor(changeCount(), [this] { return editorForm(); });
+    if (!page)
+        return; // parsed on its own thread; ready() comes back here
+    const long caret = caretPosition();
+    const editor::TagPair pair = editor::tagPairAt(*page, caret);
+    showTagPairMarks(pair);
+    if (pair.hasPartner() && caret >= pair.name.start && caret <= pair.name.end)
+        m_followedName.follow(pair);
+    else
+        m_followedName.stop();
+}
+
+void SourceEditor::showTagPairMarks(const editor::TagPair &pair)
+{
+    SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(m_tagPairIndicator));
+    SendScintilla(SCI_INDICATORCLEARRANGE, 0UL, static_cast<long>(rawLength()));
+    if (!pair.hasPartner())
+        return;
+    for (const markup::Span &name : {pair.name, pair.partnerName})
+        SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(name.start), static_cast<long>(name.size()));
+}
+
+bool SourceEditor::goToPartnerTag()
+{
+    const auto page = m_markupCache->markupFor(
+        changeCount(), [this] { return editorForm(); }, true);
+    const editor::TagPair pair = editor::tagPairAt(*page, caretPosition());
+    if (!pair.hasPartner())
+        return false;
+    SendScintilla(SCI_ENSUREVISIBLEENFORCEPOLICY, SendScintilla(SCI_LINEFROMPOSITION, long(pair.partnerName.start)));
+    showPosition(long(pair.partnerName.start));
+    markTagPair();
+    return true;
+}
+
+SourceEditor::TagNameTyping::TagNameTyping(SourceEditor *editor, bool typing)
+    : m_editor(editor), m_outer(typing && !std::exchange(editor->m_typing, true))
+{
+}
+
+SourceEditor::TagNameTyping::~TagNameTyping()
+{
+    if (!m_outer)
+        return;
+    m_editor->m_typing = false;
+    if (std::exchange(m_editor->m_renameStep, false)) {
+        m_editor->renamePartner();
+        m_editor->SendScintilla(SCI_ENDUNDOACTION);
+    }
+}
+
+void SourceEditor::followTagName(int modificationType, long position, long length)
+{
+    if (m_renaming)
+        return;
+    const bool insert = modificationType & SC_MOD_BEFOREINSERT;
+    if (!m_typing || (modificationType & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO))) {
+        m_followedName.stop(); // an edit by a command, an undo: the pair is read again at rest
+        return;
+    }
+    if (m_followedName.edit(insert, position, length) && !m_renameStep) {
+        // Before the edit is recorded, so that it and the partner's new name are one step.
+        SendScintilla(SCI_BEGINUNDOACTION);
+        m_renameStep = true;
+    }
+}
+
+void SourceEditor::renamePartner()
+{
+    if (!m_followedName.following())
+        return;
+    const markup::Span name = m_followedName.name();
+    const markup::Span partner = m_followedName.partnerName();
+    const editor::NameReading reading =
+        editor::readTagName(QByteArrayView(textRange(long(name.start), long(name.size())), name.size()));
+    if (!reading.name.isEmpty() &&
+        reading.name != QByteArrayView(textRange(long(partner.start), long(partner.size())), partner.size())) {
+        m_renaming = true;
+        replaceRange(long(partner.start), long(partner.end), Insertion().addHeld(reading.name), Caret::Unchanged);
+        m_renaming = false;
+        m_followedName.partnerRenamed(reading.name.size());
+    }
+    if (!reading.whole)
+        m_followedName.stop();
+    if (m_tagPairsOn && m_followedName.following())
+        showTagPairMarks({{0, 0}, m_followedName.name(), {0, 0}, m_followedName.partnerName()});
+}
+
+void SourceEditor::setFoldingEnabled(bool on)
+{
+    m_foldingOn = on;
+    if (!on) {
+        unfoldEverything(); // no line stays hidden without a margin to show it again
+        setFolding(NoFoldStyle);
+        return;
+    }
+    setFolding(BoxedTreeFoldStyle);
+    setFoldMarginColors(QColor(220, 222, 238), QColor(220, 222, 238));
+}
+
+void SourceEditor::foldEverything()
+{
+    if (!m_foldingOn)
+        return;
+    SendScintilla(SCI_COLOURISE, 0L, -1L); // the fold levels come with the styles
+    const long lines = SendScintilla(SCI_GETLINECOUNT);
+    for (long line = 0; line < lines; ++line) {
+        const long level = SendScintilla(SCI_GETFOLDLEVEL, static_cast<unsigned long>(line));
+        if ((level & SC_FOLDLEVELHEADERFLAG) && (level & SC_FOLDLEVELNUMBERMASK) == SC_FOLDLEVELBASE)
+            SendScintilla(SCI_FOLDCHILDREN, static_cast<unsigned long>(line),
+                          static_cast<long>(SC_FOLDACTION_CONTRACT));
+    }
+}
+
+void SourceEditor::unfoldEverything()
+{
+    SendScintilla(SCI_FOLDALL, static_cast<unsigned long>(SC_FOLDACTION_EXPAND));
 }

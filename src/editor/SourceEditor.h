@@ -4,6 +4,7 @@
 // document's bytes round-trip exactly (see CodePage.h). Text enters the document through one road: editorBytes() turns
 // it into the editor's bytes and replaceRange() writes them; typing, paste, drop, InsertAtCaret, find/replace and the
 // accessibility interface all take it. Every change is announced once by documentChanged().
+#include "editor/TagPairs.h"
 #include "text/TextDocument.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -17,6 +18,7 @@
 #include <memory>
 
 class QsciLexerHTML;
+class QTimer;
 namespace editor {
 class AccessibleChanges;
 }
@@ -153,6 +155,29 @@ public:
     void setText(const QString &text) override;
     void undo() override;
 
+    // Tag pairs and folding
+    // 标记配对标签: once the caret rests in a tag, that tag's name and its partner's are marked,
+    // and typing in the name renames the partner with it, in the same undo step. The page's
+    // markup is kept for one change count; a large page is parsed off the GUI thread.
+    void setTagPairsEnabled(bool on);
+    bool tagPairsEnabled() const { return m_tagPairsOn; }
+    // What the caret's resting does, at once: the marks for the tag at the caret.
+    void markTagPair();
+    int tagPairIndicator() const { return m_tagPairIndicator; }
+    // 转到配对标签: the caret to the name of the partner of the tag it is in; false when the tag
+    // has none or the caret is in no tag.
+    bool goToPartnerTag();
+    // 代码折叠: the fold margin for elements, comments, <% %> blocks and script blocks.
+    void setFoldingEnabled(bool on);
+    bool foldingEnabled() const { return m_foldingOn; }
+    void foldEverything();   // 全部折叠: every fold closed, the ones inside included
+    void unfoldEverything(); // 全部展开
+    // 自动完成 and 自动闭合标签, on unless switched off.
+    void setCompletionEnabled(bool on) { m_completionOn = on; }
+    bool completionEnabled() const { return m_completionOn; }
+    void setTagClosingEnabled(bool on) { m_tagClosingOn = on; }
+    bool tagClosingEnabled() const { return m_tagClosingOn; }
+
 signals:
     void documentChanged();
     void caretMoved();
@@ -205,4 +230,34 @@ private:
     std::unique_ptr<editor::AccessibleChanges> m_accessibleChanges;
     std::unique_ptr<text::TextDocument> m_ownDocument; // when made without one
     QPointer<text::TextDocument> m_document;
+
+    // Tag pairs and folding
+    // While one lives (a key or input method event), an edit inside the followed tag name opens
+    // an undo step; at its end the partner's name follows and the step closes.
+    class TagNameTyping {
+    public:
+        explicit TagNameTyping(SourceEditor *editor, bool typing = true);
+        ~TagNameTyping();
+        TagNameTyping(const TagNameTyping &) = delete;
+        TagNameTyping &operator=(const TagNameTyping &) = delete;
+
+    private:
+        SourceEditor *m_editor;
+        bool m_outer;
+    };
+    void setUpTagPairsAndFolding();
+    void followTagName(int modificationType, long position, long length);
+    void renamePartner();
+    void showTagPairMarks(const editor::TagPair &pair);
+    editor::MarkupCache *m_markupCache = nullptr;
+    editor::FollowedName m_followedName;
+    QTimer *m_caretRest = nullptr;
+    int m_tagPairIndicator = -1;
+    bool m_tagPairsOn = true;
+    bool m_foldingOn = true;
+    bool m_completionOn = true;
+    bool m_tagClosingOn = true;
+    bool m_typing = false;     // a TagNameTyping lives
+    bool m_renameStep = false; // the undo step of a name and its partner is open
+    bool m_renaming = false;   // the partner's name is being written
 };

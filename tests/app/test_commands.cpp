@@ -59,8 +59,9 @@ private slots:
         row("  文件  ", {"新建 > 新建html文件", "新建 > 新建asp文件", "新建 > 新建css文件", "打开", "-", "保存",
                          "另存为", "-", "退出", "-", "编码 > 按 GB18030 重新读取", "编码 > 按 UTF-8 重新读取",
                          "编码 > -", "编码 > 转换为 GB18030", "编码 > 转换为 UTF-8"});
-        row("  编辑  ", {"撤消", "-", "剪切", "复制", "粘贴", "删除", "-", "全选", "-", "查找...", "查找下一个",
-                         "查找上一个", "替换...", "转到行...", "重做"});
+        row("  编辑  ", {"撤消", "-", "剪切",         "复制",       "粘贴",       "删除",    "-",
+                         "全选", "-", "查找...",      "查找下一个", "查找上一个", "替换...", "转到行...",
+                         "重做", "-", "转到配对标签", "-",          "全部折叠",   "全部展开"});
         row("  插入  ", {"超级链接",
                          "图片",
                          "水平线",
@@ -99,7 +100,8 @@ private slots:
         row("   SQL  ", {"筛选 > SELECT*FROM..WHERE", "筛选 > SELECT*FROM..WHERE..LIKE",
                          "筛选 > SELECT*FROM..WHERE..IN", "筛选 > SELECT*FROM..WHERE..BETWEEN", "-", "排序 > 递增",
                          "排序 > 递减", "-", "增加记录", "更新记录", "删除记录"});
-        row("  选项", {"字体设置", "背景颜色", "-", "并排预览"});
+        row("  选项",
+            {"字体设置", "背景颜色", "-", "并排预览", "-", "自动完成", "自动闭合标签", "标记配对标签", "代码折叠"});
         row("  帮助  ", {"即时帮助"});
     }
     // Each menu in order, and every item named by its command label.
@@ -164,7 +166,7 @@ private slots:
         places.sort();
         QCOMPARE(controls, places);
         QCOMPARE(controls.removeDuplicates(), 0);
-        QCOMPARE(controls.size(), 76 + 5 + 45); // menu bar items, pop-up items, toolbar buttons
+        QCOMPARE(controls.size(), 83 + 5 + 45); // menu bar items, pop-up items, toolbar buttons
     }
 
     void shortcuts_data()
@@ -188,6 +190,7 @@ private slots:
         QTest::newRow("转到行") << "编辑 > 转到行..." << QKeySequence(QStringLiteral("Ctrl+G")) << false;
         QTest::newRow("重做") << "编辑 > 重做" << QKeySequence(QStringLiteral("Ctrl+Y")) << true;
         QTest::newRow("并排预览") << "选项 > 并排预览" << QKeySequence(QStringLiteral("F12")) << false;
+        QTest::newRow("转到配对标签") << "编辑 > 转到配对标签" << QKeySequence(QStringLiteral("Ctrl+Shift+M")) << false;
     }
     void shortcuts()
     {
