@@ -153,6 +153,21 @@ public:
     void setText(const QString &text) override;
     void undo() override;
 
+    // Completion and closing tags. A list of the names that fit where the caret is comes after a
+    // typed '<', "</", a space in a start tag, '="', '&', and in CSS after ':', ';' and '{' (not in
+    // <% %>, comments or scripts); Ctrl+Space asks for it anywhere. Return or Tab takes the chosen
+    // name, Esc closes the list. A typed '>' of a start tag puts its end tag after the caret, and a
+    // typed "</" ends the innermost open element. Both on by default.
+    void setCompletionEnabled(bool on) { m_completionEnabled = on; }
+    bool completionEnabled() const { return m_completionEnabled; }
+    void setTagClosingEnabled(bool on) { m_tagClosingEnabled = on; }
+    bool tagClosingEnabled() const { return m_tagClosingEnabled; }
+    // The text is a style sheet: CSS properties and keywords are completed everywhere.
+    void setCssDocument(bool css) { m_cssDocument = css; }
+    // Shows the list for the caret's place, inside <% %>, comments and scripts too; false when
+    // nothing fits there (Ctrl+Space).
+    bool showCompletion() { return offerCompletion(true, 0); }
+
 signals:
     void documentChanged();
     void caretMoved();
@@ -187,6 +202,20 @@ private:
     void pasteFrom(QClipboard::Mode mode);
     void noteChange(int modificationType, long position, long length);
     void reportChanges(bool always);
+
+    // Completion and closing tags
+    // Before a typed '>' or '/': puts it in with the end tag it calls for; false when it calls for none.
+    bool typeClosingTag(const QString &typed);
+    // After a typed character: the list, when the character opens one and something fits.
+    void completeAfterTyping(const QString &typed);
+    bool offerCompletion(bool asked, char typed);
+    void acceptCompletion(const char *item, long wordStart);
+    // What the lexer says of the byte at position (a markup::Surroundings).
+    int lexedAt(long position);
+    bool m_completionEnabled = true;
+    bool m_tagClosingEnabled = true;
+    bool m_cssDocument = false;
+    int m_completionKind = 0; // the markup::CompletionKind of the list shown
 
     QsciLexerHTML *m_lexer = nullptr;
     QColor m_background;
