@@ -125,6 +125,10 @@ void SourceEditor::noteChange(int modificationType, long position, long length)
     if (!insert && !(modificationType & SC_MOD_BEFOREDELETE))
         return;
     m_changePending = true;
+    // Completion and closing tags: a change away from the list's word closes the list.
+    if (m_completionStart >= 0 && (position < m_completionStart || position > caretPosition()) &&
+        SendScintilla(SCI_AUTOCACTIVE))
+        SendScintilla(SCI_AUTOCCANCEL);
     if (position < m_columnMark.position)
         m_columnMark.position = -1;
     if (insert)
@@ -311,6 +315,16 @@ void SourceEditor::keyPressEvent(QKeyEvent *event)
         return;
     }
     // Completion and closing tags
+    if (isListActive()) {
+        // The list is for the word at the caret; Return takes a name only once one is typed or
+        // chosen, and otherwise ends the line as always.
+        const bool moved = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ||
+                           event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
+        m_completionMoved = m_completionMoved || moved;
+        const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (!completionInPlace() || (returnKey && caretPosition() == m_completionStart && !m_completionMoved))
+            SendScintilla(SCI_AUTOCCANCEL);
+    }
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ControlModifier) {
         showCompletion();
         event->accept();
@@ -328,6 +342,7 @@ void SourceEditor::keyPressEvent(QKeyEvent *event)
     QsciScintilla::keyPressEvent(event);
     if (typing)
         completeAfterTyping(event->text());
+    m_completionCaret = caretPosition();
 }
 
 void SourceEditor::inputMethodEvent(QInputMethodEvent *event)
@@ -343,6 +358,7 @@ void SourceEditor::inputMethodEvent(QInputMethodEvent *event)
         return;
     }
     QsciScintilla::inputMethodEvent(event);
+    m_completionCaret = caretPosition(); // completion and closing tags: the list follows what is typed
 }
 
 bool SourceEditor::typedAsItself(const QString &text) const
@@ -804,6 +820,9 @@ bool SourceEditor::offerCompletion(bool asked, char typed)
             items += ' ' + entry.note.toUtf8();
     }
     m_completionKind = int(found.kind);
+    m_completionStart = base + long(found.wordStart);
+    m_completionCaret = caret;
+    m_completionMoved = false;
     SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>('\n'));
     SendScintilla(SCI_AUTOCSETTYPESEPARATOR, static_cast<unsigned long>('\x1e'));
     SendScintilla(SCI_AUTOCSETIGNORECASE, 1UL);
@@ -827,7 +846,7 @@ void SourceEditor::acceptCompletion(const char *item, long wordStart)
     QByteArray name(item);
     name.truncate(name.indexOf(' ') < 0 ? name.size() : name.indexOf(' '));
     const long caret = caretPosition();
-    if (name.isEmpty() || wordStart < 0 || wordStart > caret)
+    if (name.isEmpty() || wordStart != m_completionStart || !completionInPlace())
         return;
     const bool attribute = markup::CompletionKind(m_completionKind) == markup::CompletionKind::AttributeName;
     const char *after = textRange(caret, std::min(1L, long(rawLength()) - caret));
@@ -845,4 +864,11 @@ void SourceEditor::acceptCompletion(const char *item, long wordStart)
                 offerCompletion(false, '"');
         },
         Qt::QueuedConnection);
+}
+
+bool SourceEditor::completionInPlace()
+{
+    const long caret = caretPosition();
+    return m_completionStart >= 0 && caret >= m_completionStart && caret == m_completionCaret &&
+           SendScintilla(SCI_GETSELECTIONEMPTY);
 }

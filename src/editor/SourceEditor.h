@@ -215,7 +215,12 @@ private:
     bool m_completionEnabled = true;
     bool m_tagClosingEnabled = true;
     bool m_cssDocument = false;
-    int m_completionKind = 0; // the markup::CompletionKind of the list shown
+    int m_completionKind = 0;       // the markup::CompletionKind of the list shown
+    long m_completionStart = -1;    // where its word starts
+    long m_completionCaret = -1;    // where the caret was left, the list shown, after the last key
+    bool m_completionMoved = false; // a choice was made in it with the arrow keys
+    // Whether the caret is still where the keys typed into the list left it.
+    bool completionInPlace();
 
     QsciLexerHTML *m_lexer = nullptr;
     QColor m_background;

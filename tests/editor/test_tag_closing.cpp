@@ -221,6 +221,17 @@ void TestTagClosing::listKeys()
     QVERIFY(!e.isListActive());
     QTest::keyClick(&e, Qt::Key_Return);
     expect(e, "中<zzq\r\n|", Encoding::Gb18030);
+    // Return with nothing typed into the list, or with the caret gone elsewhere, ends the line.
+    load(e, "中|", Encoding::Utf8);
+    type(e, "<");
+    QVERIFY(e.isListActive());
+    QTest::keyClick(&e, Qt::Key_Return);
+    expect(e, "中<\r\n|", Encoding::Utf8);
+    type(e, "<ta");
+    QVERIFY(e.isListActive());
+    e.showPosition(0);
+    QTest::keyClick(&e, Qt::Key_Return);
+    expect(e, "\r\n|中<\r\n<ta", Encoding::Utf8);
     load(e, "<!-- <tab| -->", Encoding::Gb18030);
     QTest::keyClick(&e, Qt::Key_Space, Qt::ControlModifier);
     QVERIFY(e.isListActive());
