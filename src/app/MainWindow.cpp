@@ -127,6 +127,12 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
     connect(m_document, &document::Document::changed, m_preview, &preview::Preview::RefreshPreview);
     connect(text, &text::TextDocument::caretMoved, this, [this, text] { m_statusPanels.showCaret(*text); });
     connect(m_document, &document::Document::said, this, &MainWindow::notify);
+    // A style sheet's file gets CSS completion throughout.
+    auto styleSheet = [this](const QString &path) {
+        m_editor->setCssDocument(path.endsWith(QLatin1String(".css"), Qt::CaseInsensitive));
+    };
+    connect(m_document, &document::Document::documentReplaced, this, styleSheet);
+    connect(m_document, &document::Document::documentSaved, this, styleSheet);
     // A page opened whose encoding the program had to choose, or that declares another: said once.
     connect(m_document, &document::Document::documentReplaced, this, [this, text] {
         const codepage::Format &format = text->format();

@@ -172,11 +172,21 @@ public:
     bool foldingEnabled() const { return m_foldingOn; }
     void foldEverything();   // 全部折叠: every fold closed, the ones inside included
     void unfoldEverything(); // 全部展开
-    // 自动完成 and 自动闭合标签, on unless switched off.
-    void setCompletionEnabled(bool on) { m_completionOn = on; }
-    bool completionEnabled() const { return m_completionOn; }
-    void setTagClosingEnabled(bool on) { m_tagClosingOn = on; }
-    bool tagClosingEnabled() const { return m_tagClosingOn; }
+
+    // Completion and closing tags. A list of the names that fit where the caret is comes after a
+    // typed '<', "</", a space in a start tag, '="', '&', and in CSS after ':', ';' and '{' (not in
+    // <% %>, comments or scripts); Ctrl+Space asks for it anywhere. Return or Tab takes the chosen
+    // name, Esc closes the list. A typed '>' of a start tag puts its end tag after the caret, and a
+    // typed "</" ends the innermost open element. Both on by default.
+    void setCompletionEnabled(bool on) { m_completionEnabled = on; }
+    bool completionEnabled() const { return m_completionEnabled; }
+    void setTagClosingEnabled(bool on) { m_tagClosingEnabled = on; }
+    bool tagClosingEnabled() const { return m_tagClosingEnabled; }
+    // The text is a style sheet: CSS properties and keywords are completed everywhere.
+    void setCssDocument(bool css) { m_cssDocument = css; }
+    // Shows the list for the caret's place, inside <% %>, comments and scripts too; false when
+    // nothing fits there (Ctrl+Space).
+    bool showCompletion() { return offerCompletion(true, 0); }
 
 signals:
     void documentChanged();
@@ -212,6 +222,25 @@ private:
     void pasteFrom(QClipboard::Mode mode);
     void noteChange(int modificationType, long position, long length);
     void reportChanges(bool always);
+
+    // Completion and closing tags
+    // Before a typed '>' or '/': puts it in with the end tag it calls for; false when it calls for none.
+    bool typeClosingTag(const QString &typed);
+    // After a typed character: the list, when the character opens one and something fits.
+    void completeAfterTyping(const QString &typed);
+    bool offerCompletion(bool asked, char typed);
+    void acceptCompletion(const char *item, long wordStart);
+    // What the lexer says of the byte at position (a markup::Surroundings).
+    int lexedAt(long position);
+    bool m_completionEnabled = true;
+    bool m_tagClosingEnabled = true;
+    bool m_cssDocument = false;
+    int m_completionKind = 0;       // the markup::CompletionKind of the list shown
+    long m_completionStart = -1;    // where its word starts
+    long m_completionCaret = -1;    // where the caret was left, the list shown, after the last key
+    bool m_completionMoved = false; // a choice was made in it with the arrow keys
+    // Whether the caret is still where the keys typed into the list left it.
+    bool completionInPlace();
 
     QsciLexerHTML *m_lexer = nullptr;
     QColor m_background;
@@ -255,8 +284,6 @@ private:
     int m_tagPairIndicator = -1;
     bool m_tagPairsOn = true;
     bool m_foldingOn = true;
-    bool m_completionOn = true;
-    bool m_tagClosingOn = true;
     bool m_typing = false;     // a TagNameTyping lives
     bool m_renameStep = false; // the undo step of a name and its partner is open
     bool m_renaming = false;   // the partner's name is being written

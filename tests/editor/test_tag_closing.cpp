@@ -1,0 +1,250 @@
+// Closing tags and completion in the real editor, typed with keys: a typed '>' puts the start
+// tag's end tag after the caret (one undo step with it), a typed "</" ends the innermost open
+// element, and a name taken from the list goes in alone, as the document's bytes, in a GB18030
+// and a UTF-8 document alike.
+#include "editor/SourceEditor.h"
+#include "encoding/CodePage.h"
+
+#include <QtTest>
+
+using codepage::Encoding;
+
+Q_DECLARE_METATYPE(codepage::Encoding)
+
+namespace {
+
+QByteArray encoded(const QString &text, Encoding encoding)
+{
+    return encoding == Encoding::Utf8 ? text.toUtf8() : codepage::toGb(text);
+}
+
+// An editor holding text in encoding, with the caret where its '|' was.
+void load(SourceEditor &e, const QString &marked, Encoding encoding)
+{
+    const qsizetype at = marked.indexOf(u'|');
+    QString text = marked;
+    text.remove(at, 1);
+    e.setDocumentBytes(encoded(text, encoding), encoding);
+    e.showPosition(long(text.left(at).toUtf8().size()));
+}
+
+// The document's bytes and the caret (in the editor's UTF-8 form) that text with its '|' stands for.
+void expect(SourceEditor &e, const QString &marked, Encoding encoding)
+{
+    const qsizetype at = marked.indexOf(u'|');
+    QString text = marked;
+    text.remove(at, 1);
+    QCOMPARE(e.documentBytes().toHex(' '), encoded(text, encoding).toHex(' '));
+    QCOMPARE(e.caretPosition(), long(text.left(at).toUtf8().size()));
+}
+
+void type(SourceEditor &e, const QString &keys)
+{
+    for (QChar c : keys)
+        QTest::keyClick(&e, c.toLatin1());
+}
+
+} // namespace
+
+class TestTagClosing : public QObject {
+    Q_OBJECT
+private slots:
+    void closing_data();
+    void closing();
+    void oneUndoStep();
+    void switches();
+    void accepting_data();
+    void accepting();
+    void listKeys();
+};
+
+void TestTagClosing::closing_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("div") << "中文|"
+                         << "<div>"
+                         << "中文<div>|</div>";
+    QTest::newRow("attributes") << "<p>|"
+                                << "<a href=\"x.htm\">"
+                                << "<p><a href=\"x.htm\">|</a>";
+    QTest::newRow("case kept") << "|"
+                               << "<DIV>"
+                               << "<DIV>|</DIV>";
+    QTest::newRow("void") << "文|"
+                          << "<br>"
+                          << "文<br>|";
+    QTest::newRow("self-closing") << "|"
+                                  << "<img src=x />"
+                                  << "<img src=x />|";
+    QTest::newRow("'>' in a value") << "|"
+                                    << "<a title=\"a>"
+                                    << "<a title=\"a>|";
+    QTest::newRow("server block") << "<% |%>"
+                                  << "<div>"
+                                  << "<% <div>|%>";
+    QTest::newRow("comment") << "<!-- 注 | -->"
+                             << "<div>"
+                             << "<!-- 注 <div>| -->";
+    QTest::newRow("script") << "<script>|</script>"
+                            << "<b>"
+                            << "<script><b>|</script>";
+    QTest::newRow("style") << "<style>|</style>"
+                           << "<b>"
+                           << "<style><b>|</style>";
+    QTest::newRow("end tag follows") << "<div|</div>"
+                                     << ">"
+                                     << "<div>|</div>";
+    QTest::newRow("end tag follows after a line end") << "<td|\r\n</TD>"
+                                                      << ">"
+                                                      << "<td>|\r\n</TD>";
+    QTest::newRow("end tag of the innermost") << "<ul><li>项|"
+                                              << "</"
+                                              << "<ul><li>项</li>|";
+    QTest::newRow("end tag, case as written") << "<TABLE><TR>|"
+                                              << "</"
+                                              << "<TABLE><TR></TR>|";
+    QTest::newRow("end tag after ended ones") << "<div><p>x</p>|"
+                                              << "</"
+                                              << "<div><p>x</p></div>|";
+    QTest::newRow("end tag: none open") << "<p>x</p>|"
+                                        << "</"
+                                        << "<p>x</p></|";
+    QTest::newRow("end tag in a comment") << "<b><!-- |"
+                                          << "</"
+                                          << "<b><!-- </|";
+}
+
+void TestTagClosing::closing()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+    for (Encoding encoding : {Encoding::Gb18030, Encoding::Utf8}) {
+        SourceEditor e;
+        e.setCompletionEnabled(false); // the list would take keys typed after '<'
+        load(e, before, encoding);
+        type(e, typed);
+        expect(e, after, encoding);
+    }
+}
+
+void TestTagClosing::oneUndoStep()
+{
+    for (Encoding encoding : {Encoding::Gb18030, Encoding::Utf8}) {
+        SourceEditor e;
+        e.setCompletionEnabled(false);
+        load(e, "中|", encoding);
+        type(e, "<div");
+        QSignalSpy changes(&e, &SourceEditor::documentChanged);
+        type(e, ">");
+        QCOMPARE(changes.count(), 1);
+        expect(e, "中<div>|</div>", encoding);
+        e.undo();
+        expect(e, "中<div|", encoding);
+        e.redo();
+        QCOMPARE(e.documentBytes(), encoded("中<div></div>", encoding));
+    }
+}
+
+void TestTagClosing::switches()
+{
+    SourceEditor e;
+    e.setTagClosingEnabled(false);
+    e.setCompletionEnabled(false);
+    load(e, "<ul><li>|", Encoding::Gb18030);
+    type(e, "<b></");
+    expect(e, "<ul><li><b></|", Encoding::Gb18030);
+    QVERIFY(!e.isListActive());
+    e.setCompletionEnabled(true);
+    type(e, "<");
+    QVERIFY(e.isListActive());
+}
+
+void TestTagClosing::accepting_data()
+{
+    QTest::addColumn<Encoding>("encoding");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("typed"); // then Return or Tab
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("after");
+    for (Encoding encoding : {Encoding::Gb18030, Encoding::Utf8}) {
+        const QByteArray name = codepage::encodingName(encoding).toUtf8();
+        QTest::newRow(name + ": element") << encoding << "中文 |"
+                                          << "<tex" << int(Qt::Key_Return) << "中文 <textarea|";
+        QTest::newRow(name + ": typed case replaced") << encoding << "中文 |"
+                                                      << "<TAB" << int(Qt::Key_Tab) << "中文 <table|";
+        QTest::newRow(name + ": attribute with quotes") << encoding << "中|"
+                                                        << "<div cl" << int(Qt::Key_Return) << "中<div class=\"|\"";
+        QTest::newRow(name + ": deprecated, mark left out")
+            << encoding << "|中"
+            << "<body bgc" << int(Qt::Key_Tab) << "<body bgcolor=\"|\"中";
+        QTest::newRow(name + ": value") << encoding << "页|"
+                                        << "<form method=\"po" << int(Qt::Key_Return) << "页<form method=\"post|";
+        QTest::newRow(name + ": reference, character left out") << encoding << "文|"
+                                                                << "&co" << int(Qt::Key_Return) << "文&copy;|";
+        QTest::newRow(name + ": CSS value") << encoding << "<p style=\"|\">中"
+                                            << "color:gr" << int(Qt::Key_Tab) << "<p style=\"color:gray|\">中";
+    }
+}
+
+void TestTagClosing::accepting()
+{
+    QFETCH(Encoding, encoding);
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, after);
+    SourceEditor e;
+    e.show();
+    load(e, before, encoding);
+    type(e, typed);
+    QVERIFY(e.isListActive());
+    QTest::keyClick(&e, Qt::Key(key));
+    QVERIFY(!e.isListActive());
+    expect(e, after, encoding);
+}
+
+void TestTagClosing::listKeys()
+{
+    // Esc closes the list, a word that nothing fits hides it, Return without it ends the line;
+    // Ctrl+Space asks for it where it does not come by itself.
+    SourceEditor e;
+    e.show();
+    load(e, "中|", Encoding::Gb18030);
+    type(e, "<");
+    QVERIFY(e.isListActive());
+    QTest::keyClick(&e, Qt::Key_Escape);
+    QVERIFY(!e.isListActive());
+    type(e, "zzq");
+    QVERIFY(!e.isListActive());
+    QTest::keyClick(&e, Qt::Key_Return);
+    expect(e, "中<zzq\r\n|", Encoding::Gb18030);
+    // Return with nothing typed into the list, or with the caret gone elsewhere, ends the line.
+    load(e, "中|", Encoding::Utf8);
+    type(e, "<");
+    QVERIFY(e.isListActive());
+    QTest::keyClick(&e, Qt::Key_Return);
+    expect(e, "中<\r\n|", Encoding::Utf8);
+    type(e, "<ta");
+    QVERIFY(e.isListActive());
+    e.showPosition(0);
+    QTest::keyClick(&e, Qt::Key_Return);
+    expect(e, "\r\n|中<\r\n<ta", Encoding::Utf8);
+    load(e, "<!-- <tab| -->", Encoding::Gb18030);
+    QTest::keyClick(&e, Qt::Key_Space, Qt::ControlModifier);
+    QVERIFY(e.isListActive());
+    QTest::keyClick(&e, Qt::Key_Return);
+    expect(e, "<!-- <table| -->", Encoding::Gb18030);
+    type(e, " ");
+    QVERIFY(!e.isListActive()); // in a comment the list waits to be asked for
+    // An attribute whose '=' is there already: its name alone.
+    load(e, "<input ty|=\"x\">", Encoding::Utf8);
+    QTest::keyClick(&e, Qt::Key_Space, Qt::ControlModifier);
+    QTest::keyClick(&e, Qt::Key_Return);
+    expect(e, "<input type|=\"x\">", Encoding::Utf8);
+}
+
+QTEST_MAIN(TestTagClosing)
+#include "test_tag_closing.moc"
