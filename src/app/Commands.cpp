@@ -4,6 +4,7 @@
 #include "app/Commands.h"
 
 #include "app/MainWindow.h"
+#include "app/TagEditing.h"
 #include "dialogs/DialogKit.h"
 #include "dialogs/FormDialogs.h"
 #include "dialogs/ImageDialog.h"
@@ -235,6 +236,8 @@ constexpr Row Rows[] = {
      {menu("选项 > - > 并排预览")},
      [](MainWindow &w) { w.setSideBySide(!w.isSideBySide()); },
      keys("F12")},
+    // 编辑, after its items: the element at the caret in its insert dialog, filled from its tag
+    {Id::EditTag, {menu("编辑 > - > 编辑标签...")}, [](MainWindow &w) { app::EditTagAtCaret(w); }, keys("Ctrl+E")},
 };
 
 // ---- The grammar of menu paths: read here alone, by the checks below at compile time and by

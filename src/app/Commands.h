@@ -134,6 +134,8 @@ enum class Id {
     ConvertToUtf8,
     // 选项, after its items
     SideBySide,
+    // 编辑, after its items: the tag at the caret in its dialog
+    EditTag,
     Count
 };
 inline constexpr std::size_t Count = std::size_t(Id::Count);
