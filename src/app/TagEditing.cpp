@@ -95,10 +95,10 @@ bool EditTagAt(MainWindow &w, long position)
             return true;
         after = markup::withValues(before, names, dialog->attributeValues());
     } else {
-        dialogs::AttributeTableDialog dialog(context, tag, before, &w);
-        if (dialog.exec() != QDialog::Accepted)
+        dialogs::AttributeTableDialog table(context, tag, before, &w);
+        if (table.exec() != QDialog::Accepted)
             return true;
-        after = dialog.attributes();
+        after = table.attributes();
     }
 
     // The page may not have changed while the dialog was up (it is modal), but take no chances.
