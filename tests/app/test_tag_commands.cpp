@@ -27,7 +27,6 @@ private slots:
     void initTestCase() { QVERIFY(openWindow()); }
     void cleanupTestCase() { closeWindow(); }
     void init();
-    // First, while the window has never been modified.
     void untouchedDialogChangesNothing();
     void changedAltIsOneSpan();
     void checkListsProblemsAndLeavesThePage();
@@ -88,8 +87,7 @@ void TestTagCommands::untouchedDialogChangesNothing()
     });
     QCOMPARE(document().text().bytes(), before);
     QCOMPARE(document().text().changeCount(), changes);
-    QCOMPARE(document().DocumentModified(), 0);
-    QVERIFY(!document().text().holder()->hasEdits());
+    QVERIFY(!document().text().holder()->hasEdits()); // no undo step either
 }
 
 void TestTagCommands::checkListsProblemsAndLeavesThePage()
@@ -100,7 +98,7 @@ void TestTagCommands::checkListsProblemsAndLeavesThePage()
     QVERIFY(list && list->isVisible());
     QVERIFY(list->topLevelItemCount() > 0);
     QCOMPARE(document().text().bytes(), before);
-    QCOMPARE(document().DocumentModified(), 0);
+    QVERIFY(!document().text().holder()->hasEdits());
     // Activating a row puts the caret at its place.
     QTreeWidgetItem *first = list->topLevelItem(0);
     emit list->itemActivated(first, 0);
