@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/CheckPanel.h"
+#include "app/TagEditing.h"
 #include "app/Toolbar.h"
 #include "check/PageCheck.h"
 #include "document/Document.h"
@@ -135,6 +136,11 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
         m_editor->showPosition(long(position));
         m_editor->setFocus();
     });
+    // A Ctrl+double-click in the page beside the source: that element's tag in its dialog, once
+    // the page's answer has been handled.
+    connect(
+        m_preview->outline(), &preview::PreviewOutline::tagEditRequested, this,
+        [this](qsizetype position) { app::EditTagAt(*this, long(position)); }, Qt::QueuedConnection);
     m_recovery = new document::Recovery(text, this);
     connect(m_document, &document::Document::documentReplaced, m_recovery, &document::Recovery::settle);
     connect(m_document, &document::Document::documentSaved, m_recovery, &document::Recovery::settle);
