@@ -60,7 +60,7 @@ private slots:
                          "另存为", "-", "退出", "-", "编码 > 按 GB18030 重新读取", "编码 > 按 UTF-8 重新读取",
                          "编码 > -", "编码 > 转换为 GB18030", "编码 > 转换为 UTF-8"});
         row("  编辑  ", {"撤消", "-", "剪切", "复制", "粘贴", "删除", "-", "全选", "-", "查找...", "查找下一个",
-                         "查找上一个", "替换...", "转到行...", "重做"});
+                         "查找上一个", "替换...", "转到行...", "重做", "-", "编辑标签...", "检查网页"});
         row("  插入  ", {"超级链接",
                          "图片",
                          "水平线",
@@ -164,7 +164,7 @@ private slots:
         places.sort();
         QCOMPARE(controls, places);
         QCOMPARE(controls.removeDuplicates(), 0);
-        QCOMPARE(controls.size(), 76 + 5 + 45); // menu bar items, pop-up items, toolbar buttons
+        QCOMPARE(controls.size(), 78 + 5 + 45); // menu bar items, pop-up items, toolbar buttons
     }
 
     void shortcuts_data()
@@ -188,6 +188,8 @@ private slots:
         QTest::newRow("转到行") << "编辑 > 转到行..." << QKeySequence(QStringLiteral("Ctrl+G")) << false;
         QTest::newRow("重做") << "编辑 > 重做" << QKeySequence(QStringLiteral("Ctrl+Y")) << true;
         QTest::newRow("并排预览") << "选项 > 并排预览" << QKeySequence(QStringLiteral("F12")) << false;
+        QTest::newRow("编辑标签") << "编辑 > 编辑标签..." << QKeySequence(QStringLiteral("Ctrl+E")) << false;
+        QTest::newRow("检查网页") << "编辑 > 检查网页" << QKeySequence(QStringLiteral("F7")) << false;
     }
     void shortcuts()
     {
