@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libqscintilla2-qt6-dev qt6-webengine-dev qt6-svg-dev libpcre2-dev
+  libqscintilla2-qt6-dev qt6-webengine-dev qt6-svg-dev libpcre2-dev libtidy-dev
   qt6-translations-l10n fonts-noto-cjk fonts-arphic-ukai
   xvfb xdotool x11-utils python3 python3-xlib
 )

@@ -5,6 +5,7 @@
 
 #include "app/EditorSwitches.h"
 #include "app/MainWindow.h"
+#include "app/TagEditing.h"
 #include "dialogs/DialogKit.h"
 #include "dialogs/FormDialogs.h"
 #include "dialogs/ImageDialog.h"
@@ -256,6 +257,9 @@ constexpr Row Rows[] = {
     {Id::CodeFolding,
      {menu("选项 > 代码折叠")},
      [](MainWindow &w) { app::toggleEditorSwitch(w, app::EditorSwitch::Folding); }},
+    // 编辑, after its items: the element at the caret in its insert dialog, filled from its tag
+    {Id::EditTag, {menu("编辑 > - > 编辑标签...")}, [](MainWindow &w) { app::EditTagAtCaret(w); }, keys("Ctrl+E")},
+    {Id::CheckPage, {menu("编辑 > 检查网页")}, [](MainWindow &w) { w.checkPage(); }, keys("F7")},
 };
 
 // ---- The grammar of menu paths: read here alone, by the checks below at compile time and by

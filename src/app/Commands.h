@@ -143,6 +143,10 @@ enum class Id {
     AutoCloseTags,
     MarkTagPairs,
     CodeFolding,
+    // 编辑, after its items: the tag at the caret in its dialog
+    EditTag,
+    // 编辑, after its items: the page checked by HTML Tidy
+    CheckPage,
     Count
 };
 inline constexpr std::size_t Count = std::size_t(Id::Count);

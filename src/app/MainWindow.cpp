@@ -1,7 +1,10 @@
 #include "app/MainWindow.h"
 
+#include "app/CheckPanel.h"
 #include "app/EditorSwitches.h"
+#include "app/TagEditing.h"
 #include "app/Toolbar.h"
+#include "check/PageCheck.h"
 #include "document/Document.h"
 #include "document/Recovery.h"
 #include "editor/FindReplaceDialog.h"
@@ -43,6 +46,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebEngineView>
+
+#include <algorithm>
 
 namespace {
 
@@ -148,6 +153,11 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
         m_editor->showPosition(long(position));
         m_editor->setFocus();
     });
+    // A Ctrl+double-click in the page beside the source: that element's tag in its dialog, once
+    // the page's answer has been handled.
+    connect(
+        m_preview->outline(), &preview::PreviewOutline::tagEditRequested, this,
+        [this](qsizetype position) { app::EditTagAt(*this, long(position)); }, Qt::QueuedConnection);
     m_recovery = new document::Recovery(text, this);
     connect(m_document, &document::Document::documentReplaced, m_recovery, &document::Recovery::settle);
     connect(m_document, &document::Document::documentSaved, m_recovery, &document::Recovery::settle);
@@ -281,7 +291,10 @@ void MainWindow::applyLayout()
     m_editPreviewTabs->resize(s.editPreviewTabsWidth, s.editPreviewTabsHeight);
     // Beside each other, the editor and the preview share the editor's place.
     QWidget *editorPlace = m_beside ? static_cast<QWidget *>(m_splitter) : m_editor;
-    m_places[editorPlace].setHeight(s.sourceEditorHeight);
+    // The check's problems, when shown, take the lower part of the editor's place.
+    const bool checking = m_checkPanel && !m_checkPanel->isHidden();
+    const int checkHeight = checking ? std::clamp(s.sourceEditorHeight / 3, 60, 220) : 0;
+    m_places[editorPlace].setHeight(s.sourceEditorHeight - checkHeight);
     m_places[editorPlace].setWidth(s.sourceEditorWidth);
     m_toolbarTabs->resize(s.toolbarTabsWidth, m_toolbarTabs->height());
     for (QListWidget *list : m_referenceLists)
@@ -291,6 +304,10 @@ void MainWindow::applyLayout()
     if (m_previewHolder && !m_beside)
         m_places[m_previewHolder] = QRect(1, 0, s.previewBrowserWidth, s.previewBrowserHeight);
     m_places.apply();
+    if (checking) {
+        const QRect above = editorPlace->geometry();
+        m_checkPanel->setGeometry(above.left(), above.bottom() + 1, above.width(), checkHeight);
+    }
     if (m_beside) {
         const int room = m_splitter->width() - m_splitter->handleWidth();
         const int left = int(room * m_besideShare + 0.5);
@@ -298,6 +315,31 @@ void MainWindow::applyLayout()
     }
     if (m_previewHolder) // also while the holder is hidden, when it has no resize event yet
         m_previewWindow->resize(m_previewHolder->size());
+}
+
+void MainWindow::checkPage()
+{
+    if (!m_checkPanel) {
+        m_checkPanel = new app::CheckPanel(m_editPreviewTabs->widget(0));
+        connect(&m_document->text(), &text::TextDocument::changed, m_checkPanel, &app::CheckPanel::clearProblems);
+        connect(m_checkPanel, &app::CheckPanel::closeRequested, this, &MainWindow::hideCheckPanel);
+        connect(m_checkPanel, &app::CheckPanel::positionChosen, this, [this](long position) {
+            m_document->text().showPosition(position);
+            m_editor->setFocus();
+        });
+    }
+    m_checkPanel->showProblems(check::checkPage(m_document->text().editorForm()));
+    m_checkPanel->show();
+    applyLayout();
+}
+
+void MainWindow::hideCheckPanel()
+{
+    if (!m_checkPanel || m_checkPanel->isHidden())
+        return;
+    m_checkPanel->hide();
+    applyLayout();
+    m_editor->setFocus();
 }
 
 void MainWindow::setSideBySide(bool on)

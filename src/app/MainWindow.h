@@ -19,6 +19,9 @@ class QSplitter;
 class QTabWidget;
 class QWebEngineView;
 class SourceEditor;
+namespace app {
+class CheckPanel;
+}
 namespace document {
 class Document;
 class Recovery;
@@ -65,6 +68,13 @@ public:
     // are at start.
     void setSideBySide(bool on);
     bool isSideBySide() const { return m_beside; }
+
+    // 检查网页: the page checked (never changed) and its problems listed under the editor, in
+    // the editor's place; the list empties when the page changes. Hidden again by its close
+    // button.
+    void checkPage();
+    void hideCheckPanel();
+    app::CheckPanel *checkPanel() const { return m_checkPanel; }
 
     // The 工具 commands: bring a page of ReferenceTabs to the front.
     void showReferencePage(ReferencePage page);
@@ -126,4 +136,5 @@ private:
     preview::NoticeStrip *m_notices = nullptr; // over the editor
     app::StatusPanels m_statusPanels;
     editor::FindReplaceDialog *m_findDialog = nullptr;
+    app::CheckPanel *m_checkPanel = nullptr; // made at the first check, under the editor's place
 };

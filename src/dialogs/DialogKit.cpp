@@ -62,8 +62,83 @@ InsertDialog::InsertDialog(const DialogContext &context, const QString &objectNa
     setSizeGripEnabled(false);
 }
 
+QList<QByteArray> InsertDialog::attributeNames() const
+{
+    QList<QByteArray> names;
+    for (const Binding &b : m_bindings)
+        names << b.name;
+    return names;
+}
+
+void InsertDialog::bindAttribute(const QByteArray &name, QLineEdit *box)
+{
+    m_bindings.append({name, box, nullptr});
+}
+
+void InsertDialog::bindAttribute(const QByteArray &name, QComboBox *box)
+{
+    m_bindings.append({name, nullptr, box});
+}
+
+void InsertDialog::editTag(const QByteArray &tag, const markup::AttributeValues &values, const QString &others)
+{
+    m_editing = true;
+    m_tag = tag;
+    m_original = values;
+    fill(values);
+    if (others.isEmpty())
+        return;
+    // One more row below the buttons for what the dialog cannot show in its fields.
+    const QSize size = this->size();
+    setFixedSize(size.width(), size.height() + 30);
+    auto *box = new QLineEdit(others, this);
+    box->setObjectName(QStringLiteral("OtherAttributesBox"));
+    box->setReadOnly(true);
+    box->setCursorPosition(0);
+    box->setToolTip(others);
+    box->setGeometry(84, size.height() + 2, size.width() - 96, 20);
+    addLabel(this, QStringLiteral("其他属性："), {12, size.height() + 2, 72, 20}, box);
+}
+
+void InsertDialog::fill(const markup::AttributeValues &values)
+{
+    for (const Binding &b : m_bindings) {
+        const QString value = values.value(b.name);
+        if (b.box) {
+            b.box->setText(value);
+            b.box->setCursorPosition(0);
+            continue;
+        }
+        const int index = b.combo->findText(value);
+        if (index >= 0) {
+            b.combo->setCurrentIndex(index);
+        } else if (b.combo->isEditable()) {
+            b.combo->setCurrentIndex(-1);
+            b.combo->setEditText(value);
+        } else {
+            b.combo->addItem(value);
+            b.combo->setCurrentIndex(b.combo->count() - 1);
+        }
+    }
+}
+
+markup::AttributeValues InsertDialog::attributeValues() const
+{
+    markup::AttributeValues values;
+    for (const Binding &b : m_bindings) {
+        const QString text = b.box ? b.box->text() : b.combo->currentText();
+        if (!text.isEmpty() || hadAttribute(b.name))
+            values.insert(b.name, text);
+    }
+    return values;
+}
+
 void InsertDialog::accept()
 {
+    if (m_editing) {
+        QDialog::accept();
+        return;
+    }
     const QStringList texts = insertions();
     if (!texts.isEmpty() && m_context.insert)
         m_context.insert(texts);

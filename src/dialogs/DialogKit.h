@@ -4,6 +4,11 @@
 // main-button rule (compose -> insert every text in order -> close unless the
 // dialog stays open). Each dialog only lays out its controls and says what it
 // composes in insertions().
+//
+// The same dialog edits a tag that is already in the page: editTag() fills its fields from the
+// tag's attributes and makes the main button close without inserting; the caller then reads
+// attributeValues() and changes the tag itself.
+#include "markup/TagEdit.h"
 #include "platform/Platform.h"
 
 #include <QDialog>
@@ -44,6 +49,19 @@ public:
     // Whether the dialog stays open after its main button.
     virtual bool staysOpen() const { return false; }
 
+    // ---- Editing a tag ----
+    // The attributes (lower-case names) the dialog has fields for.
+    virtual QList<QByteArray> attributeNames() const;
+    // Fills the fields from the values of the tag's attributes (tag is its lower-case name) and
+    // shows others, the attributes it has no field for, in a read-only line below its buttons
+    // (none when empty). From now on the main button only closes (accepted), inserting nothing.
+    void editTag(const QByteArray &tag, const markup::AttributeValues &values, const QString &others);
+    bool editsTag() const { return m_editing; }
+    const QByteArray &editedTag() const { return m_tag; }
+    // The values the fields give for attributeNames(); a name missing is an attribute the tag
+    // should not have. A field left empty adds nothing; emptied, it empties the tag's value.
+    virtual markup::AttributeValues attributeValues() const;
+
 public slots:
     // The main button (确 定, Enter): insert insertions(), then close unless staysOpen().
     void accept() override;
@@ -52,6 +70,16 @@ public slots:
 
 protected:
     const DialogContext &context() const { return m_context; }
+
+    // A field that stands for an attribute when a tag is edited.
+    void bindAttribute(const QByteArray &name, QLineEdit *box);
+    void bindAttribute(const QByteArray &name, QComboBox *box);
+    // Sets the bound fields: the value of an attribute the tag has, empty for one it has not. A
+    // dialog with fields of other kinds sets them after calling this.
+    virtual void fill(const markup::AttributeValues &values);
+    // Whether the tag being edited had the attribute.
+    bool hadAttribute(const QByteArray &name) const { return m_original.contains(name); }
+    const markup::AttributeValues &originalValues() const { return m_original; }
 
     // Controls placed at fixed pixel rectangles inside container (the dialog or a group box).
     // A captionless group box; named "<dialog>Group<n>" (rename it if it has a better name).
@@ -94,7 +122,17 @@ protected:
     static void deleteSelectedRow(QListWidget *list);
 
 private:
+    struct Binding {
+        QByteArray name;
+        QLineEdit *box = nullptr;
+        QComboBox *combo = nullptr;
+    };
+
     DialogContext m_context;
+    QList<Binding> m_bindings;
+    bool m_editing = false;
+    QByteArray m_tag;
+    markup::AttributeValues m_original;
     QString m_chooserFileName; // the dialog's own file chooser's file name
     QPointer<InsertDialog> m_subDialog;
 };

@@ -19,6 +19,9 @@ FormDialog::FormDialog(const DialogContext &context, QWidget *parent)
     addLabel(group, QStringLiteral("发  送  到："), {16, 53, 78, 18}, m_action);
     addBrowseButton(group, QStringLiteral("FormBrowseButton"), {302, 48, 35, 20}, m_action);
 
+    bindAttribute("method", m_method);
+    bindAttribute("action", m_action);
+
     addOkCancel(QStringLiteral("Form"), {224, 96, 50, 25}, {304, 96, 50, 25});
 }
 
@@ -43,6 +46,10 @@ ButtonDialog::ButtonDialog(const DialogContext &context, QWidget *parent)
     addLabel(group, QStringLiteral("名称："), {30, 52, 49, 20}, m_name);
     m_value = addLineEdit(group, QStringLiteral("ButtonValueBox"), {78, 86, 248, 20});
     addLabel(group, QStringLiteral("初始值："), {18, 86, 60, 20}, m_value);
+
+    bindAttribute("type", m_type);
+    bindAttribute("name", m_name);
+    bindAttribute("value", m_value);
 
     addOkCancel(QStringLiteral("Button"), {220, 128, 50, 25}, {300, 128, 50, 25});
 }

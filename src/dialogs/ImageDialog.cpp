@@ -34,6 +34,13 @@ ImageDialog::ImageDialog(const DialogContext &context, QWidget *parent)
     m_map = addLineEdit(group, QStringLiteral("ImageMapBox"), {237, 119, 106, 20});
     addLabel(group, QStringLiteral("地图名称："), {173, 117, 64, 24}, m_map);
 
+    bindAttribute("src", m_source);
+    bindAttribute("width", m_width);
+    bindAttribute("height", m_height);
+    bindAttribute("align", m_align);
+    bindAttribute("border", m_border);
+    bindAttribute("alt", m_alt);
+
     addOkCancel(QStringLiteral("Image"), {224, 165, 50, 25}, {304, 165, 50, 25});
 }
 
@@ -68,6 +75,33 @@ void ImageDialog::browseSource()
         return;
     shared.fileName = chosen;
     m_source->setText(chosen);
+}
+
+// Editing: the map name is usemap without its '#'.
+QList<QByteArray> ImageDialog::attributeNames() const
+{
+    return InsertDialog::attributeNames() << QByteArrayLiteral("usemap");
+}
+
+void ImageDialog::fill(const markup::AttributeValues &values)
+{
+    InsertDialog::fill(values);
+    QString map = values.value("usemap");
+    if (map.startsWith(u'#'))
+        map.remove(0, 1);
+    m_map->setText(map);
+}
+
+markup::AttributeValues ImageDialog::attributeValues() const
+{
+    markup::AttributeValues values = InsertDialog::attributeValues();
+    const QString map = m_map->text();
+    const QString had = originalValues().value("usemap");
+    if (!map.isEmpty())
+        values.insert("usemap", (had.isEmpty() || had.startsWith(u'#') ? QStringLiteral("#") : QString()) + map);
+    else if (hadAttribute("usemap"))
+        values.insert("usemap", QString());
+    return values;
 }
 
 } // namespace dialogs

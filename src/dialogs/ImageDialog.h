@@ -14,6 +14,11 @@ public:
     explicit ImageDialog(const DialogContext &context, QWidget *parent = nullptr);
     // Four texts: the image element, the map tag, the area, the map end tag.
     QStringList insertions() const override;
+    QList<QByteArray> attributeNames() const override;
+    markup::AttributeValues attributeValues() const override;
+
+protected:
+    void fill(const markup::AttributeValues &values) override;
 
 private:
     void browseSource();

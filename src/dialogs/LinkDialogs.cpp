@@ -53,6 +53,10 @@ LinkDialog::LinkDialog(const DialogContext &context, QWidget *parent)
     addLabel(lower, QStringLiteral("目标："), {16, 48, 41, 32}, m_target);
     m_target->setCurrentIndex(0);
 
+    bindAttribute("href", m_url);
+    bindAttribute("title", m_title);
+    bindAttribute("target", m_target);
+
     addOkCancel(QStringLiteral("Link"), {223, 192, 50, 25}, {308, 192, 50, 25});
 }
 
@@ -91,12 +95,54 @@ AnchorDialog::AnchorDialog(const DialogContext &context, QWidget *parent)
     m_name = addLineEdit(group, QStringLiteral("AnchorNameBox"), {54, 17, 280, 20});
     addLabel(group, QStringLiteral("标记："), {14, 17, 40, 20}, m_name);
 
+    bindAttribute("name", m_name);
+
     addOkCancel(QStringLiteral("Anchor"), {224, 54, 50, 25}, {303, 55, 50, 25});
 }
 
 QStringList AnchorDialog::insertions() const
 {
     return {JoinText({QStringLiteral("<a name=\""), m_name->text(), QStringLiteral("\"></a>")})};
+}
+
+// Editing: the address and the subject are the parts of href "mailto:<address>?subject=<text>".
+QList<QByteArray> MailLinkDialog::attributeNames() const
+{
+    return {QByteArrayLiteral("href")};
+}
+
+void MailLinkDialog::fill(const markup::AttributeValues &values)
+{
+    QString href = values.value("href");
+    if (href.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
+        href = href.mid(7);
+    const qsizetype query = href.indexOf(u'?');
+    const QString subject = QStringLiteral("subject=");
+    m_address->setText(href.left(query));
+    m_text->clear();
+    m_otherQuery.clear();
+    if (query >= 0) {
+        const QString rest = href.mid(query + 1);
+        if (rest.startsWith(subject, Qt::CaseInsensitive) && !rest.contains(u'&'))
+            m_text->setText(rest.mid(subject.size()));
+        else
+            m_otherQuery = rest;
+    }
+}
+
+markup::AttributeValues MailLinkDialog::attributeValues() const
+{
+    const QString href = originalValues().value("href");
+    const qsizetype colon = href.indexOf(u':');
+    // The scheme as the tag wrote it.
+    QString composed = href.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive) ? href.left(colon + 1)
+                                                                                      : QStringLiteral("mailto:");
+    composed += m_address->text();
+    if (!m_otherQuery.isEmpty())
+        composed += u'?' + m_otherQuery;
+    else if (!m_text->text().isEmpty())
+        composed += QStringLiteral("?subject=") + m_text->text();
+    return {{QByteArrayLiteral("href"), composed}};
 }
 
 } // namespace dialogs

@@ -27,10 +27,16 @@ class MailLinkDialog : public InsertDialog {
 public:
     explicit MailLinkDialog(const DialogContext &context, QWidget *parent = nullptr);
     QStringList insertions() const override;
+    QList<QByteArray> attributeNames() const override;
+    markup::AttributeValues attributeValues() const override;
+
+protected:
+    void fill(const markup::AttributeValues &values) override;
 
 private:
     QLineEdit *m_text = nullptr;
     QLineEdit *m_address = nullptr;
+    QString m_otherQuery; // an edited address's query when it is not a subject alone
 };
 
 // "命名标记": an anchor with a name.

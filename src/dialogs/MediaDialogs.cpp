@@ -49,6 +49,10 @@ MediaFileDialog::MediaFileDialog(const DialogContext &context, QWidget *parent)
     m_width = addLineEdit(group, QStringLiteral("MediaWidthBox"), {103, 95, 64, 20});
     addLabel(group, QStringLiteral("宽度："), {63, 98, 40, 16}, m_width);
 
+    bindAttribute("src", m_path);
+    bindAttribute("width", m_width);
+    bindAttribute("height", m_height);
+
     addOkCancel(QStringLiteral("Media"), {220, 143, 50, 25}, {300, 144, 50, 25});
 }
 
@@ -72,6 +76,9 @@ BackgroundSoundDialog::BackgroundSoundDialog(const DialogContext &context, QWidg
     auto *hint = new QLabel(QStringLiteral("循环播放请输入 -1"), group);
     hint->setObjectName(QStringLiteral("SoundLoopHintLabel"));
     hint->setGeometry(233, 59, 110, 16);
+
+    bindAttribute("src", m_path);
+    bindAttribute("loop", m_loop);
 
     addOkCancel(QStringLiteral("Sound"), {216, 104, 50, 25}, {308, 104, 50, 25});
 }

@@ -64,6 +64,8 @@ ScriptDialog::ScriptDialog(const DialogContext &context, QWidget *parent)
     m_content->setGeometry(60, 60, 280, 172);
     addLabel(group, QStringLiteral("内容："), {14, 51, 46, 20}, m_content);
 
+    bindAttribute("language", m_language);
+
     addOkCancel(QStringLiteral("Script"), {217, 256, 50, 25}, {304, 256, 50, 25});
 }
 
@@ -118,6 +120,8 @@ StyleSheetDialog::StyleSheetDialog(const DialogContext &context, QWidget *parent
     addBrowseButton(group, QStringLiteral("StyleSheetBrowseButton"), {318, 15, 24, 24}, m_path,
                     QStringLiteral("css文件|*.css|所有文件|*.*"));
 
+    bindAttribute("href", m_path);
+
     addOkCancel(QStringLiteral("StyleSheet"), {220, 62, 50, 24}, {300, 62, 50, 24});
 }
 
@@ -125,6 +129,13 @@ QStringList StyleSheetDialog::insertions() const
 {
     return {JoinText({QStringLiteral("<link rel=\"stylesheet\" href=\""), m_path->text(),
                       QStringLiteral("\" type=\"text/css\" />")})};
+}
+
+// Editing: the language; the script's content is the element's, not edited here.
+void ScriptDialog::fill(const markup::AttributeValues &values)
+{
+    InsertDialog::fill(values);
+    m_content->setEnabled(false);
 }
 
 } // namespace dialogs

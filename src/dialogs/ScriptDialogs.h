@@ -18,6 +18,9 @@ public:
     explicit ScriptDialog(const DialogContext &context, QWidget *parent = nullptr);
     QStringList insertions() const override;
 
+protected:
+    void fill(const markup::AttributeValues &values) override;
+
 private:
     QComboBox *m_language = nullptr;
     QPlainTextEdit *m_content = nullptr;

@@ -69,6 +69,8 @@ SelectDialog::SelectDialog(const DialogContext &context, QWidget *parent)
     m_multiple->setObjectName(QStringLiteral("MultipleCheck"));
     m_multiple->setGeometry(16, 268, 80, 24);
 
+    bindAttribute("name", m_name);
+
     addOkCancel(QStringLiteral("Select"), {215, 264, 50, 25}, {307, 264, 50, 25});
 }
 
@@ -94,6 +96,32 @@ QStringList SelectDialog::insertions() const
 bool SelectDialog::staysOpen() const
 {
     return m_multiple->isChecked();
+}
+
+// Editing: the name and whether it is a multiple list (the boolean attribute multiple); the
+// options are the element's content and are not edited here.
+QList<QByteArray> SelectDialog::attributeNames() const
+{
+    return InsertDialog::attributeNames() << QByteArrayLiteral("multiple");
+}
+
+void SelectDialog::fill(const markup::AttributeValues &values)
+{
+    InsertDialog::fill(values);
+    m_multiple->setChecked(values.contains("multiple"));
+    for (QWidget *content : {static_cast<QWidget *>(m_texts), static_cast<QWidget *>(m_values)})
+        content->setEnabled(false);
+    for (const char *name : {"SelectAddButton", "SelectDeleteButton"})
+        if (auto *button = findChild<QWidget *>(QLatin1String(name)))
+            button->setEnabled(false);
+}
+
+markup::AttributeValues SelectDialog::attributeValues() const
+{
+    markup::AttributeValues values = InsertDialog::attributeValues();
+    if (m_multiple->isChecked())
+        values.insert("multiple", originalValues().value("multiple"));
+    return values;
 }
 
 } // namespace dialogs

@@ -38,7 +38,13 @@ class SelectDialog : public InsertDialog {
 public:
     explicit SelectDialog(const DialogContext &context, QWidget *parent = nullptr);
     QStringList insertions() const override;
+    QList<QByteArray> attributeNames() const override;
+    markup::AttributeValues attributeValues() const override;
+
     bool staysOpen() const override;
+
+protected:
+    void fill(const markup::AttributeValues &values) override;
 
 private:
     QLineEdit *m_name = nullptr;

@@ -153,4 +153,60 @@ bool TextFieldDialog::staysOpen() const
     return m_tabs->currentIndex() == 1;
 }
 
+// Editing: an input on page 单行文本框 (name, value, and type password for 是), a text area on
+// page 多行文本框 (name, rows, cols; its lines are the element's content, not edited here). The
+// other page is disabled.
+QList<QByteArray> TextFieldDialog::attributeNames() const
+{
+    if (editedTag() == "textarea")
+        return {QByteArrayLiteral("name"), QByteArrayLiteral("rows"), QByteArrayLiteral("cols")};
+    return {QByteArrayLiteral("name"), QByteArrayLiteral("value"), QByteArrayLiteral("type")};
+}
+
+void TextFieldDialog::fill(const markup::AttributeValues &values)
+{
+    const bool area = editedTag() == "textarea";
+    m_tabs->setCurrentIndex(area ? 1 : 0);
+    m_tabs->setTabEnabled(area ? 0 : 1, false);
+    if (area) {
+        m_areaName->setText(values.value("name"));
+        m_areaHeight->setText(values.value("rows"));
+        m_areaWidth->setText(values.value("cols"));
+        m_areaLines->setEnabled(false);
+        for (const char *name : {"AreaAddButton", "AreaDeleteButton"})
+            if (auto *button = findChild<QWidget *>(QLatin1String(name)))
+                button->setEnabled(false);
+        return;
+    }
+    m_fieldName->setText(values.value("name"));
+    m_fieldValue->setText(values.value("value"));
+    const bool password = values.value("type").compare(QLatin1String("password"), Qt::CaseInsensitive) == 0;
+    (password ? m_passwordYes : m_passwordNo)->setChecked(true);
+}
+
+markup::AttributeValues TextFieldDialog::attributeValues() const
+{
+    markup::AttributeValues values;
+    auto put = [&](const char *name, const QString &text) {
+        if (!text.isEmpty() || hadAttribute(name))
+            values.insert(name, text);
+    };
+    if (editedTag() == "textarea") {
+        put("name", m_areaName->text());
+        put("rows", m_areaHeight->text());
+        put("cols", m_areaWidth->text());
+        return values;
+    }
+    put("name", m_fieldName->text());
+    put("value", m_fieldValue->text());
+    // 是 makes it a password field; 否 leaves any other type as it was and takes password away.
+    const QString type = originalValues().value("type");
+    const bool wasPassword = type.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0;
+    if (m_passwordYes->isChecked())
+        values.insert("type", wasPassword ? type : QStringLiteral("password"));
+    else if (hadAttribute("type") && !wasPassword)
+        values.insert("type", type);
+    return values;
+}
+
 } // namespace dialogs

@@ -37,7 +37,13 @@ class TextFieldDialog : public InsertDialog {
 public:
     explicit TextFieldDialog(const DialogContext &context, QWidget *parent = nullptr);
     QStringList insertions() const override;
+    QList<QByteArray> attributeNames() const override;
+    markup::AttributeValues attributeValues() const override;
+
     bool staysOpen() const override;
+
+protected:
+    void fill(const markup::AttributeValues &values) override;
 
 private:
     void buildSingleLinePage(QWidget *page);

@@ -256,7 +256,7 @@ void PreviewOutline::place()
     m_frame->show();
 }
 
-void PreviewOutline::clickAt(QPointF viewPosition)
+void PreviewOutline::clickAt(QPointF viewPosition, bool edit)
 {
     if (!m_page)
         return;
@@ -264,14 +264,17 @@ void PreviewOutline::clickAt(QPointF viewPosition)
     const int generation = m_generation;
     QPointer<PreviewOutline> self(this);
     m_page->runJavaScript(QString::fromLatin1(ElementsAt).arg(viewPosition.x() / zoom).arg(viewPosition.y() / zoom),
-                          World, [self, generation](const QVariant &v) {
+                          World, [self, generation, edit](const QVariant &v) {
                               if (!self || self->m_generation != generation)
                                   return;
                               // The innermost element that has a start tag in the source (not one
                               // the parser or a script made).
                               for (const QVariant &rendered : v.toList())
                                   if (const qsizetype at = self->m_map.sourceOf(rendered.toInt()); at >= 0) {
-                                      emit self->sourceRequested(at);
+                                      if (edit)
+                                          emit self->tagEditRequested(at);
+                                      else
+                                          emit self->sourceRequested(at);
                                       return;
                                   }
                           });
@@ -299,10 +302,9 @@ bool PreviewOutline::eventFilter(QObject *watched, QEvent *event)
             break;
         // Ctrl+click is the program's: the page sees neither the press nor its release.
         m_swallowRelease = true;
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto *widget = static_cast<QWidget *>(watched);
-            clickAt(widget->mapTo(m_view, mouse->position().toPoint()));
-        }
+        // The press moves the caret to the element; the double-click then opens its tag's dialog.
+        auto *widget = static_cast<QWidget *>(watched);
+        clickAt(widget->mapTo(m_view, mouse->position().toPoint()), event->type() == QEvent::MouseButtonDblClick);
         return true;
     }
     case QEvent::MouseButtonRelease:

@@ -45,6 +45,8 @@ public:
 signals:
     // The caret is wanted at this editor position (a Ctrl+click in the page).
     void sourceRequested(qsizetype position);
+    // The tag at this editor position is wanted in its dialog (a Ctrl+double-click in the page).
+    void tagEditRequested(qsizetype position);
     // The map was made anew / the outline has been placed (or taken away).
     void mapped();
     void outlineShown(int rendered);
@@ -58,7 +60,8 @@ private:
     void follow(bool intoView);
     void outline(int rendered, bool intoView);
     void place();
-    void clickAt(QPointF viewPosition);
+    // edit: a double-click, asking for the tag's dialog rather than the caret.
+    void clickAt(QPointF viewPosition, bool edit = false);
     void watchInput(QObject *child);
 
     text::TextDocument *m_document;

@@ -7,6 +7,7 @@
 #include "preview/PreviewOutline.h"
 #include "preview/PreviewTestKit.h"
 
+#include <QApplication>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -346,6 +347,24 @@ private slots:
             QCOMPARE(tabs->currentIndex(), 0);
             if (beside) // the page is still in sight: the element's outline is there
                 QVERIFY(waitFor([&] { return !outline()->frameGeometry().isEmpty(); }));
+            if (!beside)
+                continue;
+            // Ctrl+double-click beside the source: that element's tag in its dialog (a b element
+            // has none of its own: the attribute table), the caret where the click put it.
+            QString opened;
+            QTimer closer;
+            closer.setInterval(50);
+            connect(&closer, &QTimer::timeout, this, [&] {
+                if (QWidget *dialog = QApplication::activeModalWidget()) {
+                    opened = dialog->objectName();
+                    dialog->close();
+                }
+            });
+            closer.start();
+            QTest::mouseDClick(input, Qt::LeftButton, Qt::ControlModifier, point);
+            QVERIFY(waitFor([&] { return !opened.isEmpty(); }));
+            QCOMPARE(opened, QStringLiteral("AttributeTableDialog"));
+            QCOMPARE(m_editor->caretPosition(), bAt);
         }
     }
 };

@@ -1,0 +1,194 @@
+#include "check/PageCheck.h"
+
+#include "encoding/CodePage.h"
+#include "markup/Markup.h"
+
+#include <tidy.h>
+#include <tidybuffio.h>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace check {
+
+namespace {
+
+// The page as Tidy reads it, with the way back: for every character Tidy sees, the editor
+// position it stands for, and where Tidy's lines start (indices into those characters).
+struct Copy {
+    QByteArray utf8;
+    std::vector<long> origins;
+    std::vector<qsizetype> lineStarts{0};
+};
+
+int sequenceLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC0 && lead < 0xE0)
+        return 2;
+    if (lead >= 0xE0 && lead < 0xF0)
+        return 3;
+    if (lead >= 0xF0 && lead < 0xF8)
+        return 4;
+    return 1;
+}
+
+Copy copyForTidy(QByteArrayView text)
+{
+    const qsizetype n = text.size();
+    // The <% %> blocks, byte by byte: as blanks, but as letters inside an attribute's value,
+    // where blanks would be complained of ("<%= pic %>" stands for some address).
+    std::vector<char> asp(size_t(n), 0);
+    const markup::Markup markup(text);
+    for (const markup::Region &r : markup.regions())
+        if (r.kind == markup::Kind::Asp)
+            std::fill(asp.begin() + r.span.start, asp.begin() + std::min(r.span.end, n), r.attribute >= 0 ? 'x' : ' ');
+
+    Copy copy;
+    copy.utf8.reserve(n);
+    copy.origins.reserve(size_t(n));
+    auto add = [&](QByteArrayView character, long origin) {
+        copy.utf8 += character;
+        copy.origins.push_back(origin);
+        const char c = character[0];
+        // A line ends after LF, and after a CR that no LF follows.
+        if (c == '\n' || (c == '\r' && !(origin + 1 < n && text[origin + 1] == '\n')))
+            copy.lineStarts.push_back(qsizetype(copy.origins.size()));
+    };
+    for (qsizetype i = 0; i < n;) {
+        const char c = text[i];
+        if (const char mask = asp[size_t(i)]) {
+            add(c == '\r' || c == '\n' ? text.sliced(i, 1) : QByteArrayView(&mask, 1), long(i));
+            ++i;
+            continue;
+        }
+        const int length = int(std::min<qsizetype>(sequenceLength(uchar(c)), n - i));
+        char32_t code = 0;
+        if (length == 4)
+            code = char32_t(uchar(c) & 0x07) << 18 | char32_t(uchar(text[i + 1]) & 0x3F) << 12 |
+                   char32_t(uchar(text[i + 2]) & 0x3F) << 6 | char32_t(uchar(text[i + 3]) & 0x3F);
+        const bool stray = (code & ~char32_t(0xFF)) == codepage::StrayBase || (length == 1 && uchar(c) >= 0x80);
+        add(stray ? QByteArrayView("\xEF\xBF\xBD") : text.sliced(i, length), long(i));
+        i += length;
+    }
+    return copy;
+}
+
+struct Report {
+    QList<Problem> problems;
+};
+
+Bool TIDY_CALL collect(TidyMessage message)
+{
+    auto *report = static_cast<Report *>(tidyGetAppData(tidyGetMessageDoc(message)));
+    Level level;
+    switch (tidyGetMessageLevel(message)) {
+    case TidyWarning:
+        level = Level::Warning;
+        break;
+    case TidyAccess:
+        level = Level::Access;
+        break;
+    case TidyError:
+    case TidyBadDocument:
+    case TidyFatal:
+        level = Level::Error;
+        break;
+    default: // information, configuration, the summary
+        return no;
+    }
+    Problem p;
+    p.line = tidyGetMessageLine(message);
+    p.column = tidyGetMessageColumn(message);
+    p.level = level;
+    p.message = QString::fromUtf8(tidyGetMessage(message)).trimmed();
+    report->problems << p;
+    return no; // collected here, written nowhere
+}
+
+void chooseLanguage()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!tidySetLanguage("zh_CN"))
+            tidySetLanguage("en");
+    });
+}
+
+} // namespace
+
+QByteArray tidyInput(QByteArrayView editorForm)
+{
+    return copyForTidy(editorForm).utf8;
+}
+
+QList<Problem> checkPage(QByteArrayView editorForm)
+{
+    chooseLanguage();
+    const Copy copy = copyForTidy(editorForm);
+
+    Report report;
+    TidyDoc doc = tidyCreate();
+    tidySetAppData(doc, &report);
+    tidySetMessageCallback(doc, collect);
+    tidyOptSetBool(doc, TidyShowWarnings, yes);
+    tidyOptSetBool(doc, TidyShowInfo, no);
+    tidyOptSetBool(doc, TidyQuiet, yes);
+    tidyOptSetBool(doc, TidyForceOutput, no);
+    tidyOptSetInt(doc, TidyShowErrors, 100000);
+    // A tab is one column, as in the editor's count.
+    tidyOptSetInt(doc, TidyTabSize, 1);
+    tidySetInCharEncoding(doc, "utf8");
+    TidyBuffer errors;
+    tidyBufInit(&errors);
+    tidySetErrorBuffer(doc, &errors); // anything not sent to collect ends here, unread
+    TidyBuffer input;
+    tidyBufInit(&input);
+    tidyBufAppend(&input, const_cast<char *>(copy.utf8.constData()), uint(copy.utf8.size()));
+    if (tidyParseBuffer(doc, &input) >= 0)
+        tidyRunDiagnostics(doc);
+    tidyBufFree(&input);
+    tidyBufFree(&errors);
+    tidyRelease(doc);
+
+    // Tidy's lines and columns (characters of its copy) back to the editor's.
+    const qsizetype characters = qsizetype(copy.origins.size());
+    const qsizetype lines = qsizetype(copy.lineStarts.size());
+    QList<Problem> problems;
+    for (Problem p : report.problems) {
+        if (p.line < 1)
+            continue;
+        const qsizetype line = std::min<qsizetype>(p.line, lines);
+        const qsizetype start = copy.lineStarts[size_t(line - 1)];
+        const qsizetype next = line < lines ? copy.lineStarts[size_t(line)] : characters;
+        const qsizetype at = std::min(start + std::max(p.column, 1) - 1, std::max(start, next - 1));
+        const long lineStart = start < characters ? copy.origins[size_t(start)] : long(editorForm.size());
+        p.position = at < characters ? copy.origins[size_t(at)] : long(editorForm.size());
+        p.line = int(line);
+        p.column = 1;
+        for (long i = lineStart; i < p.position; ++i)
+            p.column += (uchar(editorForm[i]) & 0xC0) != 0x80;
+        problems << p;
+    }
+    std::stable_sort(problems.begin(), problems.end(), [](const Problem &a, const Problem &b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+    return problems;
+}
+
+QString levelName(Level level)
+{
+    switch (level) {
+    case Level::Error:
+        return QStringLiteral("错误");
+    case Level::Access:
+        return QStringLiteral("无障碍");
+    case Level::Warning:
+        break;
+    }
+    return QStringLiteral("警告");
+}
+
+} // namespace check

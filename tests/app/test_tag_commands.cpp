@@ -1,0 +1,112 @@
+// 编辑标签 and 检查网页 through the real window: the image dialog filled from the tag under the
+// caret, one changed span for one changed field, no change at all for an untouched dialog; the
+// check's problems listed without touching the page.
+#include "app/AppFixture.h"
+#include "editor/SourceEditor.h"
+#include "encoding/CodePage.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+
+namespace {
+
+const QString Page = QStringLiteral("<html><body>\r\n<p>图：<IMG SRC=\"pic.gif\" alt='旧的' class=big\r\n"
+                                    "  border=0></p>\r\n</body></html>\r\n");
+
+} // namespace
+
+class TestTagCommands : public QObject, WindowFixture {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(openWindow()); }
+    void cleanupTestCase() { closeWindow(); }
+    void init();
+    void untouchedDialogChangesNothing();
+    void changedAltIsOneSpan();
+    void checkListsProblemsAndLeavesThePage();
+
+private:
+    // Runs the menu item; inside() gets the modal dialog it opens.
+    void runWithDialog(const QString &label, const std::function<void(QDialog *)> &inside)
+    {
+        bool ran = false;
+        QObject guard;
+        QTimer::singleShot(0, &guard, [&] {
+            ran = true;
+            inside(qobject_cast<QDialog *>(QApplication::activeModalWidget()));
+        });
+        trigger(window(), label);
+        QVERIFY(ran);
+    }
+    long caretInImage() const { return long(codepage::fromText(Page).indexOf("pic.gif")); }
+};
+
+void TestTagCommands::init()
+{
+    m_editor->setDocumentBytes(codepage::toGb(Page));
+    document().text().showPosition(caretInImage());
+}
+
+void TestTagCommands::changedAltIsOneSpan()
+{
+    const QByteArray before = document().text().bytes();
+    runWithDialog(QStringLiteral("编辑 > 编辑标签..."), [](QDialog *dialog) {
+        QVERIFY(dialog);
+        QCOMPARE(dialog->objectName(), QStringLiteral("ImageDialog"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("ImageSourceBox"))->text(), QStringLiteral("pic.gif"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("ImageBorderBox"))->text(), QStringLiteral("0"));
+        auto *alt = dialog->findChild<QLineEdit *>(QStringLiteral("ImageAltBox"));
+        QCOMPARE(alt->text(), QStringLiteral("旧的"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("OtherAttributesBox"))->text(),
+                 QStringLiteral("class=big"));
+        alt->setText(QStringLiteral("新图"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("ImageOkButton")), Qt::LeftButton);
+    });
+    QString expected = Page;
+    expected.replace(QStringLiteral("'旧的'"), QStringLiteral("'新图'"));
+    QCOMPARE(document().text().bytes(), codepage::toGb(expected));
+    QCOMPARE(document().DocumentModified(), 1);
+    QCOMPARE(document().text().caretPosition(), caretInImage());
+    m_editor->undo();
+    QCOMPARE(document().text().bytes(), before);
+}
+
+void TestTagCommands::untouchedDialogChangesNothing()
+{
+    const QByteArray before = document().text().bytes();
+    const quint64 changes = document().text().changeCount();
+    runWithDialog(QStringLiteral("编辑 > 编辑标签..."), [](QDialog *dialog) {
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("ImageOkButton")), Qt::LeftButton);
+    });
+    QCOMPARE(document().text().bytes(), before);
+    QCOMPARE(document().text().changeCount(), changes);
+    QVERIFY(!document().text().holder()->hasEdits()); // no undo step either
+}
+
+void TestTagCommands::checkListsProblemsAndLeavesThePage()
+{
+    const QByteArray before = document().text().bytes();
+    trigger(window(), QStringLiteral("编辑 > 检查网页"));
+    auto *list = window().findChild<QTreeWidget *>(QStringLiteral("CheckPanel"));
+    QVERIFY(list && list->isVisible());
+    QVERIFY(list->topLevelItemCount() > 0);
+    QCOMPARE(document().text().bytes(), before);
+    QVERIFY(!document().text().holder()->hasEdits());
+    // Activating a row puts the caret at its place.
+    QTreeWidgetItem *first = list->topLevelItem(0);
+    emit list->itemActivated(first, 0);
+    QCOMPARE(long(document().text().caretLine()), first->text(0).toLong());
+    // A change of the page empties the list.
+    m_editor->insertAtCaret(QStringLiteral("x"));
+    QCOMPARE(list->topLevelItemCount(), 0);
+}
+
+QTEST_MAIN(TestTagCommands)
+#include "test_tag_commands.moc"

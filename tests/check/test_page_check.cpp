@@ -1,0 +1,104 @@
+// 检查网页: Tidy's problems at the editor's lines and columns, none from <% %> blocks, the same
+// places whatever the page's code page, and the page left exactly as it was.
+#include "check/PageCheck.h"
+#include "encoding/CodePage.h"
+#include "text/TextDocument.h"
+
+#include <QTest>
+
+namespace {
+
+// Line 3: an image without alt; line 4: misnested tags; line 5: a repeated attribute (Tidy 5.6
+// says nothing of an unknown one, which line 5 also has). ASP
+// blocks stand before the doctype, in a value, between attributes and in the text, where Tidy
+// would complain of them unmasked.
+const char Page[] = "<%@ Language=VBScript %>\r\n"
+                    "<!DOCTYPE html><html><head><title>页面</title></head><body>\r\n"
+                    "<p>中文<%= Now() %>\t<img src=\"<%= pic %>\"></p>\r\n"
+                    "<p><b>粗<i>斜</b></i></p>\r\n"
+                    "<p frobnicate=\"1\" title=\"a\" title=\"b\" <%= attrs %>>文字</p>\r\n"
+                    "<% If x < 3 Then %><p>x</p><% End If %>\r\n"
+                    "</body></html>\r\n";
+
+QList<int> linesOf(const QList<check::Problem> &problems)
+{
+    QList<int> lines;
+    for (const check::Problem &p : problems)
+        if (!lines.contains(p.line))
+            lines << p.line;
+    return lines;
+}
+
+} // namespace
+
+class TestPageCheck : public QObject {
+    Q_OBJECT
+private slots:
+    void knownProblemsAtTheirLines();
+    void aspIsMaskedInPlace();
+    void sameProblemsInBothCodePages();
+};
+
+void TestPageCheck::knownProblemsAtTheirLines()
+{
+    const QByteArray page = QString::fromUtf8(Page).toUtf8();
+    const QList<check::Problem> problems = check::checkPage(page);
+    QCOMPARE(linesOf(problems), (QList<int>{3, 4, 5}));
+    for (int k = 1; k < problems.size(); ++k)
+        QVERIFY(problems[k - 1].line <= problems[k].line);
+
+    // The image on line 3, after "<p>中文<%= Now() %>\t": the column counts characters.
+    const auto img = std::find_if(problems.begin(), problems.end(),
+                                  [](const check::Problem &p) { return p.message.contains(QLatin1String("alt")); });
+    QVERIFY(img != problems.end());
+    QCOMPARE(img->line, 3);
+    QCOMPARE(img->column, 19);
+    QCOMPARE(page.mid(img->position, 4), QByteArray("<img"));
+    const auto attribute = std::find_if(problems.begin(), problems.end(), [](const check::Problem &p) {
+        return p.message.contains(QLatin1String("title"));
+    });
+    QVERIFY(attribute != problems.end());
+    QCOMPARE(attribute->line, 5);
+    const auto misnested =
+        std::find_if(problems.begin(), problems.end(), [](const check::Problem &p) { return p.line == 4; });
+    QCOMPARE(misnested->level, check::Level::Warning);
+}
+
+void TestPageCheck::aspIsMaskedInPlace()
+{
+    const QByteArray page = "a<% x = \"中\"\r\n y %>b\xF4\x8F\xBA\x80"
+                            "c";
+    // The stray byte 0x80 as the editor holds it, then U+FFFD for Tidy.
+    const QByteArray copy = check::tidyInput(page);
+    QCOMPARE(copy, QByteArray("a            \r\n     b\xEF\xBF\xBD"
+                              "c"));
+}
+
+// The same page read from GB18030 and from UTF-8 bytes: the same lines and columns, and the
+// document unchanged by the check.
+void TestPageCheck::sameProblemsInBothCodePages()
+{
+    const QString page = QString::fromUtf8(Page);
+    QList<QPair<int, int>> places[2];
+    int k = 0;
+    for (const codepage::Encoding encoding : {codepage::Encoding::Gb18030, codepage::Encoding::Utf8}) {
+        const QByteArray bytes = encoding == codepage::Encoding::Gb18030 ? codepage::toGb(page) : page.toUtf8();
+        text::TextDocument document;
+        document.load(bytes, encoding);
+        const quint64 changes = document.changeCount();
+        for (const check::Problem &p : check::checkPage(document.editorForm())) {
+            places[k] << qMakePair(p.line, p.column);
+            const text::TextDocument::Place place = document.placeOf(p.position);
+            QCOMPARE(place.line, long(p.line));
+            QCOMPARE(place.column, long(p.column));
+        }
+        QCOMPARE(document.bytes(), bytes);
+        QCOMPARE(document.changeCount(), changes);
+        ++k;
+    }
+    QVERIFY(!places[0].isEmpty());
+    QCOMPARE(places[0], places[1]);
+}
+
+QTEST_GUILESS_MAIN(TestPageCheck)
+#include "test_page_check.moc"
