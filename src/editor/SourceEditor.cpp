@@ -313,7 +313,7 @@ void SourceEditor::dropEvent(QDropEvent *event)
 
 void SourceEditor::keyPressEvent(QKeyEvent *event)
 {
-    const TagNameTyping typing(this);
+    const TagNameTyping nameTyping(this);
     if (event->matches(QKeySequence::Paste)) {
         paste();
         event->accept();
@@ -856,6 +856,7 @@ void SourceEditor::foldEverything()
 void SourceEditor::unfoldEverything()
 {
     SendScintilla(SCI_FOLDALL, static_cast<unsigned long>(SC_FOLDACTION_EXPAND));
+}
 
 // Completion and closing tags
 
