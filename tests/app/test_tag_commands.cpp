@@ -44,7 +44,7 @@ private:
         trigger(window(), label);
         QVERIFY(ran);
     }
-    long caretInImage() const { return long(codepage::fromText(Page).indexOf("pic.gif")); }
+    long caretInImage() const { return long(codepage::fromText(Page, codepage::Encoding::Gb18030).indexOf("pic.gif")); }
 };
 
 void TestTagCommands::init()
