@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace codepage {
 
@@ -373,6 +374,10 @@ Utf8Census census(const char *text, qsizetype n)
             c.truncatedEnd = true;
         else
             ++c.errors;
+        // Sixteen invalid pieces before nine valid characters for each: not UTF-8 with a few stray
+        // bytes, whatever follows (a GB18030 page is told after its first lines, not its last).
+        if (c.errors >= 16 && c.errors * 9 > c.sequences)
+            break;
     }
     return c;
 }
@@ -464,9 +469,10 @@ Format detectFormat(const QByteArray &bytes)
     Format f;
     const char *const d = bytes.constData();
     const qsizetype n = bytes.size();
-    auto chosen = [&](Encoding encoding) {
+    // A page read to its end once already: its stray bytes known.
+    auto chosen = [&](Encoding encoding, std::optional<StrayCount> known = std::nullopt) {
         f.encoding = encoding;
-        const StrayCount stray = countStrayBytes(encoding, d, n);
+        const StrayCount stray = known ? *known : countStrayBytes(encoding, d, n);
         f.strayBytes = stray.count;
         f.firstStray = stray.first;
         return f;
@@ -492,13 +498,14 @@ Format detectFormat(const QByteArray &bytes)
     if (const Declaration *declared = f.declared()) {
         const Encoding encoding = *declared->encoding();
         if (encoding == Encoding::Utf8 && utf8.valid())
-            return chosen(Encoding::Utf8);
-        if (encoding == Encoding::Gb18030 && gbStrayBytes(d, n).count == 0)
-            return chosen(Encoding::Gb18030);
+            return chosen(Encoding::Utf8, StrayCount{});
+        if (encoding == Encoding::Gb18030)
+            if (const StrayCount gb = gbStrayBytes(d, n); gb.count == 0)
+                return chosen(Encoding::Gb18030, gb);
     }
     if (utf8.valid() && utf8.sequences > 0) {
         if (!gbChosenOverUtf8(utf8))
-            return chosen(Encoding::Utf8);
+            return chosen(Encoding::Utf8, StrayCount{});
         f.chosenOverUtf8 = true;
         return chosen(Encoding::Gb18030);
     }
