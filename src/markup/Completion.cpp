@@ -272,10 +272,11 @@ Completion cssCompletion(QByteArrayView text, qsizetype segmentStart, qsizetype 
 QList<vocabulary::Entry> references()
 {
     QList<vocabulary::Entry> list = vocabulary::characterReferences();
-    for (const auto &[name, character] : {std::pair{"&amp;", u"&"}, std::pair{"&gt;", u">"}, std::pair{"&lt;", u"<"},
-                                          std::pair{"&nbsp;", u"\u00A0"}, std::pair{"&quot;", u"\""}}) {
+    for (const auto &reference : {std::pair{"&amp;", u"&"}, std::pair{"&gt;", u">"}, std::pair{"&lt;", u"<"},
+                                  std::pair{"&nbsp;", u"\u00A0"}, std::pair{"&quot;", u"\""}}) {
+        const QByteArray name = reference.first;
         if (std::none_of(list.begin(), list.end(), [&](const vocabulary::Entry &e) { return e.name == name; }))
-            list.append({name, false, QString::fromUtf16(character)});
+            list.append({name, false, QString::fromUtf16(reference.second)});
     }
     std::sort(list.begin(), list.end(),
               [](const vocabulary::Entry &a, const vocabulary::Entry &b) { return a.name < b.name; });
