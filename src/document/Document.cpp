@@ -196,11 +196,10 @@ void Document::convertTo(codepage::Encoding encoding)
     }
     // The page's own declarations name the new encoding, from the last to the first so that the
     // offsets of those before stay right; the encoding changes with them, as one undo step.
-    const QByteArray form = m_text.editorForm();
-    const QList<codepage::Declaration> declarations =
-        codepage::findDeclarations(form.constData(), std::min<qsizetype>(form.size(), 4096));
+    // The format's declarations are looked for in the editor's text after every change of its
+    // start, so their offsets are the editor's.
     QList<codepage::Declaration> rewritten;
-    for (const codepage::Declaration &d : declarations)
+    for (const codepage::Declaration &d : m_text.format().declarations)
         if (d.encoding() && *d.encoding() != encoding)
             rewritten << d;
     m_text.changeEncoding(encoding, [&] {

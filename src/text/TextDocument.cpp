@@ -98,7 +98,8 @@ TextDocument::Place TextDocument::placeOf(long position) const
 TextDocument::Strays TextDocument::strayBytes() const
 {
     // A stray byte is held as U+10FE80 + (byte - 0x80): F4 8F BA xx or F4 8F BB xx.
-    const QByteArray text = editorForm();
+    const long n = m_holder->textLength();
+    const QByteArrayView text(m_holder->textRange(0, n), n);
     Strays strays;
     for (qsizetype at = text.indexOf("\xF4\x8F"); at >= 0 && at + 3 < text.size();
          at = text.indexOf("\xF4\x8F", at + 1)) {
