@@ -4,6 +4,7 @@
 #include "encoding/CodePage.h"
 #include "encoding/FileNames.h"
 #include "markup/Completion.h"
+#include "markup/Folds.h"
 
 #include <Qsci/qscilexerhtml.h>
 
@@ -697,28 +698,30 @@ void SourceEditor::setUpTagPairsAndFolding()
     SendScintilla(SCI_INDICSETUNDER, static_cast<unsigned long>(m_tagPairIndicator), 1L);
 
     m_markupCache = new editor::MarkupCache(this);
-    connect(m_markupCache, &editor::MarkupCache::ready, this, &SourceEditor::markTagPair);
+    connect(m_markupCache, &editor::MarkupCache::ready, this, &SourceEditor::pageAtRest);
     m_caretRest = new QTimer(this);
     m_caretRest->setSingleShot(true);
-    connect(m_caretRest, &QTimer::timeout, this, &SourceEditor::markTagPair);
+    connect(m_caretRest, &QTimer::timeout, this, &SourceEditor::pageAtRest);
     auto rest = [this] {
         if (!m_followedName.holds(caretPosition()))
             m_followedName.stop();
         // On a large page the copy to parse waits for a longer pause in the typing.
-        if (m_tagPairsOn)
+        if (m_tagPairsOn || m_foldingOn)
             m_caretRest->start(rawLength() > editor::MarkupCache::ParseAtOnce ? 400 : 30);
     };
     connect(this, &SourceEditor::caretMoved, this, rest);
     connect(this, &SourceEditor::documentChanged, this, rest);
 
-    // The HTML lexer folds elements, comments, <% %> and script blocks when asked to.
-    m_lexer->setFoldCompact(false);
-    m_lexer->setFoldPreprocessor(true);
-    m_lexer->setFoldScriptComments(true);
-    m_lexer->setFoldScriptHeredocs(true);
-    SendScintilla(SCI_SETPROPERTY, "fold", "1");
-    SendScintilla(SCI_SETPROPERTY, "fold.html", "1");
+    // The fold levels are the page's own (markup::foldDepths), set at rest; the lexer sets none.
+    SendScintilla(SCI_SETPROPERTY, "fold", "0");
     setFoldingEnabled(true);
+}
+
+void SourceEditor::pageAtRest()
+{
+    m_caretRest->stop();
+    markTagPair();
+    applyFolds(false);
 }
 
 void SourceEditor::setTagPairsEnabled(bool on)
@@ -736,7 +739,6 @@ void SourceEditor::setTagPairsEnabled(bool on)
 
 void SourceEditor::markTagPair()
 {
-    m_caretRest->stop();
     if (!m_tagPairsOn)
         return;
     const auto page = m_markupCache->markupFor(changeCount(), [this] { return editorForm(); });
@@ -830,6 +832,7 @@ void SourceEditor::renamePartner()
 void SourceEditor::setFoldingEnabled(bool on)
 {
     m_foldingOn = on;
+    m_markupCache->setFoldsWanted(on, m_cssDocument);
     if (!on) {
         unfoldEverything(); // no line stays hidden without a margin to show it again
         setFolding(NoFoldStyle);
@@ -837,13 +840,43 @@ void SourceEditor::setFoldingEnabled(bool on)
     }
     setFolding(BoxedTreeFoldStyle);
     setFoldMarginColors(QColor(220, 222, 238), QColor(220, 222, 238));
+    m_foldsApplied = 0;
+    applyFolds(false);
+}
+
+void SourceEditor::setCssDocument(bool css)
+{
+    m_cssDocument = css;
+    m_markupCache->setFoldsWanted(m_foldingOn, css);
+    m_foldsApplied = 0;
+}
+
+void SourceEditor::applyFolds(bool wait)
+{
+    if (!m_foldingOn || m_foldsApplied == changeCount())
+        return;
+    const auto folds = m_markupCache->foldsFor(
+        changeCount(), [this] { return editorForm(); }, wait);
+    if (!folds)
+        return; // parsed on its own thread; ready() comes back here
+    // Scintilla has levels up to SC_FOLDLEVELNUMBERMASK; deeper blocks share the last one.
+    constexpr int Deepest = SC_FOLDLEVELNUMBERMASK - SC_FOLDLEVELBASE;
+    const long lines = std::min<long>(SendScintilla(SCI_GETLINECOUNT), long(folds->size()));
+    for (long line = 0; line < lines; ++line) {
+        const int entry = folds->at(line);
+        const long level = (SC_FOLDLEVELBASE + std::min(entry & (markup::FoldHeader - 1), Deepest)) |
+                           (entry & markup::FoldHeader ? SC_FOLDLEVELHEADERFLAG : 0);
+        if (SendScintilla(SCI_GETFOLDLEVEL, static_cast<unsigned long>(line)) != level)
+            SendScintilla(SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), level);
+    }
+    m_foldsApplied = changeCount();
 }
 
 void SourceEditor::foldEverything()
 {
     if (!m_foldingOn)
         return;
-    SendScintilla(SCI_COLOURISE, 0L, -1L); // the fold levels come with the styles
+    applyFolds(true);
     const long lines = SendScintilla(SCI_GETLINECOUNT);
     for (long line = 0; line < lines; ++line) {
         const long level = SendScintilla(SCI_GETFOLDLEVEL, static_cast<unsigned long>(line));

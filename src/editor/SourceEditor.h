@@ -167,7 +167,8 @@ public:
     // 转到配对标签: the caret to the name of the partner of the tag it is in; false when the tag
     // has none or the caret is in no tag.
     bool goToPartnerTag();
-    // 代码折叠: the fold margin for elements, comments, <% %> blocks and script blocks.
+    // 代码折叠: the fold margin for elements, comments, <% %> blocks, CDATA and the blocks in
+    // braces of style sheets and scripts. The levels are set once the caret rests.
     void setFoldingEnabled(bool on);
     bool foldingEnabled() const { return m_foldingOn; }
     void foldEverything();   // 全部折叠: every fold closed, the ones inside included
@@ -183,7 +184,7 @@ public:
     void setTagClosingEnabled(bool on) { m_tagClosingEnabled = on; }
     bool tagClosingEnabled() const { return m_tagClosingEnabled; }
     // The text is a style sheet: CSS properties and keywords are completed everywhere.
-    void setCssDocument(bool css) { m_cssDocument = css; }
+    void setCssDocument(bool css);
     // Shows the list for the caret's place, inside <% %>, comments and scripts too; false when
     // nothing fits there (Ctrl+Space).
     bool showCompletion() { return offerCompletion(true, 0); }
@@ -275,6 +276,9 @@ private:
         bool m_outer;
     };
     void setUpTagPairsAndFolding();
+    void pageAtRest(); // the tag pair marked and the folds set for the text as it is
+    // The folds of the text as it is given to the lines, waiting for a parse under way if wait.
+    void applyFolds(bool wait);
     void followTagName(int modificationType, long position, long length);
     void renamePartner();
     void showTagPairMarks(const editor::TagPair &pair);
@@ -284,7 +288,8 @@ private:
     int m_tagPairIndicator = -1;
     bool m_tagPairsOn = true;
     bool m_foldingOn = true;
-    bool m_typing = false;     // a TagNameTyping lives
-    bool m_renameStep = false; // the undo step of a name and its partner is open
-    bool m_renaming = false;   // the partner's name is being written
+    quint64 m_foldsApplied = 0; // the change count whose folds the lines have
+    bool m_typing = false;      // a TagNameTyping lives
+    bool m_renameStep = false;  // the undo step of a name and its partner is open
+    bool m_renaming = false;    // the partner's name is being written
 };

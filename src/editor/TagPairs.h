@@ -30,13 +30,19 @@ struct TagPair {
 // raw text are no tags.
 TagPair tagPairAt(const markup::Markup &page, qsizetype offset);
 
-// The page's markup for one change count of the text. A page of up to ParseAtOnce bytes is
-// parsed when asked for (a few milliseconds); a larger one on a thread of its own, one parse at a
-// time, and ready() says when it is done.
+// The page's markup for one change count of the text, and its folds when asked for. A page of up
+// to ParseAtOnce bytes is parsed when asked for (a few milliseconds); a larger one on a thread of
+// its own, one parse at a time, and ready() says when it is done.
 class MarkupCache : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype ParseAtOnce = qsizetype(1) << 20;
+
+    struct Parsed {
+        markup::Markup markup;
+        QList<int> folds;
+        bool withFolds = false;
+    };
 
     explicit MarkupCache(QObject *parent = nullptr) : QObject(parent) {}
     ~MarkupCache() override; // waits for a parse under way
@@ -45,15 +51,23 @@ public:
     // parsed. Null while a large page is being parsed (unless wait, which parses here).
     std::shared_ptr<const markup::Markup> markupFor(quint64 change, const std::function<QByteArray()> &text,
                                                     bool wait = false);
-    void forget() { m_markup.reset(); }
+    // The folds (markup::foldDepths) of the same parse, made with it while folds are wanted;
+    // a style sheet's are of its braces alone. Null while being parsed, as above.
+    std::shared_ptr<const QList<int>> foldsFor(quint64 change, const std::function<QByteArray()> &text,
+                                               bool wait = false);
+    void setFoldsWanted(bool wanted, bool styleSheet);
+    void forget() { m_parsed.reset(); }
 
 signals:
     void ready();
 
 private:
-    void finished(quint64 parse, std::shared_ptr<const markup::Markup> markup, quint64 change);
+    std::shared_ptr<const Parsed> parsedFor(quint64 change, const std::function<QByteArray()> &text, bool wait);
+    void finished(quint64 parse, std::shared_ptr<const Parsed> parsed, quint64 change);
 
-    std::shared_ptr<const markup::Markup> m_markup;
+    std::shared_ptr<const Parsed> m_parsed;
+    bool m_foldsWanted = false;
+    bool m_styleSheet = false;
     quint64 m_change = 0;
     std::thread m_thread;
     bool m_parsing = false;

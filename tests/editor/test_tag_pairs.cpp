@@ -289,6 +289,35 @@ private slots:
         editor.setFoldingEnabled(true);
         QVERIFY(editor.marginWidth(2) > 0);
     }
+
+    // Rules fold one by one, in a page's style element and in a style sheet; the folds follow
+    // typing once the caret rests.
+    void cssRulesAndTyping()
+    {
+        SourceEditor editor;
+        editor.setDocumentBytes("<style>\r\nbody {\r\n  color: red;\r\n}\r\np {\r\n  margin: 0;\r\n}\r\n</style>\r\n");
+        editor.foldEverything();
+        editor.unfoldEverything();
+        editor.SendScintilla(QsciScintilla::SCI_TOGGLEFOLD, 1UL);
+        QVERIFY(!lineShown(editor, 2));
+        QVERIFY(lineShown(editor, 4) && lineShown(editor, 5));
+
+        SourceEditor sheet;
+        sheet.setCssDocument(true);
+        sheet.setDocumentBytes("a {\r\n  b: c;\r\n}\r\nd {\r\n  e: f;\r\n}\r\n");
+        sheet.foldEverything();
+        QVERIFY(!lineShown(sheet, 1) && lineShown(sheet, 3) && !lineShown(sheet, 4));
+
+        SourceEditor typed;
+        typed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&typed));
+        typed.setDocumentBytes("x\r\n");
+        QTest::keyClicks(&typed, QStringLiteral("<!--\ra\r-->"));
+        auto header = [&typed] {
+            return typed.SendScintilla(QsciScintilla::SCI_GETFOLDLEVEL, 0UL) & QsciScintilla::SC_FOLDLEVELHEADERFLAG;
+        };
+        QTRY_VERIFY(header());
+    }
 };
 
 QTEST_MAIN(TestTagPairs)
