@@ -13,6 +13,7 @@
 #include "markup/Markup.h"
 #include "markup/TagEdit.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace app {
@@ -69,6 +70,56 @@ QString others(QByteArrayView text, const markup::Markup &m, int element, const 
     return out.join(u' ');
 }
 
+// A Flash block as the Flash dialog writes it: an <object> whose movie is named twice, in its
+// <param name="movie" value="file:///path"> and in the <embed src="file:///path"> inside it.
+struct FlashBlock {
+    int object = -1;
+    int movie = -1; // the param, or -1
+    int embed = -1; // or -1
+};
+
+bool inside(const markup::Markup &m, int element, int ancestor)
+{
+    for (int e = m.elements()[element].parent; e >= 0; e = m.elements()[e].parent)
+        if (e == ancestor)
+            return true;
+    return false;
+}
+
+// The Flash block whose object tag, or one of whose params, holds the element; object -1 when
+// the element is in none.
+FlashBlock flashBlockAt(QByteArrayView text, const markup::Markup &m, int element)
+{
+    const QList<markup::Element> &elements = m.elements();
+    FlashBlock block;
+    int object = element;
+    if (elements[object].name == "param")
+        object = elements[object].parent;
+    if (object < 0 || elements[object].name != "object")
+        return block;
+    for (int e = object + 1; e < elements.size() && elements[e].start < elements[object].end; ++e) {
+        if (!inside(m, e, object))
+            continue;
+        const markup::AttributeValues values = markup::valuesByName(markup::readAttributes(text, m, e));
+        if (elements[e].name == "param" && block.movie < 0 &&
+            values.value("name").compare(QLatin1String("movie"), Qt::CaseInsensitive) == 0)
+            block.movie = e;
+        else if (elements[e].name == "embed" && block.embed < 0)
+            block.embed = e;
+    }
+    if (block.movie >= 0)
+        block.object = object;
+    return block;
+}
+
+const QString FileAddress = QStringLiteral("file:///");
+
+// The path a Flash address names, as the Flash dialog shows it.
+QString flashPath(const QString &address)
+{
+    return address.startsWith(FileAddress, Qt::CaseInsensitive) ? address.mid(FileAddress.size()) : address;
+}
+
 } // namespace
 
 bool EditTagAt(MainWindow &w, long position)
@@ -87,25 +138,56 @@ bool EditTagAt(MainWindow &w, long position)
     dialogs::DialogContext context;
     context.platform = w.platform();
     context.fileDialog = &document.fileDialog();
-    markup::TagAttributes after;
-    if (std::unique_ptr<dialogs::InsertDialog> dialog = dialogFor(tag, values, context, &w)) {
+    auto encode = [&text](const QString &value) { return text.editorBytes(value); };
+    // Each tag changed: its element, its attributes as they are and as they are to be.
+    struct TagChange {
+        int element;
+        markup::TagAttributes before;
+        markup::TagAttributes after;
+    };
+    QList<TagChange> changes;
+    if (const FlashBlock flash = flashBlockAt(form, m, element); flash.object >= 0) {
+        // The path is written to the movie param and to the embed, each keeping its own form.
+        dialogs::FlashDialog dialog(context, &w);
+        const markup::TagAttributes movie = markup::readAttributes(form, m, flash.movie);
+        const QString address = markup::valuesByName(movie).value("value");
+        dialog.editTag("object", {{"movie", flashPath(address)}}, others(form, m, flash.object, {}));
+        if (dialog.exec() != QDialog::Accepted)
+            return true;
+        const QString path = dialog.attributeValues().value("movie");
+        if (path == flashPath(address))
+            return true;
+        for (const auto &[e, name] :
+             {std::pair{flash.movie, QByteArray("value")}, std::pair{flash.embed, QByteArray("src")}}) {
+            if (e < 0)
+                continue;
+            const markup::TagAttributes tag = markup::readAttributes(form, m, e);
+            const QString old = markup::valuesByName(tag).value(name);
+            // A plain path stays plain; an address keeps its own spelling of file:///.
+            const bool plain = !old.isEmpty() && !old.startsWith(FileAddress, Qt::CaseInsensitive);
+            const QString prefix = plain ? QString() : old.isEmpty() ? FileAddress : old.left(FileAddress.size());
+            changes.append({e, tag, markup::withValues(tag, {name}, {{name, prefix + path}})});
+        }
+    } else if (std::unique_ptr<dialogs::InsertDialog> dialog = dialogFor(tag, values, context, &w)) {
         const QList<QByteArray> names = dialog->attributeNames();
         dialog->editTag(tag, values, others(form, m, element, names));
         if (dialog->exec() != QDialog::Accepted)
             return true;
-        after = markup::withValues(before, names, dialog->attributeValues());
+        changes.append({element, before, markup::withValues(before, names, dialog->attributeValues())});
     } else {
         dialogs::AttributeTableDialog table(context, tag, before, &w);
         if (table.exec() != QDialog::Accepted)
             return true;
-        after = table.attributes();
+        changes.append({element, before, table.attributes()});
     }
 
     // The page may not have changed while the dialog was up (it is modal), but take no chances.
     if (text.editorForm() != form)
         return true;
-    const QList<markup::Replacement> edits = markup::tagEdits(
-        form, m, element, before, after, [&text](const QString &value) { return text.editorBytes(value); });
+    QList<markup::Replacement> edits;
+    for (const TagChange &c : changes)
+        edits += markup::tagEdits(form, m, c.element, c.before, c.after, encode);
+    std::sort(edits.begin(), edits.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
     if (edits.isEmpty())
         return true;
     // Last to first, so the earlier offsets hold; the caret keeps its place in the text.

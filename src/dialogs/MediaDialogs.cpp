@@ -104,6 +104,8 @@ FlashDialog::FlashDialog(const DialogContext &context, QWidget *parent)
     m_path = addLineEdit(this, QStringLiteral("FlashPathBox"), {80, 21, 230, 20});
     addLabel(this, QStringLiteral("flash:"), {28, 19, 52, 24}, m_path);
     addBrowseButton(this, QStringLiteral("FlashBrowseButton"), {320, 16, 32, 24}, m_path, chooserFilter());
+    // Edited, the path is the movie's: its <param name="movie"> and its <embed src>.
+    bindAttribute("movie", m_path);
 
     addOkCancel(QStringLiteral("Flash"), {220, 62, 50, 24}, {300, 62, 50, 24});
 }

@@ -29,6 +29,7 @@ private slots:
     void init();
     void untouchedDialogChangesNothing();
     void changedAltIsOneSpan();
+    void flashPathChangesMovieAndEmbed();
     void checkListsProblemsAndLeavesThePage();
 
 private:
@@ -88,6 +89,32 @@ void TestTagCommands::untouchedDialogChangesNothing()
     QCOMPARE(document().text().bytes(), before);
     QCOMPARE(document().text().changeCount(), changes);
     QVERIFY(!document().text().holder()->hasEdits()); // no undo step either
+}
+
+// A Flash block names its movie in a param and in its embed: the Flash dialog edits both.
+void TestTagCommands::flashPathChangesMovieAndEmbed()
+{
+    const QString block = QStringLiteral(
+        "<OBJECT classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" width=\"400\">\r\n"
+        "<param name=\"quality\" value=\"high\">\r\n<PARAM NAME=\"Movie\" VALUE=\"file:///C:/动画.swf\">\r\n"
+        "<embed src='file:///C:/动画.swf' quality=\"high\" type=\"application/x-shockwave-flash\"></embed>\r\n"
+        "</OBJECT>\r\n");
+    m_editor->setDocumentBytes(codepage::toGb(block));
+    document().text().showPosition(3);
+    const QByteArray before = document().text().bytes();
+    runWithDialog(QStringLiteral("编辑 > 编辑标签..."), [](QDialog *dialog) {
+        QVERIFY(dialog);
+        QCOMPARE(dialog->objectName(), QStringLiteral("FlashDialog"));
+        auto *path = dialog->findChild<QLineEdit *>(QStringLiteral("FlashPathBox"));
+        QCOMPARE(path->text(), QStringLiteral("C:/动画.swf"));
+        path->setText(QStringLiteral("movies/新.swf"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("FlashOkButton")), Qt::LeftButton);
+    });
+    QString expected = block;
+    expected.replace(QStringLiteral("C:/动画.swf"), QStringLiteral("movies/新.swf"));
+    QCOMPARE(document().text().bytes(), codepage::toGb(expected));
+    m_editor->undo();
+    QCOMPARE(document().text().bytes(), before);
 }
 
 void TestTagCommands::checkListsProblemsAndLeavesThePage()
