@@ -2,6 +2,10 @@
 
 #include "encoding/CodePage.h"
 #include "markup/Markup.h"
+#include "vocabulary/Vocabulary.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <tidy.h>
 #include <tidybuffio.h>
@@ -117,6 +121,70 @@ void chooseLanguage()
     });
 }
 
+// Tidy says nothing of an attribute HTML does not know ("frobnicate", a misspelt "heigth"):
+// those of the elements HTML knows are reported here. Event handlers (on...), data-*, aria-*
+// and names holding <% %> or other odd bytes are taken as they are, and so is SVG and MathML.
+QList<Problem> unknownAttributes(QByteArrayView text)
+{
+    static const QSet<QByteArray> knownElements = [] {
+        QSet<QByteArray> names;
+        for (const vocabulary::Entry &e : vocabulary::elements())
+            names.insert(e.name);
+        return names;
+    }();
+    // Names of HTML 4.01 and ARIA that the compatibility data leaves out.
+    static const QSet<QByteArray> alsoKnown = {"role", "td nowrap", "th nowrap", "frame longdesc", "input ismap"};
+    const markup::Markup m(text);
+    QHash<QByteArray, QSet<QByteArray>> known;
+    std::vector<qsizetype> lineStarts{0};
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            lineStarts.push_back(i + 1);
+    // SVG and MathML are not HTML: their elements and everything in them are passed over.
+    auto foreign = [&m](const markup::Element &e) {
+        for (const markup::Element *in = &e;; in = &m.elements()[in->parent]) {
+            if (in->name == "svg" || in->name == "math")
+                return true;
+            if (in->parent < 0)
+                return false;
+        }
+    };
+    QList<Problem> problems;
+    for (const markup::Element &e : m.elements()) {
+        // Any attribute of an embed is the plug-in's parameter.
+        if (!knownElements.contains(e.name) || e.name == "embed" || foreign(e))
+            continue;
+        auto names = known.find(e.name);
+        if (names == known.end()) {
+            QSet<QByteArray> set;
+            for (const vocabulary::Entry &a : vocabulary::attributes(e.name))
+                set.insert(a.name);
+            names = known.insert(e.name, set);
+        }
+        for (int k = 0; k < e.attributeCount; ++k) {
+            const markup::Span span = m.attributes()[e.firstAttribute + k].name;
+            const QByteArray name = text.sliced(span.start, span.size()).toByteArray().toLower();
+            const bool plain = std::all_of(name.cbegin(), name.cend(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':';
+            });
+            if (name.isEmpty() || !plain || names->contains(name) || name.startsWith("on") ||
+                name.startsWith("data-") || name.startsWith("aria-") || name.contains(':') ||
+                alsoKnown.contains(name) || alsoKnown.contains(e.name + ' ' + name))
+                continue;
+            Problem p;
+            p.position = long(span.start);
+            const auto line = std::upper_bound(lineStarts.cbegin(), lineStarts.cend(), span.start) - 1;
+            p.line = int(line - lineStarts.cbegin()) + 1;
+            for (qsizetype i = *line; i < span.start; ++i)
+                p.column += (uchar(text[i]) & 0xC0) != 0x80;
+            p.message = QStringLiteral("<%1> 的属性 \"%2\" 不是 HTML 的属性")
+                            .arg(QString::fromLatin1(e.name), QString::fromUtf8(text.sliced(span.start, span.size())));
+            problems << p;
+        }
+    }
+    return problems;
+}
+
 } // namespace
 
 QByteArray tidyInput(QByteArrayView editorForm)
@@ -172,6 +240,7 @@ QList<Problem> checkPage(QByteArrayView editorForm)
             p.column += (uchar(editorForm[i]) & 0xC0) != 0x80;
         problems << p;
     }
+    problems += unknownAttributes(editorForm);
     std::stable_sort(problems.begin(), problems.end(), [](const Problem &a, const Problem &b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });

@@ -17,10 +17,11 @@ struct Problem {
     int column = 1;    // 1-based, in characters, as the editor counts them
     long position = 0; // the editor position (byte offset in the editor's form)
     Level level = Level::Warning;
-    QString message; // Tidy's, in Chinese where Tidy has the text, else in English
+    QString message; // Tidy's, in Chinese where Tidy has the text, else in English; ours in Chinese
 };
 
-// The problems Tidy finds in the page (the editor's form), sorted by line, then column.
+// The problems Tidy finds in the page (the editor's form), and the attributes HTML does not know
+// on the elements it knows, which Tidy passes over; sorted by line, then column.
 QList<Problem> checkPage(QByteArrayView editorForm);
 
 // What Tidy is given for the page: UTF-8, <% %> blocks as spaces byte for byte (as 'x' inside an

@@ -8,8 +8,9 @@
 
 namespace {
 
-// Line 3: an image without alt; line 4: misnested tags; line 5: a repeated attribute (Tidy 5.6
-// says nothing of an unknown one, which line 5 also has). ASP
+// Line 3: an image without alt; line 4: misnested tags; line 5: a repeated attribute and an
+// unknown one (Tidy 5.6 says nothing of it; the check does). Line 6 has only known ones:
+// deprecated, an event handler, data-. ASP
 // blocks stand before the doctype, in a value, between attributes and in the text, where Tidy
 // would complain of them unmasked.
 const char Page[] = "<%@ Language=VBScript %>\r\n"
@@ -17,7 +18,7 @@ const char Page[] = "<%@ Language=VBScript %>\r\n"
                     "<p>中文<%= Now() %>\t<img src=\"<%= pic %>\"></p>\r\n"
                     "<p><b>粗<i>斜</b></i></p>\r\n"
                     "<p frobnicate=\"1\" title=\"a\" title=\"b\" <%= attrs %>>文字</p>\r\n"
-                    "<% If x < 3 Then %><p>x</p><% End If %>\r\n"
+                    "<% If x < 3 Then %><p>x</p><% End If %><td BGCOLOR=red onclick=\"f()\" data-x=1></td>\r\n"
                     "</body></html>\r\n";
 
 QList<int> linesOf(const QList<check::Problem> &problems)
@@ -59,6 +60,13 @@ void TestPageCheck::knownProblemsAtTheirLines()
     });
     QVERIFY(attribute != problems.end());
     QCOMPARE(attribute->line, 5);
+    const auto unknown = std::find_if(problems.begin(), problems.end(), [](const check::Problem &p) {
+        return p.message.contains(QLatin1String("frobnicate"));
+    });
+    QVERIFY(unknown != problems.end());
+    QCOMPARE(unknown->line, 5);
+    QCOMPARE(unknown->column, 4);
+    QCOMPARE(page.mid(unknown->position, 10), QByteArray("frobnicate"));
     const auto misnested =
         std::find_if(problems.begin(), problems.end(), [](const check::Problem &p) { return p.line == 4; });
     QCOMPARE(misnested->level, check::Level::Warning);
