@@ -345,8 +345,12 @@ void SourceEditor::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    const bool listed = isListActive();
     QsciScintilla::keyPressEvent(event);
-    if (typing)
+    // The list holds only the names that start with the word as it now is.
+    if (listed && isListActive() && caretPosition() >= m_completionStart && caretPosition() != m_completionCaret)
+        showCompletionList();
+    else if (typing)
         completeAfterTyping(event->text());
     m_completionCaret = caretPosition();
 }
@@ -1021,20 +1025,11 @@ bool SourceEditor::offerCompletion(bool asked, char typed)
                                                       : true;
     if (found.kind == CompletionKind::None || found.candidates.isEmpty() || !fits)
         return false;
-    QByteArray items;
-    for (const vocabulary::Entry &entry : found.candidates) {
-        if (!items.isEmpty())
-            items += '\n';
-        items += entry.name;
-        if (entry.deprecated)
-            items += DeprecatedMark;
-        else if (found.kind == CompletionKind::CharacterReference && !entry.note.trimmed().isEmpty())
-            items += ' ' + entry.note.toUtf8();
-    }
     m_completionKind = int(found.kind);
     m_completionStart = base + long(found.wordStart);
     m_completionCaret = caret;
     m_completionMoved = false;
+    m_completionCandidates = found.candidates;
     SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>('\n'));
     SendScintilla(SCI_AUTOCSETTYPESEPARATOR, static_cast<unsigned long>('\x1e'));
     SendScintilla(SCI_AUTOCSETIGNORECASE, 1UL);
@@ -1044,11 +1039,36 @@ bool SourceEditor::offerCompletion(bool asked, char typed)
     SendScintilla(SCI_AUTOCSETAUTOHIDE, 1UL);
     SendScintilla(SCI_AUTOCSETCHOOSESINGLE, 0UL);
     SendScintilla(SCI_AUTOCSETDROPRESTOFWORD, 0UL);
-    SendScintilla(SCI_AUTOCSETCANCELATSTART, 1UL);
+    SendScintilla(SCI_AUTOCSETCANCELATSTART, 0UL); // before the word's start, as the list is shown again on each key
     SendScintilla(SCI_AUTOCSETFILLUPS, "");
     SendScintilla(SCI_AUTOCSTOPS, " \t\r\n<>=\"'/;:{}()");
-    SendScintilla(SCI_AUTOCSHOW, static_cast<unsigned long>(caret - (base + found.wordStart)), items.constData());
+    showCompletionList();
     return SendScintilla(SCI_AUTOCACTIVE) != 0;
+}
+
+void SourceEditor::showCompletionList()
+{
+    const long caret = caretPosition();
+    const long typed = caret - m_completionStart;
+    const QByteArray word = QByteArray(textRange(m_completionStart, typed), typed).toLower();
+    QByteArray items;
+    for (const vocabulary::Entry &entry : std::as_const(m_completionCandidates)) {
+        if (!entry.name.toLower().startsWith(word))
+            continue;
+        if (!items.isEmpty())
+            items += '\n';
+        items += entry.name;
+        if (entry.deprecated)
+            items += DeprecatedMark;
+        else if (markup::CompletionKind(m_completionKind) == markup::CompletionKind::CharacterReference &&
+                 !entry.note.trimmed().isEmpty())
+            items += ' ' + entry.note.toUtf8();
+    }
+    if (items.isEmpty()) {
+        SendScintilla(SCI_AUTOCCANCEL);
+        return;
+    }
+    SendScintilla(SCI_AUTOCSHOW, static_cast<unsigned long>(typed), items.constData());
 }
 
 void SourceEditor::acceptCompletion(const char *item, long wordStart)

@@ -7,6 +7,8 @@
 #include "editor/TagPairs.h"
 #include "text/TextDocument.h"
 
+#include "vocabulary/Vocabulary.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArray>
@@ -236,10 +238,13 @@ private:
     bool m_completionEnabled = true;
     bool m_tagClosingEnabled = true;
     bool m_cssDocument = false;
-    int m_completionKind = 0;       // the markup::CompletionKind of the list shown
-    long m_completionStart = -1;    // where its word starts
-    long m_completionCaret = -1;    // where the caret was left, the list shown, after the last key
-    bool m_completionMoved = false; // a choice was made in it with the arrow keys
+    int m_completionKind = 0;                        // the markup::CompletionKind of the list shown
+    long m_completionStart = -1;                     // where its word starts
+    long m_completionCaret = -1;                     // where the caret was left, the list shown, after the last key
+    bool m_completionMoved = false;                  // a choice was made in it with the arrow keys
+    QList<vocabulary::Entry> m_completionCandidates; // all that fit the list's place
+    // Shows those of the candidates that start with the word typed since the list's start.
+    void showCompletionList();
     // Whether the caret is still where the keys typed into the list left it.
     bool completionInPlace();
 

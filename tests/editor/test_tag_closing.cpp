@@ -56,6 +56,7 @@ private slots:
     void accepting_data();
     void accepting();
     void listKeys();
+    void listFilters();
 };
 
 void TestTagClosing::closing_data()
@@ -244,6 +245,28 @@ void TestTagClosing::listKeys()
     QTest::keyClick(&e, Qt::Key_Space, Qt::ControlModifier);
     QTest::keyClick(&e, Qt::Key_Return);
     expect(e, "<input type|=\"x\">", Encoding::Utf8);
+}
+
+void TestTagClosing::listFilters()
+{
+    // The list holds the names that start with the typed word, narrowed and widened again as it
+    // changes: its last item (End) is the last of those.
+    SourceEditor e;
+    e.show();
+    load(e, "中|", Encoding::Utf8);
+    type(e, "<di");
+    QVERIFY(e.isListActive());
+    QTest::keyClick(&e, Qt::Key_End);
+    QTest::keyClick(&e, Qt::Key_Return);
+    expect(e, "中<div|", Encoding::Utf8);
+    load(e, "中|", Encoding::Utf8);
+    type(e, "<dia");
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QVERIFY(e.isListActive());
+    QTest::keyClick(&e, Qt::Key_End);
+    QTest::keyClick(&e, Qt::Key_Return);
+    expect(e, "中<dt|", Encoding::Utf8);
 }
 
 QTEST_MAIN(TestTagClosing)
