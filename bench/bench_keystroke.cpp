@@ -180,6 +180,51 @@ double typeKey(SourceEditor *editor, int i)
     return ms;
 }
 
+// Sends one key press and release with its text; returns how long the press took (ms).
+double pressKey(QWidget *editor, int code, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+    const auto t0 = Clock::now();
+    QApplication::sendEvent(editor, &press);
+    const double ms = msSince(t0);
+    QApplication::sendEvent(editor, &release);
+    return ms;
+}
+
+// The help while typing where the caret is: from a typed '<' until the completion list is on the
+// screen (the key, then the paint of the editor and of the list's window), and a typed "</" that
+// writes the innermost open element's end tag. Each is taken back before the next.
+void typingHelp(SourceEditor *editor, const char *where, int n, int pauseMs)
+{
+    std::vector<double> list, endTag;
+    bool shown = true;
+    const qsizetype before = editor->documentLength();
+    auto takeBack = [&] {
+        for (int k = 0; k < 5 && editor->documentLength() != before; ++k)
+            editor->undo();
+    };
+    for (int i = 0; i < n; ++i) {
+        const auto t0 = Clock::now();
+        pressKey(editor, Qt::Key_Less, QStringLiteral("<"));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        list.push_back(msSince(t0));
+        shown = shown && editor->isListActive();
+        pressKey(editor, Qt::Key_Escape, QString());
+        takeBack();
+        settle(pauseMs);
+        pressKey(editor, Qt::Key_Less, QStringLiteral("<"));
+        endTag.push_back(pressKey(editor, Qt::Key_Slash, QStringLiteral("/")));
+        pressKey(editor, Qt::Key_Escape, QString());
+        takeBack();
+        settle(pauseMs);
+    }
+    printRow(qPrintable(QStringLiteral("'<' to list on screen, caret at %1").arg(QLatin1String(where))), list);
+    printRow("  \"</\" to its end tag", endTag);
+    if (!shown)
+        std::printf("  (the list did not come every time)\n");
+}
+
 // Runs the event loop until the preview's page has no load under way (at most ms).
 void settleView(preview::Preview *preview, int ms)
 {
@@ -300,6 +345,7 @@ int main(int argc, char **argv)
             }
             printRow(qPrintable(QStringLiteral("keystroke, caret at %1").arg(QLatin1String(where))), key);
             printRow("  repaint after it", paint);
+            typingHelp(editor, where, std::min(opt.keys, 50), std::max(opt.pauseMs, 20));
         }
 
         // The parts of EditorTextChanged on their own (caret at the end), and the floor.
