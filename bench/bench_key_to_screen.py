@@ -8,7 +8,10 @@ figures compare.
 
     bench_key_to_screen.py [--editors quillora,quillora-beside,geany,bluefish] [--sizes 10k,1m,10m] [--keys 40]
                            (a size such as 5m-line: that page on one line, typed at its end)
-                           [--quillora PATH] [--pause MS] [--timeout S]
+                           [--quillora PATH | --quillora LABEL=PATH,LABEL=PATH...] [--pause MS] [--timeout S]
+
+Several builds of Quillora (--quillora old=PATH,new=PATH) are each measured as quillora and
+quillora-beside, their rows labelled, in the same run.
 
 For each editor and page size, in a fresh process with fresh settings, its window at the size the
 editor chooses (there is no window manager):
@@ -582,11 +585,13 @@ def main():
     parser.add_argument('--timeout', type=float, default=2.0, help='seconds a key may take to show')
     parser.add_argument('--quillora', default=os.path.join(here, '..', 'build-rel', 'src', 'app', 'quillora'))
     args = parser.parse_args()
-    args.quillora = os.path.abspath(args.quillora)
+    builds = [b.split('=', 1) if '=' in b else ('', b) for b in args.quillora.split(',')]
+    builds = [(label, os.path.abspath(path)) for label, path in builds]
+    args.quillora = builds[0][1]
     if args.keys < 1:
         parser.error('--keys must be at least 1')
     available = [e for e in ('quillora', 'quillora-beside', 'geany', 'bluefish')
-                 if (os.access(args.quillora, os.X_OK) if e.startswith('quillora') else shutil.which(e))]
+                 if (all(os.access(path, os.X_OK) for _, path in builds) if e.startswith('quillora') else shutil.which(e))]
     editors = args.editors.split(',') if args.editors else available
     for e in editors:
         if e not in available:
@@ -604,14 +609,19 @@ def main():
         gtk = [e for e in editors if e in ('geany', 'bluefish')]
         if gtk:
             warm_up_gtk(gtk[0], d, display_name, work)
-        for editor in editors:
+        runs = [(e, label, path) for e in editors for label, path in (builds if e.startswith('quillora') else [('', '')])]
+        for editor, label, path in runs:
             for size_name, _ in sizes:
+                if path:
+                    args.quillora = path
                 try:
                     r = measure(editor, size_name, pages[size_name], args, d, display_name, work)
                 except Failure as e:
                     failed = True
                     print('%s %s: FAILED: %s' % (editor, size_name, e), flush=True)
                     continue
+                if label:
+                    r['editor'] = '%s (%s)' % (editor, label)
                 rows.append(r)
                 print('%(editor)s %(size)s: key→screen p50 %(p50).1f ms p90 %(p90).1f ms (%(keys)d keys), '
                       'CPU %(cpu).1f ms/key, RSS %(rss).0f MB (%(procs)d processes), opened in ' % r
