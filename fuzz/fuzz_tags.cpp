@@ -1,6 +1,8 @@
 // The markup walk over any bytes: every span lies in the text, in order; parents come before
 // their children and hold them; end tags and partners agree; the questions about an offset answer
-// within what was walked.
+// within what was walked. The folds of the page and of the bytes as a style sheet: one entry per
+// line, depths never below 0, a header only where the next line goes deeper.
+#include "markup/Folds.h"
 #include "markup/Markup.h"
 
 #include <cstddef>
@@ -117,6 +119,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!partner.isNull()) {
             checkSpan(partner, n);
             check(m.partnerOf(partner.start).contains(at)); // the partner's partner is this tag
+        }
+    }
+    for (const markup::Markup *page : {&m, static_cast<const markup::Markup *>(nullptr)}) {
+        const QList<int> folds = markup::foldDepths(text, page);
+        check(folds.size() == 1 + text.count('\n') + text.count('\r') - text.count("\r\n"));
+        for (qsizetype line = 0; line < folds.size(); ++line) {
+            const int depth = folds[line] & (markup::FoldHeader - 1);
+            check(depth >= 0 && depth < markup::FoldHeader);
+            if (folds[line] & markup::FoldHeader)
+                check(line + 1 < folds.size() && (folds[line + 1] & (markup::FoldHeader - 1)) > depth);
         }
     }
     return 0;
