@@ -2,6 +2,7 @@
 
 #include "app/CheckPanel.h"
 #include "app/EditorSwitches.h"
+#include "app/KeyboardReturn.h"
 #include "app/TagEditing.h"
 #include "app/Toolbar.h"
 #include "check/PageCheck.h"
@@ -174,6 +175,8 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
     });
 
     bindCommands();
+    // Whatever dialog closes, the keyboard comes back to the window and its editor.
+    new app::KeyboardReturn(this, m_editor);
     move(50, 50);
     resize(layout::InitialWidth, layout::InitialHeight);
 }
