@@ -30,8 +30,6 @@ void prepareWebEngine()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QByteArrayList flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ');
     flags.removeAll(QByteArray());
-    if (!flags.contains("--single-process"))
-        flags << "--renderer-process-limit=1";
     if (qgetenv("QTWEBENGINE_DISABLE_SANDBOX") == "1" || flags.contains("--no-sandbox"))
         flags << "--no-zygote";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' '));

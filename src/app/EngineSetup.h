@@ -2,14 +2,16 @@
 // How the web engine of the preview runs in this process, settled before QApplication exists
 // (main() and the start-up benchmark both call it).
 //
-// - One renderer process for the preview's pages. The page is one guest in one profile; a second
-//   renderer would only hold a page on its way out.
 // - No zygote processes when the sandbox is off anyway (as root): the zygote exists to start
-//   sandboxed renderers. With the sandbox on, the engine keeps it.
+//   sandboxed renderers. With the sandbox on, the engine keeps it. The page then has its renderer
+//   and nothing else beside the program: the engine's GPU work runs inside the program already.
+// - No renderer-process limit: the page's frames are all of its own site, so it has one renderer
+//   anyway; under a limit of one, the page that follows a torn-down one (PreviewWatchdog) would be
+//   put into the very renderer that is being killed.
 // - Without a GPU (no render device), the window and the preview are drawn in software, with no
 //   OpenGL at all: Qt then loads no OpenGL driver (Mesa's software one, with LLVM, is some 50 MB
-//   of memory at start-up, before the preview is ever shown), and the engine draws without a GPU
-//   process of its own.
+//   of memory from start-up on, before the preview is ever shown), and the engine, finding no
+//   OpenGL, draws without it (--disable-gpu) by itself.
 namespace app {
 
 // Before QApplication is made.
