@@ -1,5 +1,6 @@
 #include "preview/PreviewWatchdog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -120,7 +121,7 @@ void PreviewWatchdog::restartBusy()
 
 bool PreviewWatchdog::busyFor(qint64 pid)
 {
-    const qint64 cpuMs = processorMs(pid);
+    const qint64 cpuMs = processorDemandMs(pid);
     if (cpuMs < 0 || pid != m_busyPid || m_lastCpuMs < 0) { // a first reading of this renderer
         m_busyPid = pid;
         m_lastCpuMs = cpuMs;
@@ -146,22 +147,23 @@ bool PreviewWatchdog::busyFor(qint64 pid)
     return true;
 }
 
-qint64 PreviewWatchdog::processorMs(qint64 pid)
+qint64 PreviewWatchdog::processorDemandMs(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
+    // Each thread's schedstat: the time it ran, then the time it waited to run, in nanoseconds.
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty())
         return -1;
-    // After the command's name (in parentheses, which it may contain itself): the state, then
-    // ten more fields, then the user and system time in clock ticks.
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    if (close < 0)
-        return -1;
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    const qint64 ticks = fields[11].toLongLong() + fields[12].toLongLong();
-    return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
+    qint64 ns = 0;
+    for (const QString &thread : threads) {
+        QFile stat(tasks + QLatin1Char('/') + thread + QStringLiteral("/schedstat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // ended meanwhile
+        const QList<QByteArray> fields = stat.readLine().split(' ');
+        if (fields.size() > 1)
+            ns += fields[0].toLongLong() + fields[1].toLongLong();
+    }
+    return ns / 1000000;
 }
 
 qint64 PreviewWatchdog::residentBytes(qint64 pid)

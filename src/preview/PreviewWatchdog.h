@@ -1,7 +1,7 @@
 #pragma once
 // The preview's watchdog. While the 预览 page is shown it asks the page's renderer for a sign of
 // life every half second and reads the renderer's resident memory and the processor time it has
-// used. A renderer that has given no sign of life for too long (an endless loop in the page, a
+// used or waited for. A renderer that has given no sign of life for too long (an endless loop in the page, a
 // hung or dead process), that holds more memory than its bound, or that keeps a processor busy
 // for seconds once its page has loaded (a page that reloads itself without pause, a frame that
 // rewrites its parent for ever) is reported, so that the page can be torn down. A question is asked
@@ -29,10 +29,12 @@ public:
         // renderer near 1 GB).
         qint64 memoryBytes = qint64(1) << 30;
         qint64 memoryPerPageByte = 64;
-        // Busy: the renderer used at least this share of one processor over every round for
-        // this long, counted from the end of the page's load. Loading and laying out a big page
-        // is not busy; every megabyte of the page gives it more time all the same.
-        double busyShare = 0.8;
+        // Busy: the renderer wanted at least this share of one processor (processorDemandMs)
+        // over every round for this long, counted from the end of the page's load. Loading and
+        // laying out a big page is not busy; every megabyte of the page gives it more time all
+        // the same. (A page that reloads itself without pause wants more than a whole processor;
+        // a page with a few animations a fifth to a half of one.)
+        double busyShare = 0.6;
         int busyMs = 4000;
         int busyMsPerMegabyte = 4000;
     };
@@ -58,14 +60,17 @@ public:
 
     // The resident memory of a process, 0 when it cannot be read.
     static qint64 residentBytes(qint64 pid);
-    // The processor time a process has used, in milliseconds; -1 when it cannot be read.
-    static qint64 processorMs(qint64 pid);
+    // The processor time a process's threads have used or waited for (ready to run while others
+    // ran), in milliseconds; -1 when it cannot be read. A page that keeps its renderer busy wants
+    // the processor whether or not it gets it: on a loaded machine, or with the renderer's lower
+    // priority, the time used alone would hide it.
+    static qint64 processorDemandMs(qint64 pid);
 
 signals:
     // detail: the milliseconds without an answer, the bytes held, or the share of one processor
-    // used while busy, in percent.
+    // wanted while busy, in percent.
     void failed(preview::PreviewWatchdog::Failure failure, qint64 detail);
-    // Each round's reading of the renderer's processor use (percent of one processor) once the
+    // Each round's reading of the renderer's processor demand (percent of one processor) once the
     // page has loaded.
     void processorRead(int percent);
 

@@ -105,7 +105,7 @@ private slots:
         QVERIFY(waitFor([&] { return readings >= enough; }, 60000));
         QCOMPARE(p->page(), page);
         QVERIFY2(busyNotices(w) == 0, qPrintable(notices(w).join('\n')));
-        QVERIFY2(busiest < 80, qPrintable(QString::number(busiest)));
+        QVERIFY2(busiest < 100 * preview::PreviewWatchdog::Limits().busyShare, qPrintable(QString::number(busiest)));
     }
 };
 
