@@ -10,6 +10,7 @@
 // process's creation (the kernel's start time, to 10 ms) and from main(). Headless (offscreen)
 // unless QT_QPA_PLATFORM or DISPLAY says otherwise. Runs in a temporary folder.
 #include "BenchSupport.h"
+#include "app/EngineSetup.h"
 #include "app/MainWindow.h"
 #include "preview/Preview.h"
 
@@ -73,7 +74,7 @@ int child(int argc, char **argv)
     watcher.main = Clock::now();
     prepareEnvironment(qEnvironmentVariableIsEmpty("DISPLAY"));
 
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    app::prepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillora"));
     QApplication::setDesktopFileName(QStringLiteral("quillora"));

@@ -2,6 +2,8 @@
 
 #include "app/CheckPanel.h"
 #include "app/EditorSwitches.h"
+#include "app/EngineSetup.h"
+#include "app/KeyboardReturn.h"
 #include "app/TagEditing.h"
 #include "app/Toolbar.h"
 #include "check/PageCheck.h"
@@ -174,6 +176,8 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
     });
 
     bindCommands();
+    // Whatever dialog closes, the keyboard comes back to the window and its editor.
+    new app::KeyboardReturn(this, m_editor);
     move(50, 50);
     resize(layout::InitialWidth, layout::InitialHeight);
 }
@@ -432,8 +436,8 @@ void MainWindow::createPreviewView()
     // each keystroke in the editor beside it), and is made again on screen when the first such
     // widget joins it. So the view has a window of its own, embedded in the 预览 page. An idle
     // OpenGL surface, never shown, makes that window of the OpenGL kind from the start; else the
-    // view's own surface would have it made again under the page. (Headless platforms draw the
-    // view without OpenGL.)
+    // view's own surface would have it made again under the page. (Headless platforms, and a
+    // machine without a GPU, draw the view without OpenGL.)
     m_previewWindow = new QWidget;
     m_previewWindow->setObjectName(QStringLiteral("PreviewWindow"));
     m_previewWindow->setWindowTitle(QStringLiteral("预览"));
@@ -447,7 +451,7 @@ void MainWindow::createPreviewView()
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(view);
     const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+    if (app::drawsWithOpenGL() && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
         (new QOpenGLWidget(m_previewWindow))->hide();
     // The window's shortcuts work while the page has the focus too.
     for (QAction *action : findChildren<QAction *>())

@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/EngineSetup.h"
 #include "app/MainWindow.h"
 #include "platform/Signals.h"
 
@@ -9,8 +10,6 @@
 #include <QTranslator>
 
 #include <cstdio>
-
-#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
@@ -25,10 +24,7 @@ int main(int argc, char *argv[])
         return error ? 2 : 0;
     }
 
-    // Qt WebEngine refuses to start as root with its sandbox on.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    app::prepareWebEngine();
     // Qt takes options of its own from the arguments it is given (-reverse, -stylesheet,
     // -platform, ...): it is given none. The command line is the program's (CommandLine.h).
     int qtArgc = 1;

@@ -30,6 +30,8 @@ Preview::Preview(text::TextDocument *document, QObject *parent)
     connect(&m_watchdog, &PreviewWatchdog::failed, this, [this](PreviewWatchdog::Failure failure, qint64 detail) {
         if (failure == PreviewWatchdog::Failure::Hung)
             tearDown(GuestNotice::Hung, QString::number((detail + 500) / 1000));
+        else if (failure == PreviewWatchdog::Failure::Busy)
+            tearDown(GuestNotice::Busy, QString::number(detail));
         else
             tearDown(GuestNotice::Memory, QString::number(detail >> 20));
     });

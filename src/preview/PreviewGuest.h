@@ -40,6 +40,7 @@ enum class GuestNotice {
     Hung,
     Crashed,
     Memory,
+    Busy,
 };
 
 inline constexpr char PageScheme[] = "quillora-page";

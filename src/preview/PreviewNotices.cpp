@@ -52,6 +52,8 @@ QString noticeText(GuestNotice kind, const QString &detail)
         return QStringLiteral("页面的进程意外结束") + Reload;
     case GuestNotice::Memory:
         return QStringLiteral("页面占用内存 %1 MB，超过上限，已停止").arg(d) + Reload;
+    case GuestNotice::Busy:
+        return QStringLiteral("页面持续占用处理器（%1%），已暂停").arg(d) + Reload;
     }
     return d;
 }

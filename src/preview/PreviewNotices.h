@@ -1,7 +1,7 @@
 #pragma once
 // The notice strip along the top of PreviewBrowser, on the 预览 page: what the page asked for and did not get
 // (its alert, confirm and prompt messages, windows, permissions, downloads) and what happened to
-// it (torn down as hung, crashed or too big). It never takes the focus and never blocks; a notice
+// it (torn down as hung, crashed, too big or too busy). It never takes the focus and never blocks; a notice
 // that comes again counts up instead of adding a line; "×" puts the strip away until the next one.
 #include "preview/PreviewGuest.h"
 

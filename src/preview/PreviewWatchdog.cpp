@@ -1,5 +1,6 @@
 #include "preview/PreviewWatchdog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -24,6 +25,18 @@ qint64 PreviewWatchdog::memoryLimit() const
     return m_limits.memoryBytes + m_pageSize * m_limits.memoryPerPageByte;
 }
 
+int PreviewWatchdog::busyLimitMs() const
+{
+    return m_limits.busyMs + int(m_pageSize * m_limits.busyMsPerMegabyte / (1 << 20));
+}
+
+void PreviewWatchdog::setPageSize(qint64 bytes)
+{
+    m_pageSize = bytes;
+    m_settled = false;
+    restartBusy();
+}
+
 void PreviewWatchdog::watch(QWebEnginePage *page)
 {
     if (m_page)
@@ -42,14 +55,21 @@ void PreviewWatchdog::watch(QWebEnginePage *page)
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (ok)
             alive();
+        m_settled = true;
     });
-    connect(page, &QWebEnginePage::renderProcessPidChanged, this, &PreviewWatchdog::alive);
+    connect(page, &QWebEnginePage::renderProcessPidChanged, this, [this] {
+        alive();
+        restartBusy();
+    });
+    m_settled = false;
+    restartBusy();
 }
 
 void PreviewWatchdog::setActive(bool active)
 {
     m_active = active;
     alive();
+    restartBusy();
     if (active)
         m_timer.start();
     else
@@ -79,6 +99,8 @@ void PreviewWatchdog::tick()
         emit failed(Failure::Hung, m_lastAnswer.elapsed());
         return;
     }
+    if (busyFor(pid))
+        return;
     if (m_questions >= 8) // enough are waiting for a renderer that answers none
         return;
     ++m_questions;
@@ -88,6 +110,60 @@ void PreviewWatchdog::tick()
                               if (self && round == self->m_round)
                                   self->alive();
                           });
+}
+
+void PreviewWatchdog::restartBusy()
+{
+    m_busyPid = 0;
+    m_lastCpuMs = -1;
+    m_busyWallMs = m_busyCpuMs = 0;
+}
+
+bool PreviewWatchdog::busyFor(qint64 pid)
+{
+    const qint64 cpuMs = processorDemandMs(pid);
+    if (cpuMs < 0 || pid != m_busyPid || m_lastCpuMs < 0) { // a first reading of this renderer
+        m_busyPid = pid;
+        m_lastCpuMs = cpuMs;
+        m_lastRead.start();
+        m_busyWallMs = m_busyCpuMs = 0;
+        return false;
+    }
+    const qint64 wallMs = m_lastRead.restart();
+    const qint64 usedMs = cpuMs - m_lastCpuMs;
+    m_lastCpuMs = cpuMs;
+    if (!m_settled || wallMs <= 0)
+        return false;
+    emit processorRead(int(usedMs * 100 / wallMs));
+    if (usedMs < wallMs * m_limits.busyShare) {
+        m_busyWallMs = m_busyCpuMs = 0;
+        return false;
+    }
+    m_busyWallMs += wallMs;
+    m_busyCpuMs += usedMs;
+    if (m_busyWallMs < busyLimitMs())
+        return false;
+    emit failed(Failure::Busy, m_busyCpuMs * 100 / m_busyWallMs);
+    return true;
+}
+
+qint64 PreviewWatchdog::processorDemandMs(qint64 pid)
+{
+    // Each thread's schedstat: the time it ran, then the time it waited to run, in nanoseconds.
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty())
+        return -1;
+    qint64 ns = 0;
+    for (const QString &thread : threads) {
+        QFile stat(tasks + QLatin1Char('/') + thread + QStringLiteral("/schedstat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // ended meanwhile
+        const QList<QByteArray> fields = stat.readLine().split(' ');
+        if (fields.size() > 1)
+            ns += fields[0].toLongLong() + fields[1].toLongLong();
+    }
+    return ns / 1000000;
 }
 
 qint64 PreviewWatchdog::residentBytes(qint64 pid)
