@@ -63,9 +63,7 @@ class TestLivePatch : public QObject, WindowFixture {
     // The page shows the editor's text, mapped, and nothing is under way.
     bool caughtUp()
     {
-        return waitFor([&] {
-            return pageAtRest(window()) && preview()->outline()->isCurrent() && preview()->outline()->hasPageMap();
-        });
+        return waitFor([&] { return pageCaughtUp(window()); });
     }
 
     bool show(const QByteArray &editorForm)
