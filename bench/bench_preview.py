@@ -24,7 +24,8 @@ bench_key_to_screen.py, then a run of short paragraphs, one a line.
   moves it to the next one, and is timed until the preview's image changes (the outline has moved
   to the next paragraph; the short paragraphs are where the page is scrolled to by then).
 
-Exits with 1 when a key or a move never showed within --timeout seconds (5).
+A key that has not shown within --timeout seconds (5) counts as missed (then the next key is sent);
+exits with 1 when a caret move never showed, or a program did not start.
 """
 import argparse, os, shutil, subprocess, sys, tempfile, time
 from Xlib import X, display
@@ -35,6 +36,19 @@ import bench_key_to_screen as k  # noqa: E402
 
 HEAD = '<html><body>\r\n<p style="font-size:48px; margin:0">\r\n\r\n</p>\r\n'
 LINES = 60
+
+
+def kind(pid):
+    """The program, or the web engine helper's --type."""
+    try:
+        with open('/proc/%d/cmdline' % pid, 'rb') as f:
+            args = f.read().split(b'\0')
+    except OSError:
+        return str(pid)
+    for a in args:
+        if a.startswith(b'--type='):
+            return a[7:].decode()
+    return os.path.basename(args[0].decode(errors='replace'))
 
 
 def page(size):
@@ -101,17 +115,23 @@ def measure(program, size_name, data, args, d, display_name, work):
             t0 = time.perf_counter()
             keys.tap(key)
             t1 = k.wait_for(root, view, lambda img: img != before, args.timeout)
-            if t1 is None:
-                raise k.Failure('%r never showed in the preview within %g s' % (key, args.timeout))
+            if t1 is None:  # counted as a miss; the next key may show both
+                return float('inf')
             time.sleep(max(0.0, t0 + every - time.perf_counter()))
             return t1 - t0
 
         typed, erased = [], []
-        ticks0 = tree.ticks()
+        pids = k.tree_pids(proc.pid, token)
+        ticks0 = {p: (k.proc_stat(p) or (0, 0))[1] for p in pids}
         for i in range(args.keys):
             typed.append(timed(chr(ord('a') + i % 26)))
             erased.append(timed('BackSpace'))
-        cpu = (tree.ticks() - ticks0) / os.sysconf('SC_CLK_TCK') * 1000 / (len(typed) + len(erased))
+        per_key = 1000 / os.sysconf('SC_CLK_TCK') / (len(typed) + len(erased))
+        spent = {p: ((k.proc_stat(p) or (0, 0))[1] - ticks0.get(p, 0)) * per_key for p in k.tree_pids(proc.pid, token)}
+        cpu = sum(spent.values())
+        print('  CPU per key by process: %s' % ', '.join('%s %.1f ms' % (kind(p), ms) for p, ms in
+                                                          sorted(spent.items(), key=lambda x: -x[1]) if ms),
+              file=sys.stderr, flush=True)
         memory, procs = k.memory_kb(k.tree_pids(proc.pid, token))
         rss = memory.get('VmRSS', 0) / 1024
 
@@ -132,7 +152,8 @@ def measure(program, size_name, data, args, d, display_name, work):
             time.sleep(0.3)
         return dict(size=size_name, bytes=len(data), key50=k.pct(typed, 50), key90=k.pct(typed, 90),
                     bs50=k.pct(erased, 50), bs90=k.pct(erased, 90), move50=k.pct(moves, 50),
-                    move90=k.pct(moves, 90), keys=len(typed), moves=len(moves), cpu=cpu, rss=rss, procs=procs)
+                    move90=k.pct(moves, 90), keys=len(typed) + len(erased), moves=len(moves), cpu=cpu, rss=rss,
+                    procs=procs, missed=sum(t == float('inf') for t in typed + erased))
     finally:
         k.stop(proc, token)
         log.close()
@@ -174,15 +195,17 @@ def main():
                 r['name'] = name
                 rows.append(r)
                 print('%(name)s %(size)s: key→preview p50 %(key50).0f ms p90 %(key90).0f ms, BackSpace p50 '
-                      '%(bs50).0f ms, CPU %(cpu).1f ms/key, RSS %(rss).0f MB (%(procs)d processes), '
-                      'caret move→outline p50 %(move50).0f ms p90 %(move90).0f ms' % r, flush=True)
+                      '%(bs50).0f ms, %(missed)d of %(keys)d keys not shown within the timeout, CPU %(cpu).1f ms/key, '
+                      'RSS %(rss).0f MB (%(procs)d processes), caret move→outline p50 %(move50).0f ms p90 '
+                      '%(move90).0f ms' % r, flush=True)
         print()
-        print('| program | page | key→preview p50 | p90 | BackSpace→preview p50 | p90 | CPU per key (tree) '
-              '| tree RSS | caret move→outline p50 | p90 |')
-        print('|---|---|---|---|---|---|---|---|---|---|')
+        print('| program | page | key→preview p50 | p90 | BackSpace→preview p50 | p90 | keys not shown in %g s '
+              '| CPU per key (tree) | tree RSS | caret move→outline p50 | p90 |' % args.timeout)
+        print('|---|---|---|---|---|---|---|---|---|---|---|')
         for r in rows:
             print('| %(name)s | %(size)s (%(bytes)d bytes) | %(key50).0f ms | %(key90).0f ms | %(bs50).0f ms '
-                  '| %(bs90).0f ms | %(cpu).1f ms | %(rss).0f MB | %(move50).0f ms | %(move90).0f ms |' % r)
+                  '| %(bs90).0f ms | %(missed)d of %(keys)d | %(cpu).1f ms | %(rss).0f MB | %(move50).0f ms '
+                  '| %(move90).0f ms |' % r)
     finally:
         os.killpg(xvfb.pid, 15)
         xvfb.wait()

@@ -86,7 +86,8 @@ class TestLivePatch : public QObject, WindowFixture {
     }
 
     // Runs an edit script: "@text" puts the caret after the first text, "<text" before it,
-    // "type:abc" types (one key a character), "bs:n" and "del:n" erase, "sel:n" selects n
+    // "type:abc" types (one key a character), "keys:abc" the same with the page catching up after
+    // each key, "bs:n" and "del:n" erase, "sel:n" selects n
     // characters to the right, "paste:text" pastes, "undo:n" undoes. Steps are separated by '|';
     // the page is left to catch up only at the end.
     bool run(const QString &script)
@@ -103,9 +104,12 @@ class TestLivePatch : public QObject, WindowFixture {
                     return false;
                 }
                 m_editor->showPosition(long(step.startsWith(QLatin1Char('@')) ? at + needle.size() : at));
-            } else if (op == QLatin1String("type")) {
-                for (QChar c : arg)
+            } else if (op == QLatin1String("type") || op == QLatin1String("keys")) {
+                for (QChar c : arg) {
                     m_editor->insertAtCaret(QString(c));
+                    if (op == QLatin1String("keys") && !caughtUp())
+                        return false;
+                }
             } else if (op == QLatin1String("bs") || op == QLatin1String("del")) {
                 for (int i = 0; i < arg.toInt(); ++i)
                     QTest::keyClick(m_editor, op == QLatin1String("bs") ? Qt::Key_Backspace : Qt::Key_Delete);
@@ -168,6 +172,10 @@ private slots:
             {"unclosed paragraphs", looseMarkup(), "@二|type:x|@块 |paste:<em>e</em>|@四|type:<p>五", Expect::Any},
             {"references next to an edit", looseMarkup(), "@&lt|bs:1|type:g", Expect::Any},
             {"a font left open", looseMarkup(), "@三|type:x|paste:<b>b</b>", Expect::Any},
+            {"a tag typed into an end tag", "<html><head><title>t</title></head><body>\r\n<p>段</p>\r\n</body></html>",
+             "@</b|keys:<b>x</b>", Expect::Any},
+            {"a tag typed key by key, each shown", legacyPage(), "@第一段|keys:<i>x</i>y<br>|@<li>一|keys:<b>b",
+             Expect::Any},
             {"a generated page", generated, "@<p class=\"text\">|type:abc|paste:<b>x</b>|undo:1|bs:2", Expect::Any},
         };
         for (const Row &row : rows)
