@@ -45,10 +45,11 @@ def kind(pid):
             args = f.read().split(b'\0')
     except OSError:
         return str(pid)
+    args = b' '.join(args).split()  # (the engine's helpers rewrite their command line as one string)
     for a in args:
         if a.startswith(b'--type='):
             return a[7:].decode()
-    return os.path.basename(args[0].decode(errors='replace'))
+    return os.path.basename(args[0].decode(errors='replace')) if args else str(pid)
 
 
 def page(size):
