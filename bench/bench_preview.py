@@ -2,25 +2,30 @@
 """The preview beside the source, as a user sees it on the X server: how long a typed key takes to
 show in the page beside the editor, and how long a caret move takes to move the outline there.
 
-    bench_preview.py [--sizes 10k,1m] [--keys 20] [--moves 20] [--quillora PATH] [--pause MS]
+    bench_preview.py [--sizes 10k,1m] [--keys 20] [--moves 20] [--quillora [NAME=]PATH[,[NAME=]PATH...]]
+                     [--every MS]
 
-For each page size, Quillora is started on its own Xvfb (1280x1024x24) with a generated page, in a
-fresh process with fresh settings (the environment of bench_key_to_screen.py), and 并排预览 is
-turned on with F12. The page begins with a paragraph in large letters on a line of its own, then
-about the given size in GB18030 bytes of the mix of bench_key_to_screen.py, then a run of short
-paragraphs, one a line.
+For each page size and each program named (several: one run, side by side, e.g. an older build
+beside a newer one, each in its turn on the same X server), Quillora is started on its own Xvfb
+(1280x1024x24) with a generated page, in a fresh process with fresh settings (the environment of
+bench_key_to_screen.py), and 并排预览 is turned on with F12. The page begins with a paragraph in
+large letters on a line of its own, then about the given size in GB18030 bytes of the mix of
+bench_key_to_screen.py, then a run of short paragraphs, one a line.
 
 - Key to preview pixels: the caret goes to the empty line inside the large paragraph; each key
   ('a'..'z' over and over, each followed by BackSpace) is timed from sending it (XTest) until the
-  page's part of the window (the right 40%, the preview) first shows another image: the page
-  reloaded with the key in it (the outline follows only after that load). Between keys the program
-  is left alone for --pause ms (1000), so that each key meets a page at rest. This includes writing
-  browse.htm, the load of the page by the web engine (software rendering) and its paint.
+  page's part of the window (the right 40%, the preview) first shows another image: the page with
+  the key in it, reloaded or patched. Keys are sent every --every ms (300) from one to the next,
+  or as soon as the one before has shown when it took longer. This includes writing browse.htm,
+  the work of the web engine on the page (software rendering) and its paint. Beside the times:
+  the CPU time of the program's whole process tree from the first key until the last one has
+  shown, per key, and the tree's resident memory after the keys.
 - Caret move to outline: the caret goes to the first of the short paragraphs; each Down arrow
   moves it to the next one, and is timed until the preview's image changes (the outline has moved
   to the next paragraph; the short paragraphs are where the page is scrolled to by then).
 
-Exits with 1 when a key or a move never showed within --timeout seconds (5).
+A key that has not shown within --timeout seconds (5) counts as missed (then the next key is sent);
+exits with 1 when a caret move never showed, or a program did not start.
 """
 import argparse, os, shutil, subprocess, sys, tempfile, time
 from Xlib import X, display
@@ -33,13 +38,27 @@ HEAD = '<html><body>\r\n<p style="font-size:48px; margin:0">\r\n\r\n</p>\r\n'
 LINES = 60
 
 
+def kind(pid):
+    """The program, or the web engine helper's --type."""
+    try:
+        with open('/proc/%d/cmdline' % pid, 'rb') as f:
+            args = f.read().split(b'\0')
+    except OSError:
+        return str(pid)
+    args = b' '.join(args).split()  # (the engine's helpers rewrite their command line as one string)
+    for a in args:
+        if a.startswith(b'--type='):
+            return a[7:].decode()
+    return os.path.basename(args[0].decode(errors='replace')) if args else str(pid)
+
+
 def page(size):
     filler = k.page(size).decode('gb18030')
     tail = ''.join('<p>第 %d 段 paragraph %d</p>\r\n' % (i, i) for i in range(LINES))
     return (HEAD + filler + tail + '</body></html>\r\n').encode('gb18030')
 
 
-def measure(size_name, data, args, d, display_name, work):
+def measure(program, size_name, data, args, d, display_name, work):
     root = d.screen().root
     keys = k.Keyboard(d)
     run = tempfile.mkdtemp(prefix='preview-%s-' % size_name, dir=work)
@@ -52,7 +71,7 @@ def measure(size_name, data, args, d, display_name, work):
     log = open(os.path.join(run, 'output.txt'), 'wb')
     xtest.fake_input(d, X.MotionNotify, x=1279, y=1023)
     d.sync()
-    proc = subprocess.Popen([args.quillora, file], cwd=os.path.dirname(file), env=env, stdin=subprocess.DEVNULL,
+    proc = subprocess.Popen([program, file], cwd=os.path.dirname(file), env=env, stdin=subprocess.DEVNULL,
                             stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
     tree = k.Tree(proc.pid, token)
     try:
@@ -88,23 +107,34 @@ def measure(size_name, data, args, d, display_name, work):
         keys.tap('Down')
         keys.tap('Down')
         k.settle(root, lambda: rect, tree, 60)
-        pause = args.pause / 1000
+        every = args.every / 1000
 
         def timed(key):
-            """From sending key until the preview first shows another image (the page, reloaded)."""
+            """From sending key until the preview first shows another image; then the rest of the
+            key's period."""
             before = k.grab(root, view)
             t0 = time.perf_counter()
             keys.tap(key)
             t1 = k.wait_for(root, view, lambda img: img != before, args.timeout)
-            if t1 is None:
-                raise k.Failure('%r never showed in the preview within %g s' % (key, args.timeout))
-            time.sleep(pause)
+            if t1 is None:  # counted as a miss; the next key may show both
+                return float('inf')
+            time.sleep(max(0.0, t0 + every - time.perf_counter()))
             return t1 - t0
 
         typed, erased = [], []
+        pids = k.tree_pids(proc.pid, token)
+        ticks0 = {p: (k.proc_stat(p) or (0, 0))[1] for p in pids}
         for i in range(args.keys):
             typed.append(timed(chr(ord('a') + i % 26)))
             erased.append(timed('BackSpace'))
+        per_key = 1000 / os.sysconf('SC_CLK_TCK') / (len(typed) + len(erased))
+        spent = {p: ((k.proc_stat(p) or (0, 0))[1] - ticks0.get(p, 0)) * per_key for p in k.tree_pids(proc.pid, token)}
+        cpu = sum(spent.values())
+        print('  CPU per key by process: %s' % ', '.join('%s %.1f ms' % (kind(p), ms) for p, ms in
+                                                          sorted(spent.items(), key=lambda x: -x[1]) if ms),
+              file=sys.stderr, flush=True)
+        memory, procs = k.memory_kb(k.tree_pids(proc.pid, token))
+        rss = memory.get('VmRSS', 0) / 1024
 
         # The caret to the first short paragraph, then down from one to the next.
         keys.tap('End', 'Control_L')
@@ -123,7 +153,8 @@ def measure(size_name, data, args, d, display_name, work):
             time.sleep(0.3)
         return dict(size=size_name, bytes=len(data), key50=k.pct(typed, 50), key90=k.pct(typed, 90),
                     bs50=k.pct(erased, 50), bs90=k.pct(erased, 90), move50=k.pct(moves, 50),
-                    move90=k.pct(moves, 90), keys=len(typed), moves=len(moves))
+                    move90=k.pct(moves, 90), keys=len(typed) + len(erased), moves=len(moves), cpu=cpu, rss=rss,
+                    procs=procs, missed=sum(t == float('inf') for t in typed + erased))
     finally:
         k.stop(proc, token)
         log.close()
@@ -136,13 +167,18 @@ def main():
     parser.add_argument('--sizes', default='10k,1m')
     parser.add_argument('--keys', type=int, default=20)
     parser.add_argument('--moves', type=int, default=20)
-    parser.add_argument('--pause', type=float, default=1000, help='ms between keys')
+    parser.add_argument('--every', type=float, default=300, help='ms from one key to the next')
     parser.add_argument('--timeout', type=float, default=5.0, help='seconds a key or move may take to show')
-    parser.add_argument('--quillora', default=os.path.join(here, '..', 'build-rel', 'src', 'app', 'quillora'))
+    parser.add_argument('--quillora', default=os.path.join(here, '..', 'build-rel', 'src', 'app', 'quillora'),
+                        help='the programs, comma-separated, each as NAME=PATH or PATH')
     args = parser.parse_args()
-    args.quillora = os.path.abspath(args.quillora)
-    if not os.access(args.quillora, os.X_OK):
-        parser.error('no program at %s' % args.quillora)
+    programs = []
+    for item in args.quillora.split(','):
+        name, _, path = item.rpartition('=')
+        path = os.path.abspath(path)
+        if not os.access(path, os.X_OK):
+            parser.error('no program at %s' % path)
+        programs.append((name or 'quillora', path))
     work = tempfile.mkdtemp(prefix='bench-preview-')
     xvfb, display_name = k.start_xvfb()
     rows, failed = [], False
@@ -150,21 +186,27 @@ def main():
         d = display.Display(display_name)
         for size_name in args.sizes.split(','):
             data = page(k.parse_size(size_name))
-            try:
-                r = measure(size_name, data, args, d, display_name, work)
-            except k.Failure as e:
-                failed = True
-                print('%s: FAILED: %s' % (size_name, e), flush=True)
-                continue
-            rows.append(r)
-            print('%(size)s: key→preview p50 %(key50).0f ms p90 %(key90).0f ms, BackSpace p50 %(bs50).0f ms, '
-                  'caret move→outline p50 %(move50).0f ms p90 %(move90).0f ms' % r, flush=True)
+            for name, program in programs:
+                try:
+                    r = measure(program, size_name, data, args, d, display_name, work)
+                except k.Failure as e:
+                    failed = True
+                    print('%s %s: FAILED: %s' % (name, size_name, e), flush=True)
+                    continue
+                r['name'] = name
+                rows.append(r)
+                print('%(name)s %(size)s: key→preview p50 %(key50).0f ms p90 %(key90).0f ms, BackSpace p50 '
+                      '%(bs50).0f ms, %(missed)d of %(keys)d keys not shown within the timeout, CPU %(cpu).1f ms/key, '
+                      'RSS %(rss).0f MB (%(procs)d processes), caret move→outline p50 %(move50).0f ms p90 '
+                      '%(move90).0f ms' % r, flush=True)
         print()
-        print('| page | key→preview p50 | p90 | BackSpace→preview p50 | p90 | caret move→outline p50 | p90 |')
-        print('|---|---|---|---|---|---|---|')
+        print('| program | page | key→preview p50 | p90 | BackSpace→preview p50 | p90 | keys not shown in %g s '
+              '| CPU per key (tree) | tree RSS | caret move→outline p50 | p90 |' % args.timeout)
+        print('|---|---|---|---|---|---|---|---|---|---|---|')
         for r in rows:
-            print('| %(size)s (%(bytes)d bytes) | %(key50).0f ms | %(key90).0f ms | %(bs50).0f ms | %(bs90).0f ms '
-                  '| %(move50).0f ms | %(move90).0f ms |' % r)
+            print('| %(name)s | %(size)s (%(bytes)d bytes) | %(key50).0f ms | %(key90).0f ms | %(bs50).0f ms '
+                  '| %(bs90).0f ms | %(missed)d of %(keys)d | %(cpu).1f ms | %(rss).0f MB | %(move50).0f ms '
+                  '| %(move90).0f ms |' % r)
     finally:
         os.killpg(xvfb.pid, 15)
         xvfb.wait()

@@ -128,7 +128,11 @@ bool shortestEdit(const std::vector<int> &a, const std::vector<int> &b, std::vec
 
 QList<SourceElement> sourceElements(QByteArrayView text)
 {
-    const markup::Markup page(text);
+    return sourceElements(markup::Markup(text), text);
+}
+
+QList<SourceElement> sourceElements(const markup::Markup &page, QByteArrayView text)
+{
     QList<SourceElement> out;
     out.reserve(page.elements().size());
     for (const markup::Element &e : page.elements()) {
@@ -229,12 +233,62 @@ QList<int> alignElements(const QList<SourceElement> &source, const QList<QByteAr
     return QList<int>(match.begin(), match.end());
 }
 
-PageMap::PageMap(QByteArrayView text, const QList<QByteArray> &rendered)
-    : m_source(sourceElements(text)), m_rendered(alignElements(m_source, rendered)), m_startOf(rendered.size(), -1)
+PageMap::PageMap(const QByteArray &text, const QList<QByteArray> &rendered)
+    : m_text(text), m_markup(std::make_shared<const markup::Markup>(text)), m_source(sourceElements(*m_markup, text)),
+      m_rendered(alignElements(m_source, rendered))
 {
+    index(rendered.size());
+}
+
+void PageMap::index(qsizetype renderedCount)
+{
+    m_startOf.fill(-1, renderedCount);
     for (qsizetype i = 0; i < m_source.size(); ++i)
         if (m_rendered[i] >= 0)
             m_startOf[m_rendered[i]] = m_source[i].start;
+}
+
+PageMap PageMap::followed(const QByteArray &text, std::shared_ptr<const markup::Markup> page) const
+{
+    PageMap map;
+    map.m_text = text;
+    map.m_source = m_source;
+    map.m_rendered = m_rendered;
+    const QList<markup::Element> &elements = page->elements();
+    for (qsizetype i = 0; i < map.m_source.size() && i < elements.size(); ++i) {
+        SourceElement &e = map.m_source[i];
+        e.start = elements[i].start;
+        e.tagEnd = elements[i].tagEnd;
+        e.end = elements[i].end;
+    }
+    map.m_markup = std::move(page);
+    map.index(m_startOf.size());
+    return map;
+}
+
+PageMap PageMap::spliced(const QByteArray &text, std::shared_ptr<const markup::Markup> page, int element,
+                         int inside) const
+{
+    PageMap map;
+    map.m_text = text;
+    map.m_source = sourceElements(*page, text);
+    const int rendered = m_rendered[element];
+    const int oldInside =
+        int(std::count_if(m_source.begin() + element + 1, m_source.end(), [&](const SourceElement &e) {
+            return e.start < m_source[element].end;
+        })); // (its elements follow it in source order)
+    const int newInside = int(map.m_source.size() - (m_source.size() - oldInside));
+    const int shift = inside - oldInside;
+    map.m_rendered.reserve(map.m_source.size());
+    for (int i = 0; i <= element; ++i)
+        map.m_rendered.append(m_rendered[i] > rendered + oldInside ? m_rendered[i] + shift : m_rendered[i]);
+    for (int k = 0; k < newInside; ++k)
+        map.m_rendered.append(k < inside ? rendered + 1 + k : -1);
+    for (qsizetype i = element + 1 + oldInside; i < m_source.size(); ++i)
+        map.m_rendered.append(m_rendered[i] > rendered + oldInside ? m_rendered[i] + shift : m_rendered[i]);
+    map.m_markup = std::move(page);
+    map.index(m_startOf.size() + shift);
+    return map;
 }
 
 int PageMap::renderedAt(qsizetype position) const

@@ -12,6 +12,12 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <memory>
+
+namespace markup {
+class Markup;
+}
+
 namespace preview {
 
 struct SourceElement {
@@ -26,6 +32,8 @@ struct SourceElement {
 // The page's start tags in source order (text: the page's bytes in any code page that keeps ASCII
 // bytes for ASCII characters, such as UTF-8 and the editor's form).
 QList<SourceElement> sourceElements(QByteArrayView text);
+// The same from the page's walk (of text).
+QList<SourceElement> sourceElements(const markup::Markup &page, QByteArrayView text);
 
 // For each source element, the index of its rendered element, or -1. rendered: the page's elements
 // as "name:signature" (a name alone matches by name only). Names compare without case.
@@ -35,9 +43,19 @@ class PageMap {
 public:
     PageMap() = default;
     // rendered: the page's elements in document order, as the view listed them.
-    PageMap(QByteArrayView text, const QList<QByteArray> &rendered);
+    PageMap(const QByteArray &text, const QList<QByteArray> &rendered);
+
+    // The map of a page patched to text (walked as page), when every element kept its place in
+    // the page: the same rendered elements, the source's offsets of the new text.
+    PageMap followed(const QByteArray &text, std::shared_ptr<const markup::Markup> page) const;
+    // The same when the content of source element `element` was parsed anew in the page: its
+    // elements now are the `inside` rendered elements after its own, in order.
+    PageMap spliced(const QByteArray &text, std::shared_ptr<const markup::Markup> page, int element, int inside) const;
 
     bool isEmpty() const { return m_source.isEmpty(); }
+    // The text the map is of, and its walk (null for an empty map).
+    const QByteArray &text() const { return m_text; }
+    const markup::Markup *markup() const { return m_markup.get(); }
     // The rendered element of the innermost element whose start tag or content holds the
     // position (from its '<' to before its end); the nearest enclosing one that was rendered; -1
     // when none. The page as a whole (html, body) is none.
@@ -49,6 +67,10 @@ public:
     const QList<int> &rendered() const { return m_rendered; }
 
 private:
+    void index(qsizetype renderedCount);
+
+    QByteArray m_text;
+    std::shared_ptr<const markup::Markup> m_markup;
     QList<SourceElement> m_source;
     QList<int> m_rendered;      // by source element
     QList<qsizetype> m_startOf; // by rendered element

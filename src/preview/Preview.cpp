@@ -2,6 +2,8 @@
 
 #include "encoding/CodePage.h"
 #include "encoding/FileNames.h"
+#include "markup/Markup.h"
+#include "preview/PagePatch.h"
 #include "preview/PreviewNotices.h"
 #include "text/TextDocument.h"
 
@@ -23,10 +25,9 @@ Preview::Preview(text::TextDocument *document, QObject *parent)
     // Before any part of the web engine exists: its start-up switches are part of the sandbox.
     GuestProfile::prepareEngine();
     m_loadSoon.setSingleShot(true);
-    connect(&m_loadSoon, &QTimer::timeout, this, [this] {
-        if (m_loadPending && m_shown)
-            load();
-    });
+    connect(&m_loadSoon, &QTimer::timeout, this, &Preview::update);
+    // A change that came while the page was being loaded is patched in once the page is mapped.
+    connect(m_outline, &PreviewOutline::mapped, this, &Preview::update);
     connect(&m_watchdog, &PreviewWatchdog::failed, this, [this](PreviewWatchdog::Failure failure, qint64 detail) {
         if (failure == PreviewWatchdog::Failure::Hung)
             tearDown(GuestNotice::Hung, QString::number((detail + 500) / 1000));
@@ -87,16 +88,68 @@ void Preview::RefreshPreview()
 
 void Preview::loadWhenFree()
 {
+    m_loadPending = true;
+    if (m_patching)
+        return; // the patch's end takes it up
     if (!m_beside) {
-        load();
+        if (m_loading)
+            load(); // the newer load replaces the one under way
+        else
+            update();
         return;
     }
     // A moment later (the keystroke's own repaint in the editor comes first), or after the load
     // under way: a load cut short would never show the rest of a big page, nor answer the
     // watchdog, while someone types.
-    m_loadPending = true;
     if (!m_loading && !m_loadSoon.isActive())
         m_loadSoon.start(LoadAfterChangeMs);
+}
+
+void Preview::update()
+{
+    if (!m_loadPending || !m_shown || !m_page || m_loading || m_patching)
+        return;
+    if (!patch())
+        load();
+}
+
+bool Preview::patch()
+{
+    if (m_freshPage || !m_outline->hasPageMap())
+        return m_outline->isMapping(); // (then the map's coming brings the change in)
+    const QByteArray text = m_document->editorForm();
+    const quint64 changes = m_document->changeCount();
+    auto walked = std::make_shared<const markup::Markup>(text);
+    const PagePatch plan = planPatch(m_outline->map(), text, *walked);
+    if (plan.kind == PagePatch::Kind::Reload)
+        return false;
+    m_loadPending = false;
+    if (plan.kind == PagePatch::Kind::Same) { // (an edit undone): the map is of the text as it is
+        m_outline->patched(plan, QVariant(), text, walked, changes);
+        return true;
+    }
+    m_patching = true;
+    QPointer<Preview> self(this);
+    QPointer<GuestPage> page(m_page);
+    m_page->runJavaScript(plan.script, QWebEngineScript::ApplicationWorld,
+                          [self, page, plan, text, walked, changes](const QVariant &answer) {
+                              if (!self || !page || page != self->m_page)
+                                  return;
+                              self->m_patching = false;
+                              const bool done = plan.kind == PagePatch::Kind::Content
+                                                    ? answer.typeId() == QMetaType::QString
+                                                    : answer.toBool();
+                              if (!done) {
+                                  // The page is not what the map says (a script changed it): loaded
+                                  // anew, with whatever came since.
+                                  self->m_loadPending = true;
+                                  self->load();
+                                  return;
+                              }
+                              self->m_outline->patched(plan, answer, text, walked, changes);
+                              self->update();
+                          });
+    return true;
 }
 
 bool Preview::write()
@@ -145,12 +198,16 @@ void Preview::setShown(bool shown)
 
 void Preview::load()
 {
+
     // A new navigation replaces one still in flight. The same address again is a reload to the
     // engine: the file is read anew (file addresses are not cached) and the page keeps its place.
     m_guest->filter()->setPage(previewPath(), m_folder, codepage::encodingName(m_document->encoding()).toLatin1());
     m_loading = true;
     m_loadPending = false;
     m_loadSoon.stop();
+    m_outline->pageChanging();
+    m_loadText = m_document->editorForm();
+    m_loadChanges = m_document->changeCount();
     m_page->load(m_guest->filter()->pageUrl());
 }
 
@@ -161,10 +218,19 @@ void Preview::newPage()
     m_page->setAudioMuted(!m_shown);
     m_freshPage = true;
     m_discarded = false;
-    m_loading = m_loadPending = false;
+    m_loading = m_loadPending = m_patching = false;
     m_loadSoon.stop();
     m_outline->setPage(m_page);
     connect(m_page, &QWebEnginePage::loadFinished, this, &Preview::loadFinished);
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
+        if (m_loading)
+            return;
+        // A load of the page's own (or of the engine's, bringing a discarded page back): it reads
+        // the file as it is now.
+        m_outline->pageChanging();
+        m_loadText = m_document->editorForm();
+        m_loadChanges = m_document->changeCount();
+    });
     connect(m_page, &QWebEnginePage::visibleChanged, this, [this](bool visible) {
         if (!visible)
             idle();
@@ -228,23 +294,24 @@ void Preview::notice(GuestNotice kind, const QString &detail)
 
 void Preview::loadFinished(bool ok)
 {
+
     if (!ok && m_page->isLoading())
         return; // replaced by the load that is under way now
     m_loading = false;
-    if (m_loadPending && m_shown) {
-        load(); // what changed meanwhile
+    if (!ok) {
+        if (m_loadPending && m_shown)
+            load(); // what changed meanwhile
         return;
     }
-    m_loadPending = false;
-    if (!ok)
-        return;
     // The engine brings a reloaded page back to its place; a fresh page is placed here.
     if (m_freshPage) {
         m_freshPage = false;
         m_page->runJavaScript(QStringLiteral("window.scrollTo(%1, %2)").arg(m_scroll.x()).arg(m_scroll.y()),
                               QWebEngineScript::ApplicationWorld);
     }
-    m_outline->pageLoaded();
+    // What changed meanwhile is patched in once the page is mapped.
+    m_outline->pageLoaded(m_loadText, m_loadChanges);
+    m_loadText.clear();
 }
 
 void Preview::documentSaved(const QString &path)

@@ -4,10 +4,12 @@
 //
 // The file follows every change. The page in the view is a guest (PreviewGuest.h) and loads only
 // while the 预览 page is shown: hidden, it is discarded (no script, no sound, its renderer
-// freed); shown again, it loads the current file once, and then every change reloads it, at the
-// same scroll position. Beside the source, a load starts LoadAfterChangeMs after a change (after
-// the editor has shown the keystroke), and changes that come while a load is under way are shown
-// by one more load after it: the page keeps up with typing at the pace it loads. A watchdog
+// freed); shown again, it loads the current file once. After that a change is patched into the
+// page where it can be (PagePatch.h: no reload, no script of the page run again, the state of its
+// forms kept), and otherwise the page is loaded anew, at the same scroll position. Beside the
+// source, a patch or load starts LoadAfterChangeMs after a change (after the editor has shown the
+// keystroke), and changes that come while one is under way are shown by one more after it (a
+// patch waits for the map of a page just loaded): the page keeps up with typing at its own pace. A watchdog
 // tears down a page that hangs, crashes or grows too big; the next change or showing starts a
 // fresh one. Notices about all this appear in a strip inside the view. Typing never waits for
 // the view.
@@ -74,6 +76,9 @@ private:
     bool write();
     void load();
     void loadWhenFree();
+    // Shows what changed, by a patch or a load, when nothing is under way.
+    void update();
+    bool patch();
     void newPage();
     void idle();
     void tearDown(GuestNotice why, const QString &detail);
@@ -97,6 +102,9 @@ private:
     bool m_beside = false;
     bool m_loading = false;     // a load of ours is under way
     bool m_loadPending = false; // and the file has changed since it began
+    bool m_patching = false;    // a patch is under way
+    QByteArray m_loadText;      // the text the load under way shows (the editor's form)
+    quint64 m_loadChanges = 0;  // and the editor's change count then
     QTimer m_loadSoon;          // the next load beside the editor, soon after a change
     static constexpr int LoadAfterChangeMs = 15;
     QPointF m_scroll; // where the document was last scrolled to

@@ -1,5 +1,7 @@
 #include "preview/PreviewOutline.h"
 
+#include "markup/Markup.h"
+#include "preview/PagePatch.h"
 #include "text/TextDocument.h"
 
 #include <QChildEvent>
@@ -94,7 +96,15 @@ protected:
 
 PreviewOutline::PreviewOutline(text::TextDocument *document, QObject *parent) : QObject(parent), m_document(document)
 {
+    m_builder.setMaxThreadCount(1);
     connect(m_document, &text::TextDocument::caretMoved, this, [this] { follow(true); });
+}
+
+PreviewOutline::~PreviewOutline()
+{
+    if (m_cancel)
+        m_cancel->store(true);
+    m_builder.clear();
 }
 
 void PreviewOutline::setView(QWebEngineView *view)
@@ -112,6 +122,9 @@ void PreviewOutline::setPage(QWebEnginePage *page)
         disconnect(m_page, nullptr, this, nullptr);
     m_page = page;
     ++m_generation;
+    if (m_cancel)
+        m_cancel->store(true);
+    m_pageMapped = m_mapping = false;
     m_map = PageMap();
     m_mappedAt = ~quint64(0);
     m_outlined = m_wanted = -1;
@@ -151,39 +164,85 @@ QRect PreviewOutline::frameGeometry() const
     return m_frame && m_frame->isVisible() ? m_frame->geometry() : QRect();
 }
 
-void PreviewOutline::pageLoaded()
+void PreviewOutline::pageChanging()
+{
+    ++m_generation;
+    m_pageMapped = m_mapping = false;
+    if (m_cancel)
+        m_cancel->store(true);
+}
+
+void PreviewOutline::pageLoaded(const QByteArray &text, quint64 changes)
 {
     if (!m_page)
         return;
-    const int generation = ++m_generation;
-    const quint64 changes = m_document->changeCount();
+    pageChanging();
+    m_mapping = true;
+    const int generation = m_generation;
     m_asking = false;
     QPointer<PreviewOutline> self(this);
-    auto current = [self, generation, changes] {
-        // Not an older page, nor text that has changed since (the next load maps that).
-        return self && self->m_generation == generation && self->m_document->changeCount() == changes;
-    };
-    m_page->runJavaScript(QString::fromLatin1(ListElements), World, [self, current, changes](const QVariant &v) {
-        if (!current())
+    m_page->runJavaScript(QString::fromLatin1(ListElements), World,
+                          [self, generation, text, changes](const QVariant &v) {
+                              if (self && self->m_generation == generation)
+                                  self->build(text, v.toString().toUtf8(), changes);
+                          });
+}
+
+void PreviewOutline::build(const QByteArray &text, const QByteArray &listed, quint64 changes)
+{
+    // The walk over a big page takes tens of milliseconds: not on the thread that types. A build
+    // still waiting for the thread is dropped, one under way is told to stop: only the newest
+    // page's map is of any use.
+    if (m_cancel)
+        m_cancel->store(true);
+    m_builder.clear();
+    auto cancel = m_cancel = std::make_shared<std::atomic_bool>(false);
+    const int generation = m_generation;
+    QPointer<PreviewOutline> self(this);
+    m_builder.start([self, cancel, generation, changes, text, listed] {
+        if (*cancel)
             return;
-        // The walk over a big page takes tens of milliseconds: not on the thread that types.
-        QThreadPool::globalInstance()->start(
-            [self, current, changes, text = self->m_document->editorForm(), listed = v.toString().toUtf8()] {
-                auto map = std::make_shared<PageMap>(text, listed.split(' '));
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [self, current, changes, map] {
-                        if (!current())
-                            return;
-                        self->m_map = std::move(*map);
-                        self->m_mappedAt = changes;
-                        self->m_outlined = -1;
-                        emit self->mapped();
-                        self->follow(false); // the reader's scroll position stays
-                    },
-                    Qt::QueuedConnection);
-            });
+        auto map = std::make_shared<PageMap>(text, listed.split(' '));
+        if (*cancel)
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, cancel, generation, changes, map] {
+                if (*cancel || !self || self->m_generation != generation)
+                    return;
+                self->m_map = std::move(*map);
+                self->m_mappedAt = changes;
+                self->m_pageMapped = true;
+                self->m_mapping = false;
+                self->m_outlined = -1;
+                emit self->mapped();
+                self->follow(false); // the reader's scroll position stays
+            },
+            Qt::QueuedConnection);
     });
+}
+
+void PreviewOutline::patched(const PagePatch &patch, const QVariant &answer, const QByteArray &text,
+                             std::shared_ptr<const markup::Markup> page, quint64 changes)
+{
+    if (patch.kind == PagePatch::Kind::Content) {
+        if (!patch.listedInOrder || answer.toString() != patch.names) {
+            // The page's parser built the new content otherwise than the walk has it (a tbody
+            // of its own, say): listed and aligned anew.
+            pageLoaded(text, changes);
+            return;
+        }
+        ++m_generation; // the listed elements have moved: older answers are of no use
+        m_asking = false;
+        m_map = m_map.spliced(text, std::move(page), patch.element, patch.inside);
+    } else {
+        m_map = m_map.followed(text, std::move(page));
+    }
+    m_mappedAt = changes;
+    m_pageMapped = true;
+    m_outlined = -1; // its box may have moved
+    emit mapped();
+    follow(false);
 }
 
 void PreviewOutline::follow(bool intoView)

@@ -3,42 +3,61 @@
 // on an element of the preview asks for the caret at its start tag.
 //
 // After each load the page's elements are listed (by a script in a world of the program's own,
-// which the page's scripts cannot see or change) and aligned with the source's tags (PageMap.h).
-// The outline is a frame drawn by the view over the page, never a change to the page; a caret moved
-// into an element out of sight scrolls the page to it. Until the next load after an edit, the map
-// is of older text and the caret is not followed.
+// which the page's scripts cannot see or change) and aligned with the source's tags (PageMap.h),
+// off the GUI thread; a newer load cancels the build of an older one's. A patch of the page
+// (PagePatch.h) carries the map along. The outline is a frame drawn by the view over the page,
+// never a change to the page; a caret moved into an element out of sight scrolls the page to it.
+// Until the page shows an edit, the map is of older text and the caret is not followed.
 #include "preview/PageMap.h"
 
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
 
 class QWebEngineView;
 class QWebEnginePage;
 class QWidget;
+class QVariant;
+namespace markup {
+class Markup;
+}
 namespace text {
 class TextDocument;
 }
 
 namespace preview {
 
+struct PagePatch;
+
 class PreviewOutline : public QObject {
     Q_OBJECT
 public:
     PreviewOutline(text::TextDocument *document, QObject *parent);
+    ~PreviewOutline() override;
 
     void setView(QWebEngineView *view);
     // A new page: nothing of the old one's is kept.
     void setPage(QWebEnginePage *page);
-    // The page finished loading the document as the editor holds it now.
-    void pageLoaded();
+    // The page is being loaded anew: the map is not of it any more.
+    void pageChanging();
+    // The page finished loading text, the editor's text at change count `changes`.
+    void pageLoaded(const QByteArray &text, quint64 changes);
+    // The page was patched (answer: the patch's) to show text, walked as page.
+    void patched(const PagePatch &patch, const QVariant &answer, const QByteArray &text,
+                 std::shared_ptr<const markup::Markup> page, quint64 changes);
     // Shown (the preview is in sight) or not; hidden, there is no outline and no caret watch.
     void setActive(bool active);
 
     // For tests and benchmarks.
     const PageMap &map() const { return m_map; }
-    bool isCurrent() const; // the map is of the editor's text as it is
+    bool isCurrent() const;                          // the map is of the editor's text as it is
+    bool hasPageMap() const { return m_pageMapped; } // the map is of the page as it is
+    bool isMapping() const { return m_mapping; }     // and will be once a build under way is done
     int outlined() const { return m_outlined; }
     QRect frameGeometry() const; // in the view; empty when nothing is outlined
 
@@ -63,6 +82,7 @@ private:
     // edit: a double-click, asking for the tag's dialog rather than the caret.
     void clickAt(QPointF viewPosition, bool edit = false);
     void watchInput(QObject *child);
+    void build(const QByteArray &text, const QByteArray &listed, quint64 changes);
 
     text::TextDocument *m_document;
     QPointer<QWebEngineView> m_view;
@@ -70,7 +90,11 @@ private:
     QPointer<QWidget> m_frame;
     PageMap m_map;
     quint64 m_mappedAt = ~quint64(0); // the editor's change count the map is of
-    int m_generation = 0;             // counts pages and loads: answers for older ones are dropped
+    bool m_pageMapped = false;
+    bool m_mapping = false;
+    QThreadPool m_builder;                      // one thread, for the newest build
+    std::shared_ptr<std::atomic_bool> m_cancel; // set to cancel the build under way
+    int m_generation = 0;                       // counts pages and loads: answers for older ones are dropped
     bool m_active = false;
     int m_outlined = -1;
     int m_wanted = -1; // asked for while an answer was on its way

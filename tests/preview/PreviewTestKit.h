@@ -5,6 +5,7 @@
 #include "app/AppFixture.h"
 #include "preview/Preview.h"
 #include "preview/PreviewNotices.h"
+#include "preview/PreviewOutline.h"
 
 #include <QEventLoop>
 #include <QTabWidget>
@@ -105,16 +106,20 @@ inline bool showPreview(MainWindow &w)
     return previewBrowser(w) != nullptr && waitFor([&] { return pageAtRest(w); });
 }
 
-// Replaces the whole document (one change) and waits for the shown page to have loaded it.
+// The shown page holds the editor's text (loaded or patched) and is mapped.
+inline bool pageCaughtUp(MainWindow &w)
+{
+    preview::PreviewOutline *outline = previewOf(w)->outline();
+    return pageAtRest(w) && outline->isCurrent() && outline->hasPageMap();
+}
+
+// Replaces the whole document (one change) and waits for the shown page to show it: loaded anew,
+// or patched when the change allows.
 inline bool showDocument(MainWindow &w, const QString &text)
 {
-    QWebEnginePage *page = previewOf(w)->page();
-    auto finished = std::make_shared<bool>(false);
-    QObject context;
-    QObject::connect(page, &QWebEnginePage::loadFinished, &context, [finished](bool ok) { *finished = ok; });
     w.sourceEditor()->selectAll();
     w.sourceEditor()->insertAtCaret(text);
-    return waitFor([&] { return *finished && pageAtRest(w); });
+    return waitFor([&] { return pageCaughtUp(w); });
 }
 
 } // namespace previewtest

@@ -61,12 +61,7 @@ class TestSideBySide : public QObject, WindowFixture {
     preview::PreviewOutline *outline() { return previewOf(window())->outline(); }
 
     // Replaces the document and waits for the page and the map of it.
-    bool showMapped(const QString &text)
-    {
-        if (!showDocument(window(), text))
-            return false;
-        return waitFor([&] { return outline()->isCurrent(); });
-    }
+    bool showMapped(const QString &text) { return showDocument(window(), text); }
 
     // Puts the caret at an editor position and waits for the outline to follow it.
     int outlineAt(qsizetype position)
@@ -187,10 +182,10 @@ private slots:
         QString shown;
         QVERIFY2(waitFor([&] {
                      shown = js(previewOf(w)->page(), QStringLiteral("document.body.innerText")).toString();
-                     return pageAtRest(w) && shown == QStringLiteral("abcdefgh");
+                     return pageCaughtUp(w) && shown == QStringLiteral("abcdefgh");
                  }),
                  qPrintable(shown));
-        QCOMPARE(loads, 2);
+        QCOMPARE(loads, 2); // (the first page's end tags are new: no patch)
 
         // A caret moved into an element out of sight brings it into sight; typing there does not
         // take the reader's place away again.

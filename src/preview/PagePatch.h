@@ -1,0 +1,47 @@
+#pragma once
+// A change of the text made in the page shown, instead of loading it anew, when the result is
+// what a load of the new text would show: one text node's data, one element's attributes, one
+// style sheet's text, or the content of the smallest element around the change parsed again, in
+// place, by the page's own parser. Anything else (the head, scripts, <% %>, a change the map
+// cannot place, markup the parser would build differently in place than in a load) is a reload.
+//
+// The patch is a script for the program's own world. It first checks that the page holds what the
+// map says it holds (the old text decoded by the page's parser, the elements where they were
+// listed) and changes nothing when it does not: the answer is then false (or null), and the
+// page is loaded anew. Text goes to the page as source, and the page's parser decodes it, so
+// character references and line ends read exactly as in a load.
+#include "preview/PageMap.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace markup {
+class Markup;
+}
+
+namespace preview {
+
+struct PagePatch {
+    enum class Kind {
+        Same,    // the page shows the text already
+        Reload,  // no patch can be made
+        Text,    // one text node
+        Tag,     // one element's attributes
+        Style,   // one style sheet's text
+        Content, // one element's content
+    };
+    Kind kind = Kind::Reload;
+    QString script; // to run in the program's world; answers true when done, false or null when not
+    // Content: the source element (of the new text) whose content was replaced, and the names of
+    // the elements in it as the page answers them when they are the source's own; and whether
+    // the page listed its old ones as the source has them (if not, the map is made anew).
+    int element = -1;
+    bool listedInOrder = false;
+    int inside = 0;
+    QString names;
+};
+
+// The patch that takes the page from the map's text to text (walked as page).
+PagePatch planPatch(const PageMap &shown, const QByteArray &text, const markup::Markup &page);
+
+} // namespace preview
