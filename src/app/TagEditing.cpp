@@ -112,6 +112,18 @@ FlashBlock flashBlockAt(QByteArrayView text, const markup::Markup &m, int elemen
     return block;
 }
 
+// The content of an element that holds text alone (no tag, comment or <% %>); null otherwise.
+markup::Span textContent(QByteArrayView text, const markup::Markup &m, int element)
+{
+    const markup::Element &e = m.elements()[element];
+    if (e.endTag.isNull() || text.sliced(e.tagEnd, e.endTag.start - e.tagEnd).contains('<'))
+        return {};
+    return {e.tagEnd, e.endTag.start};
+}
+
+// The field of the label and caption dialogs that holds the element's text.
+const QByteArray TextField = "#text";
+
 const QString FileAddress = QStringLiteral("file:///");
 
 // The path a Flash address names, as the Flash dialog shows it.
@@ -146,7 +158,23 @@ bool EditTagAt(MainWindow &w, long position)
         markup::TagAttributes after;
     };
     QList<TagChange> changes;
-    if (const FlashBlock flash = flashBlockAt(form, m, element); flash.object >= 0) {
+    QList<markup::Replacement> edits;
+    const markup::Span content = textContent(form, m, element);
+    if ((tag == "label" || tag == "caption") && !content.isNull()) {
+        // Their one field is the text, written as typed, as when inserting.
+        std::unique_ptr<dialogs::InsertDialog> dialog;
+        if (tag == "label")
+            dialog = std::make_unique<dialogs::LabelDialog>(context, &w);
+        else
+            dialog = std::make_unique<dialogs::CaptionDialog>(context, &w);
+        const QString old = QString::fromUtf8(form.sliced(content.start, content.size()));
+        dialog->editTag(tag, {{TextField, old}}, others(form, m, element, {}));
+        if (dialog->exec() != QDialog::Accepted)
+            return true;
+        const QString now = dialog->attributeValues().value(TextField);
+        if (now != old)
+            edits.append({content.start, content.end, encode(now)});
+    } else if (const FlashBlock flash = flashBlockAt(form, m, element); flash.object >= 0) {
         // The path is written to the movie param and to the embed, each keeping its own form.
         dialogs::FlashDialog dialog(context, &w);
         const markup::TagAttributes movie = markup::readAttributes(form, m, flash.movie);
@@ -184,7 +212,6 @@ bool EditTagAt(MainWindow &w, long position)
     // The page may not have changed while the dialog was up (it is modal), but take no chances.
     if (text.editorForm() != form)
         return true;
-    QList<markup::Replacement> edits;
     for (const TagChange &c : changes)
         edits += markup::tagEdits(form, m, c.element, c.before, c.after, encode);
     std::sort(edits.begin(), edits.end(), [](const auto &a, const auto &b) { return a.start < b.start; });

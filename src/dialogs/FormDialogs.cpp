@@ -67,6 +67,7 @@ LabelDialog::LabelDialog(const DialogContext &context, QWidget *parent)
 {
     QGroupBox *group = addGroup({10, 0, 320, 70});
     m_text = addLineEdit(group, QStringLiteral("LabelTextBox"), {63, 28, 239, 20});
+    bindAttribute("#text", m_text); // edited, the label's text
     addLabel(group, QStringLiteral("标签："), {20, 24, 43, 28}, m_text);
 
     addOkCancel(QStringLiteral("Label"), {200, 77, 50, 25}, {273, 77, 50, 25});
@@ -84,6 +85,7 @@ CaptionDialog::CaptionDialog(const DialogContext &context, QWidget *parent)
 {
     QGroupBox *group = addGroup({10, 0, 354, 54});
     m_text = addLineEdit(group, QStringLiteral("CaptionTextBox"), {67, 19, 267, 20});
+    bindAttribute("#text", m_text); // edited, the caption's text
     addLabel(group, QStringLiteral("标题："), {21, 18, 46, 22}, m_text);
 
     addOkCancel(QStringLiteral("Caption"), {230, 62, 50, 25}, {305, 62, 50, 25});

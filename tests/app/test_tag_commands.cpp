@@ -30,6 +30,7 @@ private slots:
     void untouchedDialogChangesNothing();
     void changedAltIsOneSpan();
     void flashPathChangesMovieAndEmbed();
+    void labelTextIsItsContent();
     void checkListsProblemsAndLeavesThePage();
 
 private:
@@ -115,6 +116,35 @@ void TestTagCommands::flashPathChangesMovieAndEmbed()
     QCOMPARE(document().text().bytes(), codepage::toGb(expected));
     m_editor->undo();
     QCOMPARE(document().text().bytes(), before);
+}
+
+// The label dialog's one field is the label's text: the content alone changes; a label holding
+// markup opens the attribute table instead.
+void TestTagCommands::labelTextIsItsContent()
+{
+    const QString page = QStringLiteral("<LABEL for=\"n\">姓名 &amp; 号</LABEL>\r\n<label>a<b>b</b></label>");
+    m_editor->setDocumentBytes(codepage::toGb(page));
+    document().text().showPosition(3);
+    runWithDialog(QStringLiteral("编辑 > 编辑标签..."), [](QDialog *dialog) {
+        QVERIFY(dialog);
+        QCOMPARE(dialog->objectName(), QStringLiteral("LabelDialog"));
+        auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("LabelTextBox"));
+        QCOMPARE(box->text(), QStringLiteral("姓名 &amp; 号"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("OtherAttributesBox"))->text(),
+                 QStringLiteral("for=\"n\""));
+        box->setText(QStringLiteral("名字"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("LabelOkButton")), Qt::LeftButton);
+    });
+    QString expected = page;
+    expected.replace(QStringLiteral("姓名 &amp; 号"), QStringLiteral("名字"));
+    QCOMPARE(document().text().bytes(), codepage::toGb(expected));
+    document().text().showPosition(
+        long(codepage::fromText(expected, codepage::Encoding::Gb18030).lastIndexOf("<label>") + 2));
+    runWithDialog(QStringLiteral("编辑 > 编辑标签..."), [](QDialog *dialog) {
+        QVERIFY(dialog);
+        QCOMPARE(dialog->objectName(), QStringLiteral("AttributeTableDialog"));
+        dialog->reject();
+    });
 }
 
 void TestTagCommands::checkListsProblemsAndLeavesThePage()
