@@ -41,7 +41,10 @@ private:
         QObject guard;
         QTimer::singleShot(0, &guard, [&] {
             ran = true;
-            inside(qobject_cast<QDialog *>(QApplication::activeModalWidget()));
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            inside(dialog);
+            if (dialog && dialog->isVisible())
+                dialog->reject(); // a check that failed inside leaves no dialog waiting
         });
         trigger(window(), label);
         QVERIFY(ran);
@@ -143,7 +146,6 @@ void TestTagCommands::labelTextIsItsContent()
     runWithDialog(QStringLiteral("编辑 > 编辑标签..."), [](QDialog *dialog) {
         QVERIFY(dialog);
         QCOMPARE(dialog->objectName(), QStringLiteral("AttributeTableDialog"));
-        dialog->reject();
     });
 }
 
