@@ -3,7 +3,7 @@
 show in the page beside the editor, and how long a caret move takes to move the outline there.
 
     bench_preview.py [--sizes 10k,1m] [--keys 20] [--moves 20] [--quillora [NAME=]PATH[,[NAME=]PATH...]]
-                     [--every MS]
+                     [--every MS] [--perf DIR]
 
 For each page size and each program named (several: one run, side by side, e.g. an older build
 beside a newer one, each in its turn on the same X server), Quillora is started on its own Xvfb
@@ -23,6 +23,9 @@ bench_key_to_screen.py, then a run of short paragraphs, one a line.
 - Caret move to outline: the caret goes to the first of the short paragraphs; each Down arrow
   moves it to the next one, and is timed until the preview's image changes (the outline has moved
   to the next paragraph; the short paragraphs are where the page is scrolled to by then).
+
+With --perf DIR, `perf record -g` samples each process of the tree while the keys are typed, into
+DIR/NAME-SIZE-KIND-PID.data (for `perf report -i`).
 
 A key that has not shown within --timeout seconds (5) counts as missed (then the next key is sent);
 exits with 1 when a caret move never showed, or a program did not start.
@@ -58,7 +61,7 @@ def page(size):
     return (HEAD + filler + tail + '</body></html>\r\n').encode('gb18030')
 
 
-def measure(program, size_name, data, args, d, display_name, work):
+def measure(name, program, size_name, data, args, d, display_name, work):
     root = d.screen().root
     keys = k.Keyboard(d)
     run = tempfile.mkdtemp(prefix='preview-%s-' % size_name, dir=work)
@@ -124,9 +127,20 @@ def measure(program, size_name, data, args, d, display_name, work):
         typed, erased = [], []
         pids = k.tree_pids(proc.pid, token)
         ticks0 = {p: (k.proc_stat(p) or (0, 0))[1] for p in pids}
+        recorders = []
+        if args.perf:
+            os.makedirs(args.perf, exist_ok=True)
+            for p in pids:
+                out = os.path.join(args.perf, '%s-%s-%s-%d.data' % (name, size_name, kind(p), p))
+                recorders.append(subprocess.Popen(['perf', 'record', '-q', '-g', '-F', '499', '-p', str(p), '-o', out],
+                                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            time.sleep(0.5)
         for i in range(args.keys):
             typed.append(timed(chr(ord('a') + i % 26)))
             erased.append(timed('BackSpace'))
+        for r in recorders:
+            r.send_signal(2)
+            r.wait()
         per_key = 1000 / os.sysconf('SC_CLK_TCK') / (len(typed) + len(erased))
         spent = {p: ((k.proc_stat(p) or (0, 0))[1] - ticks0.get(p, 0)) * per_key for p in k.tree_pids(proc.pid, token)}
         cpu = sum(spent.values())
@@ -168,6 +182,7 @@ def main():
     parser.add_argument('--keys', type=int, default=20)
     parser.add_argument('--moves', type=int, default=20)
     parser.add_argument('--every', type=float, default=300, help='ms from one key to the next')
+    parser.add_argument('--perf', help='a folder for perf samples of each process while typing')
     parser.add_argument('--timeout', type=float, default=5.0, help='seconds a key or move may take to show')
     parser.add_argument('--quillora', default=os.path.join(here, '..', 'build-rel', 'src', 'app', 'quillora'),
                         help='the programs, comma-separated, each as NAME=PATH or PATH')
@@ -188,7 +203,7 @@ def main():
             data = page(k.parse_size(size_name))
             for name, program in programs:
                 try:
-                    r = measure(program, size_name, data, args, d, display_name, work)
+                    r = measure(name, program, size_name, data, args, d, display_name, work)
                 except k.Failure as e:
                     failed = True
                     print('%s %s: FAILED: %s' % (name, size_name, e), flush=True)

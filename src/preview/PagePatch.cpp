@@ -668,4 +668,24 @@ PagePatch planPatch(const PageMap &shown, const QByteArray &text, const markup::
     return sameStructure(pages) ? smallPatch(pages) : contentPatch(pages);
 }
 
+PlannedPatch planPatch(std::shared_ptr<const PageMap> shown, const QByteArray &text)
+{
+    PlannedPatch planned{{}, text, std::move(shown), nullptr};
+    auto walked = std::make_shared<const Markup>(text);
+    planned.patch = planPatch(*planned.shown, text, *walked);
+    switch (planned.patch.kind) {
+    case PagePatch::Kind::Reload:
+        break;
+    case PagePatch::Kind::Content:
+        if (planned.patch.listedInOrder)
+            planned.next = std::make_shared<const PageMap>(
+                planned.shown->spliced(text, walked, planned.patch.element, planned.patch.inside));
+        break;
+    default:
+        planned.next = std::make_shared<const PageMap>(planned.shown->followed(text, walked));
+        break;
+    }
+    return planned;
+}
+
 } // namespace preview

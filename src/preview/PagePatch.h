@@ -15,6 +15,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 namespace markup {
 class Markup;
 }
@@ -43,5 +45,16 @@ struct PagePatch {
 
 // The patch that takes the page from the map's text to text (walked as page).
 PagePatch planPatch(const PageMap &shown, const QByteArray &text, const markup::Markup &page);
+
+// The same from the text alone (walked here), with the map the page has once the patch is made:
+// next is null when there is no patch, or when the page's elements are to be listed anew after
+// it. Made off the GUI thread: shown is not changed, and nothing else is touched.
+struct PlannedPatch {
+    PagePatch patch;
+    QByteArray text;
+    std::shared_ptr<const PageMap> shown;
+    std::shared_ptr<const PageMap> next;
+};
+PlannedPatch planPatch(std::shared_ptr<const PageMap> shown, const QByteArray &text);
 
 } // namespace preview

@@ -2,11 +2,11 @@
 
 #include "encoding/CodePage.h"
 #include "encoding/FileNames.h"
-#include "markup/Markup.h"
 #include "preview/PagePatch.h"
 #include "preview/PreviewNotices.h"
 #include "text/TextDocument.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -24,6 +24,7 @@ Preview::Preview(text::TextDocument *document, QObject *parent)
 {
     // Before any part of the web engine exists: its start-up switches are part of the sandbox.
     GuestProfile::prepareEngine();
+    m_planner.setMaxThreadCount(1);
     m_loadSoon.setSingleShot(true);
     connect(&m_loadSoon, &QTimer::timeout, this, &Preview::update);
     // A change that came while the page was being loaded is patched in once the page is mapped.
@@ -42,6 +43,8 @@ Preview::~Preview()
 {
     // Pages (torn-down ones still waiting for deletion too) go before their profile; the
     // answers they still owe the outline are dropped (the editor may have gone already).
+    m_planner.clear();
+    m_planner.waitForDone();
     m_watchdog.watch(nullptr);
     m_outline->setPage(nullptr);
     qDeleteAll(findChildren<GuestPage *>(Qt::FindDirectChildrenOnly));
@@ -117,39 +120,69 @@ bool Preview::patch()
 {
     if (m_freshPage || !m_outline->hasPageMap())
         return m_outline->isMapping(); // (then the map's coming brings the change in)
+    // The walk of the text and the plan take tens of milliseconds for a big page: not on the
+    // thread that types. They work on the text of this moment and the map the outline has now
+    // (which nothing changes); the answer is dropped when either has moved on by then.
+    m_loadPending = false;
+    m_patching = true;
     const QByteArray text = m_document->editorForm();
     const quint64 changes = m_document->changeCount();
-    auto walked = std::make_shared<const markup::Markup>(text);
-    const PagePatch plan = planPatch(m_outline->map(), text, *walked);
-    if (plan.kind == PagePatch::Kind::Reload)
-        return false;
-    m_loadPending = false;
-    if (plan.kind == PagePatch::Kind::Same) { // (an edit undone): the map is of the text as it is
-        m_outline->patched(plan, QVariant(), text, walked, changes);
-        return true;
+    std::shared_ptr<const PageMap> shown = m_outline->mapSnapshot();
+    QPointer<Preview> self(this);
+    QPointer<GuestPage> page(m_page);
+    m_planner.start([self, page, shown = std::move(shown), text, changes]() mutable {
+        auto plan = std::make_shared<const PlannedPatch>(planPatch(std::move(shown), text));
+        QMetaObject::invokeMethod(
+            qApp,
+            [self = std::move(self), page = std::move(page), plan, changes] {
+                if (self)
+                    self->planned(*plan, page, changes);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void Preview::planned(const PlannedPatch &plan, QPointer<GuestPage> page, quint64 changes)
+{
+    if (!page || page != m_page || !m_patching)
+        return; // a page of its own since: nothing of this one's applies
+    m_patching = false;
+    if (changes != m_document->changeCount() || !m_outline->hasPageMap() || m_outline->mapSnapshot() != plan.shown) {
+        // Newer text, or another map: planned again from what there is now.
+        m_loadPending = true;
+        update();
+        return;
+    }
+    if (plan.patch.kind == PagePatch::Kind::Reload) {
+        m_loadPending = true;
+        load();
+        return;
+    }
+    if (plan.patch.kind == PagePatch::Kind::Same) { // (an edit undone): the map is of the text as it is
+        m_outline->patched(plan.patch, QVariant(), plan.text, plan.next, changes);
+        update();
+        return;
     }
     m_patching = true;
     QPointer<Preview> self(this);
-    QPointer<GuestPage> page(m_page);
-    m_page->runJavaScript(plan.script, QWebEngineScript::ApplicationWorld,
-                          [self, page, plan, text, walked, changes](const QVariant &answer) {
-                              if (!self || !page || page != self->m_page)
-                                  return;
-                              self->m_patching = false;
-                              const bool done = plan.kind == PagePatch::Kind::Content
-                                                    ? answer.typeId() == QMetaType::QString
-                                                    : answer.toBool();
-                              if (!done) {
-                                  // The page is not what the map says (a script changed it): loaded
-                                  // anew, with whatever came since.
-                                  self->m_loadPending = true;
-                                  self->load();
-                                  return;
-                              }
-                              self->m_outline->patched(plan, answer, text, walked, changes);
-                              self->update();
-                          });
-    return true;
+    m_page->runJavaScript(
+        plan.patch.script, QWebEngineScript::ApplicationWorld, [self, page, plan, changes](const QVariant &answer) {
+            if (!self || !page || page != self->m_page)
+                return;
+            self->m_patching = false;
+            const bool done =
+                plan.patch.kind == PagePatch::Kind::Content ? answer.typeId() == QMetaType::QString : answer.toBool();
+            if (!done) {
+                // The page is not what the map says (a script changed it): loaded
+                // anew, with whatever came since.
+                self->m_loadPending = true;
+                self->load();
+                return;
+            }
+            self->m_outline->patched(plan.patch, answer, plan.text, plan.next, changes);
+            self->update();
+        });
 }
 
 bool Preview::write()

@@ -9,10 +9,13 @@
 // forms kept), and otherwise the page is loaded anew, at the same scroll position. Beside the
 // source, a patch or load starts LoadAfterChangeMs after a change (after the editor has shown the
 // keystroke), and changes that come while one is under way are shown by one more after it (a
-// patch waits for the map of a page just loaded): the page keeps up with typing at its own pace. A watchdog
+// patch waits for the map of a page just loaded): the page keeps up with typing at its own pace. A
+// patch is planned (the text walked, the change placed) on a thread of its own, against the map the
+// page had when it began; a plan whose text or map is no longer the newest is made again. A watchdog
 // tears down a page that hangs, crashes or grows too big; the next change or showing starts a
 // fresh one. Notices about all this appear in a strip inside the view. Typing never waits for
 // the view.
+#include "preview/PagePatch.h"
 #include "preview/PreviewFile.h"
 #include "preview/PreviewGuest.h"
 #include "preview/PreviewOutline.h"
@@ -22,6 +25,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 class QWebEngineView;
@@ -71,6 +75,8 @@ public:
     PreviewWatchdog *watchdog() { return &m_watchdog; }
     NoticeStrip *notices() const;
     PreviewOutline *outline() const { return m_outline; }
+    QThreadPool *planner() { return &m_planner; } // where patches are planned
+    bool isPatching() const { return m_patching; }
 
 private:
     bool write();
@@ -79,6 +85,7 @@ private:
     // Shows what changed, by a patch or a load, when nothing is under way.
     void update();
     bool patch();
+    void planned(const PlannedPatch &plan, QPointer<GuestPage> page, quint64 changes);
     void newPage();
     void idle();
     void tearDown(GuestNotice why, const QString &detail);
@@ -102,7 +109,8 @@ private:
     bool m_beside = false;
     bool m_loading = false;     // a load of ours is under way
     bool m_loadPending = false; // and the file has changed since it began
-    bool m_patching = false;    // a patch is under way
+    bool m_patching = false;    // a patch is under way (being planned, or run in the page)
+    QThreadPool m_planner;      // one thread: the walk of the text and the plan of a patch
     QByteArray m_loadText;      // the text the load under way shows (the editor's form)
     quint64 m_loadChanges = 0;  // and the editor's change count then
     QTimer m_loadSoon;          // the next load beside the editor, soon after a change

@@ -125,7 +125,7 @@ void PreviewOutline::setPage(QWebEnginePage *page)
     if (m_cancel)
         m_cancel->store(true);
     m_pageMapped = m_mapping = false;
-    m_map = PageMap();
+    m_map = std::make_shared<const PageMap>();
     m_mappedAt = ~quint64(0);
     m_outlined = m_wanted = -1;
     m_asking = false;
@@ -202,7 +202,7 @@ void PreviewOutline::build(const QByteArray &text, const QByteArray &listed, qui
     m_builder.start([self, cancel, generation, changes, text, listed] {
         if (*cancel)
             return;
-        auto map = std::make_shared<PageMap>(text, listed.split(' '));
+        auto map = std::make_shared<const PageMap>(text, listed.split(' '));
         if (*cancel)
             return;
         QMetaObject::invokeMethod(
@@ -210,7 +210,7 @@ void PreviewOutline::build(const QByteArray &text, const QByteArray &listed, qui
             [self, cancel, generation, changes, map] {
                 if (*cancel || !self || self->m_generation != generation)
                     return;
-                self->m_map = std::move(*map);
+                self->m_map = map;
                 self->m_mappedAt = changes;
                 self->m_pageMapped = true;
                 self->m_mapping = false;
@@ -223,21 +223,19 @@ void PreviewOutline::build(const QByteArray &text, const QByteArray &listed, qui
 }
 
 void PreviewOutline::patched(const PagePatch &patch, const QVariant &answer, const QByteArray &text,
-                             std::shared_ptr<const markup::Markup> page, quint64 changes)
+                             std::shared_ptr<const PageMap> next, quint64 changes)
 {
+    if (!next || (patch.kind == PagePatch::Kind::Content && answer.toString() != patch.names)) {
+        // The page's parser built the new content otherwise than the walk has it (a tbody
+        // of its own, say): listed and aligned anew.
+        pageLoaded(text, changes);
+        return;
+    }
     if (patch.kind == PagePatch::Kind::Content) {
-        if (!patch.listedInOrder || answer.toString() != patch.names) {
-            // The page's parser built the new content otherwise than the walk has it (a tbody
-            // of its own, say): listed and aligned anew.
-            pageLoaded(text, changes);
-            return;
-        }
         ++m_generation; // the listed elements have moved: older answers are of no use
         m_asking = false;
-        m_map = m_map.spliced(text, std::move(page), patch.element, patch.inside);
-    } else {
-        m_map = m_map.followed(text, std::move(page));
     }
+    m_map = std::move(next);
     m_mappedAt = changes;
     m_pageMapped = true;
     m_outlined = -1; // its box may have moved
@@ -249,7 +247,7 @@ void PreviewOutline::follow(bool intoView)
 {
     if (!m_active || !m_page || !isCurrent())
         return;
-    const int rendered = m_map.renderedAt(m_document->caretPosition());
+    const int rendered = m_map->renderedAt(m_document->caretPosition());
     if (rendered != m_outlined || (m_frame && !m_frame->isVisible() && rendered >= 0))
         outline(rendered, intoView);
 }
@@ -329,7 +327,7 @@ void PreviewOutline::clickAt(QPointF viewPosition, bool edit)
                               // The innermost element that has a start tag in the source (not one
                               // the parser or a script made).
                               for (const QVariant &rendered : v.toList())
-                                  if (const qsizetype at = self->m_map.sourceOf(rendered.toInt()); at >= 0) {
+                                  if (const qsizetype at = self->m_map->sourceOf(rendered.toInt()); at >= 0) {
                                       if (edit)
                                           emit self->tagEditRequested(at);
                                       else

@@ -47,14 +47,18 @@ public:
     void pageChanging();
     // The page finished loading text, the editor's text at change count `changes`.
     void pageLoaded(const QByteArray &text, quint64 changes);
-    // The page was patched (answer: the patch's) to show text, walked as page.
+    // The page was patched (answer: the patch's) to show text, the editor's text at change count
+    // `changes`; next: the map made for it from the one the patch was planned against (null when
+    // the page is to be listed anew).
     void patched(const PagePatch &patch, const QVariant &answer, const QByteArray &text,
-                 std::shared_ptr<const markup::Markup> page, quint64 changes);
+                 std::shared_ptr<const PageMap> next, quint64 changes);
     // Shown (the preview is in sight) or not; hidden, there is no outline and no caret watch.
     void setActive(bool active);
 
     // For tests and benchmarks.
-    const PageMap &map() const { return m_map; }
+    const PageMap &map() const { return *m_map; }
+    // The map as it is now, for work off the GUI thread; a newer map is another object.
+    std::shared_ptr<const PageMap> mapSnapshot() const { return m_map; }
     bool isCurrent() const;                          // the map is of the editor's text as it is
     bool hasPageMap() const { return m_pageMapped; } // the map is of the page as it is
     bool isMapping() const { return m_mapping; }     // and will be once a build under way is done
@@ -88,7 +92,8 @@ private:
     QPointer<QWebEngineView> m_view;
     QPointer<QWebEnginePage> m_page;
     QPointer<QWidget> m_frame;
-    PageMap m_map;
+    // Never null; replaced, never changed, so that a patch can be planned against it elsewhere.
+    std::shared_ptr<const PageMap> m_map = std::make_shared<const PageMap>();
     quint64 m_mappedAt = ~quint64(0); // the editor's change count the map is of
     bool m_pageMapped = false;
     bool m_mapping = false;

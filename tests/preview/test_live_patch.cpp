@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QWebEngineScript>
 #include <QtTest>
 
@@ -238,6 +240,29 @@ private slots:
         QCOMPARE(js(page(), QStringLiteral("window.runs")).toInt(), 1); // a fresh page: its first run
         QCOMPARE(js(page(), QStringLiteral("document.body.firstChild.outerHTML")).toString(),
                  QStringLiteral("<b>x</b>"));
+    }
+
+    // A plan finished for text that has changed since is not shown: the newest text is planned
+    // again and patched, and nothing is loaded.
+    void stalePlanIsDropped()
+    {
+        QVERIFY(show(legacyPage()));
+        int loads = 0;
+        QObject context;
+        connect(page(), &QWebEnginePage::loadStarted, &context, [&loads] { ++loads; });
+        // The planner's one thread is held, so the first key's plan waits until a second key has come.
+        QSemaphore hold;
+        const auto release = qScopeGuard([&hold] { hold.release(); });
+        preview()->planner()->start([&hold] { hold.acquire(); });
+        QVERIFY(run(QStringLiteral("@第一段|type:a")));
+        QVERIFY(waitFor([&] { return preview()->isPatching(); }));
+        QVERIFY(run(QStringLiteral("type:b")));
+        hold.release();
+        QVERIFY(caughtUp());
+        QCOMPARE(loads, 0);
+        const QString patched = js(page(), QString::fromLatin1(Serialised), 10000, World).toString();
+        QVERIFY(patched.contains(QStringLiteral("第一段ab<br>")));
+        QCOMPARE(patched, freshLoad());
     }
 
     // A page whose script rewrote what the map lists is loaded anew rather than patched wrongly.

@@ -101,13 +101,12 @@ private slots:
         for (const QByteArray &after : {QByteArray("<body><p>一更多</p><div>a<b>b</b></div><p id=x>二</p></body>"),
                                         QByteArray("<body><p>一</p><div>a<i>i</i><b>b</b></div><p id=x>二</p></body>"),
                                         QByteArray("<body><p>一</p><div></div><p id=x>二</p></body>")}) {
-            const PageMap map = mapOf(before);
-            auto walked = std::make_shared<const markup::Markup>(after);
-            const PagePatch patch = preview::planPatch(map, after, *walked);
-            QVERIFY(patch.kind == Kind::Text || patch.kind == Kind::Content);
-            const PageMap followed = patch.kind == Kind::Content
-                                         ? map.spliced(after, walked, patch.element, patch.inside)
-                                         : map.followed(after, walked);
+            // (As the preview plans it: the map the page will have comes with the plan.)
+            const auto planned = preview::planPatch(std::make_shared<const PageMap>(mapOf(before)), after);
+            QVERIFY(planned.patch.kind == Kind::Text || planned.patch.kind == Kind::Content);
+            QVERIFY(planned.next);
+            QCOMPARE(planned.shown->text(), before);
+            const PageMap &followed = *planned.next;
             const PageMap fresh = mapOf(after);
             QCOMPARE(followed.text(), after);
             QCOMPARE(followed.rendered(), fresh.rendered());
