@@ -248,8 +248,8 @@ const char ContentPatch[] = R"JS(
 
 QString call(const char *function, const QStringList &arguments)
 {
-    return QString::fromLatin1(Prelude) + QLatin1Char('(') + QString::fromLatin1(function).trimmed() +
-           QLatin1String(")(") + arguments.join(QLatin1Char(',')) + QLatin1String(");");
+    return QString::fromLatin1(Prelude) + QLatin1String("var answer = (") + QString::fromLatin1(function).trimmed() +
+           QLatin1String(")(") + arguments.join(QLatin1Char(',')) + QLatin1String(");\nanswer;\n");
 }
 
 QString number(qsizetype n)

@@ -33,7 +33,9 @@ struct PagePatch {
         Content, // one element's content
     };
     Kind kind = Kind::Reload;
-    QString script; // to run in the program's world; answers true when done, false or null when not
+    // To run in the program's world; answers true when done, false or null when not. The answer
+    // is also left in the variable `answer`, for a script appended to this one.
+    QString script;
     // Content: the source element (of the new text) whose content was replaced, and the names of
     // the elements in it as the page answers them when they are the source's own; and whether
     // the page listed its old ones as the source has them (if not, the map is made anew).

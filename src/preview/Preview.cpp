@@ -165,12 +165,20 @@ void Preview::planned(const PlannedPatch &plan, QPointer<GuestPage> page, quint6
         return;
     }
     m_patching = true;
+    // The outline's box comes with the patch's answer: one round trip to the page instead of two.
+    const int boxed = plan.next ? m_outline->outlineAfter(*plan.next) : -1;
+    QString script = plan.patch.script;
+    if (boxed >= 0)
+        script += QStringLiteral("[answer, answer === null || answer === false ? null : %1]")
+                      .arg(PreviewOutline::boxScript(boxed, false));
     QPointer<Preview> self(this);
     m_page->runJavaScript(
-        plan.patch.script, QWebEngineScript::ApplicationWorld, [self, page, plan, changes](const QVariant &answer) {
+        script, QWebEngineScript::ApplicationWorld, [self, page, plan, changes, boxed](const QVariant &reply) {
             if (!self || !page || page != self->m_page)
                 return;
             self->m_patching = false;
+            self->m_watchdog.alive();
+            const QVariant answer = boxed >= 0 ? reply.toList().value(0) : reply;
             const bool done =
                 plan.patch.kind == PagePatch::Kind::Content ? answer.typeId() == QMetaType::QString : answer.toBool();
             if (!done) {
@@ -180,7 +188,8 @@ void Preview::planned(const PlannedPatch &plan, QPointer<GuestPage> page, quint6
                 self->load();
                 return;
             }
-            self->m_outline->patched(plan.patch, answer, plan.text, plan.next, changes);
+            self->m_outline->patched(plan.patch, answer, plan.text, plan.next, changes, boxed,
+                                     boxed >= 0 ? reply.toList().value(1) : QVariant());
             self->update();
         });
 }

@@ -44,7 +44,8 @@ const char ListElements[] = R"JS(
 )JS";
 
 // The box of element %1 in the page's coordinates (first scrolled into view when it is out of sight
-// and %2 is true), and the scroll position; null when it has gone or has no box.
+// and %2 is true), the scroll position and the size of the page's contents; null when it has gone
+// or has no box.
 const char BoxOf[] = R"JS(
 (function (k, bring) {
     var e = (window.__quilloraElements || [])[k];
@@ -55,7 +56,9 @@ const char BoxOf[] = R"JS(
         e.scrollIntoView({block: 'center', inline: 'nearest'});
         r = e.getBoundingClientRect();
     }
-    return [r.left + scrollX, r.top + scrollY, r.width, r.height, scrollX, scrollY];
+    var page = document.scrollingElement || document.documentElement;
+    return [r.left + scrollX, r.top + scrollY, r.width, r.height, scrollX, scrollY,
+            page ? page.scrollWidth : -1, page ? page.scrollHeight : -1];
 })(%1, %2)
 )JS";
 
@@ -139,8 +142,11 @@ void PreviewOutline::setPage(QWebEnginePage *page)
         place();
     });
     // Boxes move when the page's layout changes (a picture arrives, the view is resized).
-    connect(page, &QWebEnginePage::contentsSizeChanged, this, [this] {
-        if (m_outlined >= 0)
+    // (Not when the box was measured in contents of this size already: a patch that changes the
+    // page's height answers the box of the layout the engine then reports.)
+    connect(page, &QWebEnginePage::contentsSizeChanged, this, [this](const QSizeF &size) {
+        if (m_outlined >= 0 && (m_asking || qAbs(size.width() - m_boxContents.width()) >= 1 ||
+                                qAbs(size.height() - m_boxContents.height()) >= 1))
             outline(m_outlined, false);
     });
 }
@@ -222,8 +228,33 @@ void PreviewOutline::build(const QByteArray &text, const QByteArray &listed, qui
     });
 }
 
+int PreviewOutline::outlineAfter(const PageMap &next) const
+{
+    if (!m_active || !m_page || !m_frame || m_asking)
+        return -1;
+    return next.renderedAt(m_document->caretPosition());
+}
+
+QString PreviewOutline::boxScript(int rendered, bool intoView)
+{
+    return QString::fromLatin1(BoxOf).arg(rendered).arg(intoView ? "true" : "false");
+}
+
+void PreviewOutline::takeBox(const QVariant &answer)
+{
+    const QVariantList box = answer.toList();
+    if (box.size() == 8) {
+        m_box = QRectF(box[0].toDouble(), box[1].toDouble(), box[2].toDouble(), box[3].toDouble());
+        m_scroll = QPointF(box[4].toDouble(), box[5].toDouble());
+        m_boxContents = QSizeF(box[6].toDouble(), box[7].toDouble());
+    } else {
+        m_box = QRectF();
+        m_boxContents = QSizeF();
+    }
+}
+
 void PreviewOutline::patched(const PagePatch &patch, const QVariant &answer, const QByteArray &text,
-                             std::shared_ptr<const PageMap> next, quint64 changes)
+                             std::shared_ptr<const PageMap> next, quint64 changes, int boxed, const QVariant &box)
 {
     if (!next || (patch.kind == PagePatch::Kind::Content && answer.toString() != patch.names)) {
         // The page's parser built the new content otherwise than the walk has it (a tbody
@@ -238,8 +269,17 @@ void PreviewOutline::patched(const PagePatch &patch, const QVariant &answer, con
     m_map = std::move(next);
     m_mappedAt = changes;
     m_pageMapped = true;
-    m_outlined = -1; // its box may have moved
     emit mapped();
+    if (boxed >= 0 && !m_asking && m_active && isCurrent() && boxed == m_map->renderedAt(m_document->caretPosition())) {
+        // Its box came with the patch.
+        m_outlined = boxed;
+        m_wanted = -1;
+        takeBox(box);
+        place();
+        emit outlineShown(boxed);
+        return;
+    }
+    m_outlined = -1; // its box may have moved
     follow(false);
 }
 
@@ -269,19 +309,12 @@ void PreviewOutline::outline(int rendered, bool intoView)
     m_asking = true;
     const int generation = m_generation;
     QPointer<PreviewOutline> self(this);
-    m_page->runJavaScript(QString::fromLatin1(BoxOf).arg(rendered).arg(intoView ? "true" : "false"), World,
+    m_page->runJavaScript(boxScript(rendered, intoView), World,
                           [self, generation, rendered](const QVariant &v) {
                               if (!self || self->m_generation != generation)
                                   return;
                               self->m_asking = false;
-                              const QVariantList box = v.toList();
-                              if (box.size() == 6) {
-                                  self->m_box = QRectF(box[0].toDouble(), box[1].toDouble(), box[2].toDouble(),
-                                                       box[3].toDouble());
-                                  self->m_scroll = QPointF(box[4].toDouble(), box[5].toDouble());
-                              } else {
-                                  self->m_box = QRectF();
-                              }
+                              self->takeBox(v);
                               if (self->m_wanted >= 0 && self->m_wanted != rendered) {
                                   const int next = std::exchange(self->m_wanted, -1);
                                   self->outline(next, self->m_wantedIntoView);

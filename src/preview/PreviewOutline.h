@@ -14,7 +14,9 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QSizeF>
 #include <QThreadPool>
+#include <QVariant>
 
 #include <atomic>
 #include <memory>
@@ -22,7 +24,6 @@
 class QWebEngineView;
 class QWebEnginePage;
 class QWidget;
-class QVariant;
 namespace markup {
 class Markup;
 }
@@ -50,8 +51,15 @@ public:
     // The page was patched (answer: the patch's) to show text, the editor's text at change count
     // `changes`; next: the map made for it from the one the patch was planned against (null when
     // the page is to be listed anew).
+    // box: the answer of boxScript(boxed) run right after the patch, when boxed is not -1.
     void patched(const PagePatch &patch, const QVariant &answer, const QByteArray &text,
-                 std::shared_ptr<const PageMap> next, quint64 changes);
+                 std::shared_ptr<const PageMap> next, quint64 changes, int boxed = -1, const QVariant &box = {});
+    // The rendered element the outline will want once the page has the map next, when its box can
+    // be asked for with the patch (the outline is shown and not waiting for an answer); -1 if not.
+    int outlineAfter(const PageMap &next) const;
+    // A script answering the box of a listed element (null when it has none), with the scroll
+    // position; intoView: scrolled into sight first.
+    static QString boxScript(int rendered, bool intoView);
     // Shown (the preview is in sight) or not; hidden, there is no outline and no caret watch.
     void setActive(bool active);
 
@@ -83,6 +91,8 @@ private:
     void follow(bool intoView);
     void outline(int rendered, bool intoView);
     void place();
+    // The answer of boxScript taken as the outline's box.
+    void takeBox(const QVariant &answer);
     // edit: a double-click, asking for the tag's dialog rather than the caret.
     void clickAt(QPointF viewPosition, bool edit = false);
     void watchInput(QObject *child);
@@ -107,6 +117,7 @@ private:
     bool m_asking = false; // a question to the page is on its way
     QRectF m_box;          // the outlined element, in the page's coordinates (CSS pixels)
     QPointF m_scroll;      // the page's scroll position as last known
+    QSizeF m_boxContents;  // the size of the page's contents when m_box was measured
     bool m_swallowRelease = false;
 };
 

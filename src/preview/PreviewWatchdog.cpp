@@ -103,6 +103,14 @@ void PreviewWatchdog::tick()
         return;
     if (m_questions >= 8) // enough are waiting for a renderer that answers none
         return;
+    // A question costs both processes a few wake-ups. None is needed when the page has just
+    // answered something else (a patch); a renderer that has been quiet since the last round (no
+    // endless loop spins in it) is asked only now and then, so that one stuck without spinning is
+    // still found.
+    if (m_questions == 0 &&
+        (m_lastAnswer.elapsed() < TickMs ||
+         (m_lastShare >= 0 && m_lastShare < QuietShare && m_lastAnswer.elapsed() < QuietQuestionMs)))
+        return;
     ++m_questions;
     // Asked in a world of its own, so that nothing the page defines is involved.
     m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
@@ -116,6 +124,7 @@ void PreviewWatchdog::restartBusy()
 {
     m_busyPid = 0;
     m_lastCpuMs = -1;
+    m_lastShare = -1;
     m_busyWallMs = m_busyCpuMs = 0;
 }
 
@@ -127,14 +136,16 @@ bool PreviewWatchdog::busyFor(qint64 pid)
         m_lastCpuMs = cpuMs;
         m_lastRead.start();
         m_busyWallMs = m_busyCpuMs = 0;
+        m_lastShare = -1;
         return false;
     }
     const qint64 wallMs = m_lastRead.restart();
     const qint64 usedMs = cpuMs - m_lastCpuMs;
     m_lastCpuMs = cpuMs;
+    m_lastShare = wallMs > 0 ? int(usedMs * 100 / wallMs) : -1;
     if (!m_settled || wallMs <= 0)
         return false;
-    emit processorRead(int(usedMs * 100 / wallMs));
+    emit processorRead(m_lastShare);
     if (usedMs < wallMs * m_limits.busyShare) {
         m_busyWallMs = m_busyCpuMs = 0;
         return false;

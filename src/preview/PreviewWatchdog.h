@@ -1,6 +1,6 @@
 #pragma once
 // The preview's watchdog. While the 预览 page is shown it asks the page's renderer for a sign of
-// life every half second and reads the renderer's resident memory and the processor time it has
+// life every half second (every few seconds while it is quiet) and reads the renderer's resident memory and the processor time it has
 // used or waited for. A renderer that has given no sign of life for too long (an endless loop in the page, a
 // hung or dead process), that holds more memory than its bound, or that keeps a processor busy
 // for seconds once its page has loaded (a page that reloads itself without pause, a frame that
@@ -42,6 +42,10 @@ public:
     Q_ENUM(Failure)
 
     static constexpr int TickMs = 500;
+    // A renderer below this share of a processor since the last round, with every question
+    // answered, is asked again only QuietQuestionMs after its last sign of life.
+    static constexpr int QuietShare = 25;
+    static constexpr int QuietQuestionMs = 5000;
 
     explicit PreviewWatchdog(QObject *parent = nullptr);
 
@@ -57,6 +61,9 @@ public:
     void watch(QWebEnginePage *page);
     // Watches only while the page is shown.
     void setActive(bool active);
+
+    // The page's renderer has answered (a script of the program's): a sign of life.
+    void alive();
 
     // The resident memory of a process, 0 when it cannot be read.
     static qint64 residentBytes(qint64 pid);
@@ -76,7 +83,6 @@ signals:
 
 private:
     void tick();
-    void alive();
     bool busyFor(qint64 pid);
     void restartBusy();
 
@@ -93,6 +99,7 @@ private:
     bool m_settled = false;   // the page's load has finished since its text last changed
     qint64 m_busyPid = 0;     // whose time is read
     qint64 m_lastCpuMs = -1;  // its time at the last round
+    int m_lastShare = -1;     // its share of a processor since the round before, in percent
     QElapsedTimer m_lastRead; // and when that was
     qint64 m_busyWallMs = 0;  // the busy stretch so far (0: not busy)
     qint64 m_busyCpuMs = 0;   // and the time used in it

@@ -45,6 +45,13 @@ QByteArray looseMarkup()
            "<p><font size=2>三\r\n<p>四</p>\r\n";
 }
 
+// A page of the effects library, in the editor's form.
+QByteArray effectPage(const char *path)
+{
+    QFile file(QFINDTESTDATA(QStringLiteral("../../dat/") + QString::fromUtf8(path)));
+    return file.open(QIODevice::ReadOnly) ? codepage::toEditor(file.readAll()) : QByteArray();
+}
+
 enum class Expect { Patched, Any };
 
 struct Row {
@@ -178,6 +185,12 @@ private slots:
              "@</b|keys:<b>x</b>", Expect::Any},
             {"a tag typed key by key, each shown", legacyPage(), "@第一段|keys:<i>x</i>y<br>|@<li>一|keys:<b>b",
              Expect::Any},
+            {"an effect page: table cells", effectPage("专家类特效/表格排序.htm"), "@张三|type:丰|@88.5|bs:1|type:7",
+             Expect::Any},
+            {"an effect page: menu entries", effectPage("专家类特效/折叠菜单.htm"),
+             "@表格布局|type:与样式|@入门知识|paste:<b>新</b>", Expect::Any},
+            {"an effect page: list items", effectPage("专家类特效/列表即时筛选.htm"), "@表格与布局|type:x|<ASP 动态|type:y",
+             Expect::Any},
             {"a generated page", generated, "@<p class=\"text\">|type:abc|paste:<b>x</b>|undo:1|bs:2", Expect::Any},
         };
         for (const Row &row : rows)
@@ -189,6 +202,7 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QString, script);
         QFETCH(bool, patchesOnly);
+        QVERIFY(!text.isEmpty());
         QVERIFY(show(text));
         int loads = 0;
         QObject context;
