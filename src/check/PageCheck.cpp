@@ -1,6 +1,7 @@
 #include "check/PageCheck.h"
 
 #include "encoding/CodePage.h"
+#include "markup/Lines.h"
 #include "markup/Markup.h"
 #include "vocabulary/Vocabulary.h"
 
@@ -136,10 +137,7 @@ QList<Problem> unknownAttributes(QByteArrayView text)
     static const QSet<QByteArray> alsoKnown = {"role", "td nowrap", "th nowrap", "frame longdesc", "input ismap"};
     const markup::Markup m(text);
     QHash<QByteArray, QSet<QByteArray>> known;
-    std::vector<qsizetype> lineStarts{0};
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
-            lineStarts.push_back(i + 1);
+    const markup::Lines lines(text);
     // SVG and MathML are not HTML: their elements and everything in them are passed over.
     auto foreign = [&m](const markup::Element &e) {
         for (const markup::Element *in = &e;; in = &m.elements()[in->parent]) {
@@ -173,9 +171,9 @@ QList<Problem> unknownAttributes(QByteArrayView text)
                 continue;
             Problem p;
             p.position = long(span.start);
-            const auto line = std::upper_bound(lineStarts.cbegin(), lineStarts.cend(), span.start) - 1;
-            p.line = int(line - lineStarts.cbegin()) + 1;
-            for (qsizetype i = *line; i < span.start; ++i)
+            const qsizetype line = lines.lineOf(span.start);
+            p.line = int(line) + 1;
+            for (qsizetype i = lines.start(line); i < span.start; ++i)
                 p.column += (uchar(text[i]) & 0xC0) != 0x80;
             p.message = QStringLiteral("<%1> 的属性 \"%2\" 不是 HTML 的属性")
                             .arg(QString::fromLatin1(e.name), QString::fromUtf8(text.sliced(span.start, span.size())));

@@ -1,32 +1,12 @@
 #include "markup/Folds.h"
 
+#include "markup/Lines.h"
+
 #include <algorithm>
 
 namespace markup {
 
 namespace {
-
-// The line of each offset asked for, asked in any order: the starts of the lines, found once.
-class Lines {
-public:
-    explicit Lines(QByteArrayView text)
-    {
-        m_starts.append(0);
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
-                m_starts.append(i + 1);
-        }
-    }
-    qsizetype count() const { return m_starts.size(); }
-    qsizetype lineOf(qsizetype offset) const
-    {
-        return std::upper_bound(m_starts.cbegin(), m_starts.cend(), offset) - m_starts.cbegin() - 1;
-    }
-
-private:
-    QList<qsizetype> m_starts;
-};
 
 qsizetype skipTo(QByteArrayView text, qsizetype from, qsizetype end, QByteArrayView what)
 {

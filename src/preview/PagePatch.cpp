@@ -132,6 +132,18 @@ bool hasStray(QByteArrayView bytes)
     return false;
 }
 
+// Source text the page reads as the walk does: no stray bytes, no server block.
+bool plain(QByteArrayView source)
+{
+    return !hasStray(source) && !source.contains("<%");
+}
+
+// The parser drops a line end right after the start tag of pre, listing and textarea.
+bool startsWithLineEnd(QByteArrayView source)
+{
+    return source.startsWith('\n') || source.startsWith('\r');
+}
+
 QString js(QByteArrayView source)
 {
     const QString text = QString::fromUtf8(source);
@@ -374,9 +386,8 @@ PagePatch textPatch(const Pages &p, bool onNewSide)
     const QByteArrayView after = QByteArrayView(p.text).sliced(newRun.start, newRun.size());
     if (hasStray(before) || hasStray(after))
         return reload();
-    // The parser drops a line end right after these start tags.
     if (oneOf(pe.name, {"pre", "listing", "textarea"}) && run.start == pe.tagEnd &&
-        (before.startsWith('\n') || before.startsWith('\r') || after.startsWith('\n') || after.startsWith('\r')))
+        (startsWithLineEnd(before) || startsWithLineEnd(after)))
         return reload();
 
     // The element before the run in the same parent, and the comments and text between them.
@@ -429,15 +440,19 @@ PagePatch textPatch(const Pages &p, bool onNewSide)
     return patch;
 }
 
-PagePatch textareaPatch(const Pages &p, int e)
+// Element e's content before and after the change.
+std::pair<QByteArrayView, QByteArrayView> contentOf(const Pages &p, int e)
 {
     const Element &a = p.was.elements()[e];
     const Element &b = p.page.elements()[e];
-    const QByteArrayView before = QByteArrayView(p.before).sliced(a.tagEnd, contentEnd(a) - a.tagEnd);
-    const QByteArrayView after = QByteArrayView(p.text).sliced(b.tagEnd, contentEnd(b) - b.tagEnd);
-    if (p.rendered(e) < 0 || hasStray(before) || hasStray(after) || before.startsWith('\n') ||
-        before.startsWith('\r') || after.startsWith('\n') || after.startsWith('\r') || before.contains("<%") ||
-        after.contains("<%"))
+    return {QByteArrayView(p.before).sliced(a.tagEnd, contentEnd(a) - a.tagEnd),
+            QByteArrayView(p.text).sliced(b.tagEnd, contentEnd(b) - b.tagEnd)};
+}
+
+PagePatch textareaPatch(const Pages &p, int e)
+{
+    const auto [before, after] = contentOf(p, e);
+    if (p.rendered(e) < 0 || !plain(before) || !plain(after) || startsWithLineEnd(before) || startsWithLineEnd(after))
         return reload();
     PagePatch patch;
     patch.kind = PagePatch::Kind::Text;
@@ -468,7 +483,7 @@ PagePatch tagPatch(const Pages &p, int e)
         return reload();
     const QByteArrayView before = QByteArrayView(p.before).sliced(a.nameSpan.end, a.tagEnd - a.nameSpan.end);
     const QByteArrayView after = QByteArrayView(p.text).sliced(b.nameSpan.end, b.tagEnd - b.nameSpan.end);
-    if (hasStray(before) || hasStray(after) || before.contains("<%") || after.contains("<%"))
+    if (!plain(before) || !plain(after))
         return reload();
     // A handler that a load would run (onload, onerror) is not set by a patch.
     const auto was = attributesOf(p.was, p.before, e);
@@ -487,12 +502,8 @@ PagePatch tagPatch(const Pages &p, int e)
 
 PagePatch stylePatch(const Pages &p, int e)
 {
-    const Element &a = p.was.elements()[e];
-    const Element &b = p.page.elements()[e];
-    const QByteArrayView before = QByteArrayView(p.before).sliced(a.tagEnd, contentEnd(a) - a.tagEnd);
-    const QByteArrayView after = QByteArrayView(p.text).sliced(b.tagEnd, contentEnd(b) - b.tagEnd);
-    if (b.name != "style" || p.rendered(e) < 0 || hasStray(before) || hasStray(after) || before.contains("<%") ||
-        after.contains("<%"))
+    const auto [before, after] = contentOf(p, e);
+    if (p.page.elements()[e].name != "style" || p.rendered(e) < 0 || !plain(before) || !plain(after))
         return reload();
     PagePatch patch;
     patch.kind = PagePatch::Kind::Style;
@@ -635,7 +646,7 @@ PagePatch contentPatch(const Pages &p)
             if (r.kind == Kind::Asp || r.kind == Kind::Script)
                 return reload();
     const QByteArrayView source = QByteArrayView(p.text).sliced(y.tagEnd, contentEnd(y) - y.tagEnd);
-    if (hasStray(source) || source.contains("<%"))
+    if (!plain(source))
         return reload();
 
     PagePatch patch;

@@ -309,21 +309,20 @@ void PreviewOutline::outline(int rendered, bool intoView)
     m_asking = true;
     const int generation = m_generation;
     QPointer<PreviewOutline> self(this);
-    m_page->runJavaScript(boxScript(rendered, intoView), World,
-                          [self, generation, rendered](const QVariant &v) {
-                              if (!self || self->m_generation != generation)
-                                  return;
-                              self->m_asking = false;
-                              self->takeBox(v);
-                              if (self->m_wanted >= 0 && self->m_wanted != rendered) {
-                                  const int next = std::exchange(self->m_wanted, -1);
-                                  self->outline(next, self->m_wantedIntoView);
-                                  return;
-                              }
-                              self->m_wanted = -1;
-                              self->place();
-                              emit self->outlineShown(rendered);
-                          });
+    m_page->runJavaScript(boxScript(rendered, intoView), World, [self, generation, rendered](const QVariant &v) {
+        if (!self || self->m_generation != generation)
+            return;
+        self->m_asking = false;
+        self->takeBox(v);
+        if (self->m_wanted >= 0 && self->m_wanted != rendered) {
+            const int next = std::exchange(self->m_wanted, -1);
+            self->outline(next, self->m_wantedIntoView);
+            return;
+        }
+        self->m_wanted = -1;
+        self->place();
+        emit self->outlineShown(rendered);
+    });
 }
 
 void PreviewOutline::place()

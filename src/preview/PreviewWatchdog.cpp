@@ -107,9 +107,8 @@ void PreviewWatchdog::tick()
     // answered something else (a patch); a renderer that has been quiet since the last round (no
     // endless loop spins in it) is asked only now and then, so that one stuck without spinning is
     // still found.
-    if (m_questions == 0 &&
-        (m_lastAnswer.elapsed() < TickMs ||
-         (m_lastShare >= 0 && m_lastShare < QuietShare && m_lastAnswer.elapsed() < QuietQuestionMs)))
+    if (m_questions == 0 && (m_lastAnswer.elapsed() < TickMs || (m_lastShare >= 0 && m_lastShare < QuietShare &&
+                                                                 m_lastAnswer.elapsed() < QuietQuestionMs)))
         return;
     ++m_questions;
     // Asked in a world of its own, so that nothing the page defines is involved.

@@ -189,8 +189,8 @@ private slots:
              Expect::Any},
             {"an effect page: menu entries", effectPage("专家类特效/折叠菜单.htm"),
              "@表格布局|type:与样式|@入门知识|paste:<b>新</b>", Expect::Any},
-            {"an effect page: list items", effectPage("专家类特效/列表即时筛选.htm"), "@表格与布局|type:x|<ASP 动态|type:y",
-             Expect::Any},
+            {"an effect page: list items", effectPage("专家类特效/列表即时筛选.htm"),
+             "@表格与布局|type:x|<ASP 动态|type:y", Expect::Any},
             {"a generated page", generated, "@<p class=\"text\">|type:abc|paste:<b>x</b>|undo:1|bs:2", Expect::Any},
         };
         for (const Row &row : rows)
