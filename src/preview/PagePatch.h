@@ -45,6 +45,11 @@ struct PagePatch {
     QString names;
 };
 
+// The functions every patch calls, for the program's world of each document: run once the page
+// has loaded, before any patch (PreviewOutline runs them with its list of the page's elements). A
+// patch in a document without them changes nothing and answers no.
+QString patchHelpers();
+
 // The patch that takes the page from the map's text to text (walked as page).
 PagePatch planPatch(const PageMap &shown, const QByteArray &text, const markup::Markup &page);
 

@@ -187,7 +187,7 @@ void PreviewOutline::pageLoaded(const QByteArray &text, quint64 changes)
     const int generation = m_generation;
     m_asking = false;
     QPointer<PreviewOutline> self(this);
-    m_page->runJavaScript(QString::fromLatin1(ListElements), World,
+    m_page->runJavaScript(patchHelpers() + QString::fromLatin1(ListElements), World,
                           [self, generation, text, changes](const QVariant &v) {
                               if (self && self->m_generation == generation)
                                   self->build(text, v.toString().toUtf8(), changes);
