@@ -1,10 +1,10 @@
 #include "preview/PreviewWatchdog.h"
 
-#include <QDir>
-#include <QFile>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace preview {
@@ -157,31 +157,51 @@ bool PreviewWatchdog::busyFor(qint64 pid)
     return true;
 }
 
+namespace {
+
+// The first line of a small file under /proc, or empty. (Read twice a second while the page is
+// shown: plain system calls, no file objects.)
+QByteArray procLine(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    char buffer[256];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (n <= 0)
+        return QByteArray();
+    const QByteArray text(buffer, n);
+    const qsizetype end = text.indexOf('\n');
+    return end < 0 ? text : text.left(end);
+}
+
+} // namespace
+
 qint64 PreviewWatchdog::processorDemandMs(qint64 pid)
 {
     // Each thread's schedstat: the time it ran, then the time it waited to run, in nanoseconds.
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    if (threads.isEmpty())
+    const QByteArray tasks = "/proc/" + QByteArray::number(pid) + "/task";
+    DIR *dir = ::opendir(tasks.constData());
+    if (!dir)
         return -1;
     qint64 ns = 0;
-    for (const QString &thread : threads) {
-        QFile stat(tasks + QLatin1Char('/') + thread + QStringLiteral("/schedstat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue; // ended meanwhile
-        const QList<QByteArray> fields = stat.readLine().split(' ');
-        if (fields.size() > 1)
+    bool any = false;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        any = true;
+        const QList<QByteArray> fields = procLine(tasks + '/' + entry->d_name + "/schedstat").split(' ');
+        if (fields.size() > 1) // (a thread that ended meanwhile has none)
             ns += fields[0].toLongLong() + fields[1].toLongLong();
     }
-    return ns / 1000000;
+    ::closedir(dir);
+    return any ? ns / 1000000 : -1;
 }
 
 qint64 PreviewWatchdog::residentBytes(qint64 pid)
 {
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readLine().split(' ');
+    const QList<QByteArray> fields = procLine("/proc/" + QByteArray::number(pid) + "/statm").split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
 }
 
