@@ -110,7 +110,8 @@ void PreviewWatchdog::tick()
     if (m_questions == 0 && (m_lastAnswer.elapsed() < TickMs || (m_lastShare >= 0 && m_lastShare < QuietShare &&
                                                                  m_lastAnswer.elapsed() < QuietQuestionMs)))
         return;
-    ++m_questions;
+    if (m_questions++ == 0)
+        m_lastAnswer.start(); // (the wait for an answer begins now, however quiet it was before)
     // Asked in a world of its own, so that nothing the page defines is involved.
     m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
                           [self = QPointer(this), round = m_round](const QVariant &) {

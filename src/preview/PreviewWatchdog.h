@@ -92,7 +92,7 @@ private:
     bool m_active = false;
     bool m_loaded = false;      // the page has begun a load: there is a renderer to ask
     int m_questions = 0;        // questions out, unanswered
-    QElapsedTimer m_lastAnswer; // the renderer's last sign of life
+    QElapsedTimer m_lastAnswer; // the renderer's last sign of life, or the first question since
     quint64 m_round = 0;        // answers meant for an earlier page or renderer do not count
     // The renderer's processor use: read at every round once the page has loaded.
     bool m_settled = false;   // the page's load has finished since its text last changed

@@ -1,6 +1,6 @@
 // A page that keeps the processor busy once loaded is paused with a notice, with the real view;
 // a change of the document shows it again, and it is watched again; a page that is busy for a
-// moment only is left alone.
+// moment only is left alone, and is not taken for a hung one.
 #include "editor/SourceEditor.h"
 #include "preview/PreviewTestKit.h"
 
@@ -108,6 +108,28 @@ private slots:
         // count; what matters is that the page was not taken for a busy one.)
         QVERIFY2(busyNotices(w) == 0,
                  qPrintable(notices(w).join('\n') + QLatin1String(" busiest reading ") + QString::number(busiest)));
+    }
+
+    // Quiet for a few seconds after loading (asked seldom then), then held for 1.2 s by a script:
+    // the wait for an answer counts from the question asked while it is busy, not from the last
+    // answer before the quiet time, so the page is not taken for a hung one.
+    void quietPageBusyForAMomentIsNotHung()
+    {
+        ScriptedPlatform platform;
+        MainWindow w(&platform);
+        QVERIFY(showPreview(w));
+        preview::Preview *p = previewOf(w);
+        QVERIFY(showDocument(w, QStringLiteral("<p>wait</p><script>setTimeout(() => { var t = Date.now() + 1200;"
+                                               " while (Date.now() < t) {} document.title = 'done'; }, 3000);"
+                                               "</script>")));
+        QWebEnginePage *page = p->page();
+        QVERIFY(waitFor([&] { return page->title() == QLatin1String("done"); }, 30000));
+        int readings = 0;
+        QObject context;
+        connect(p->watchdog(), &preview::PreviewWatchdog::processorRead, &context, [&readings] { ++readings; });
+        QVERIFY(waitFor([&] { return readings >= 4; }, 30000));
+        QCOMPARE(p->page(), page);
+        QVERIFY2(!notices(w).join('\n').contains(QStringLiteral("无响应")), qPrintable(notices(w).join('\n')));
     }
 };
 
