@@ -79,19 +79,31 @@ private slots:
         QCOMPARE(js(p->page(), QStringLiteral("document.body.innerText")).toString(), QStringLiteral("quiet"));
     }
 
-    // Busy for a moment after loading (work in slices, so that the renderer keeps answering),
-    // then quiet: several readings later the page is still the same and nothing was said.
-    void shortBurstIsLeftAlone()
+    // A page busy for a moment, then quiet: several readings later it is still the same and
+    // nothing was said. Busy in slices after loading (the renderer keeps answering); or quiet for
+    // a few seconds (asked seldom then), then held for 1.2 s by a script: the wait for an answer
+    // counts from the question asked while it is busy, not from the last answer before the quiet
+    // time.
+    void momentaryWorkIsLeftAlone_data()
     {
+        QTest::addColumn<QString>("doc");
+        QTest::newRow("a short burst in slices")
+            << QStringLiteral("<p>burst</p><script>var end = Date.now() + 2000;"
+                              " var slice = setInterval(() => { var t = Date.now() + 40;"
+                              " while (Date.now() < t) {} if (Date.now() > end) {"
+                              " clearInterval(slice); document.title = 'done'; } }, 50);</script>");
+        QTest::newRow("held for a moment after a quiet time")
+            << QStringLiteral("<p>wait</p><script>setTimeout(() => { var t = Date.now() + 1200;"
+                              " while (Date.now() < t) {} document.title = 'done'; }, 3000);</script>");
+    }
+    void momentaryWorkIsLeftAlone()
+    {
+        QFETCH(QString, doc);
         ScriptedPlatform platform;
         MainWindow w(&platform);
         QVERIFY(showPreview(w));
         preview::Preview *p = previewOf(w);
-        QVERIFY(showDocument(w, QStringLiteral("<p>burst</p><script>var end = Date.now() + 2000;"
-                                               " var slice = setInterval(() => { var t = Date.now() + 40;"
-                                               " while (Date.now() < t) {} if (Date.now() > end) {"
-                                               " clearInterval(slice); document.title = 'done'; } }, 50);"
-                                               "</script>")));
+        QVERIFY(showDocument(w, doc));
         QWebEnginePage *page = p->page();
         QVERIFY(waitFor([&] { return page->title() == QLatin1String("done"); }, 30000));
         int readings = 0;
@@ -105,31 +117,10 @@ private slots:
         QVERIFY(waitFor([&] { return readings >= enough; }, 60000));
         QCOMPARE(p->page(), page);
         // (A single reading may still be high on a loaded machine: threads waiting for a processor
-        // count; what matters is that the page was not taken for a busy one.)
-        QVERIFY2(busyNotices(w) == 0,
-                 qPrintable(notices(w).join('\n') + QLatin1String(" busiest reading ") + QString::number(busiest)));
-    }
-
-    // Quiet for a few seconds after loading (asked seldom then), then held for 1.2 s by a script:
-    // the wait for an answer counts from the question asked while it is busy, not from the last
-    // answer before the quiet time, so the page is not taken for a hung one.
-    void quietPageBusyForAMomentIsNotHung()
-    {
-        ScriptedPlatform platform;
-        MainWindow w(&platform);
-        QVERIFY(showPreview(w));
-        preview::Preview *p = previewOf(w);
-        QVERIFY(showDocument(w, QStringLiteral("<p>wait</p><script>setTimeout(() => { var t = Date.now() + 1200;"
-                                               " while (Date.now() < t) {} document.title = 'done'; }, 3000);"
-                                               "</script>")));
-        QWebEnginePage *page = p->page();
-        QVERIFY(waitFor([&] { return page->title() == QLatin1String("done"); }, 30000));
-        int readings = 0;
-        QObject context;
-        connect(p->watchdog(), &preview::PreviewWatchdog::processorRead, &context, [&readings] { ++readings; });
-        QVERIFY(waitFor([&] { return readings >= 4; }, 30000));
-        QCOMPARE(p->page(), page);
-        QVERIFY2(!notices(w).join('\n').contains(QStringLiteral("无响应")), qPrintable(notices(w).join('\n')));
+        // count; what matters is that the page was taken neither for a busy nor for a hung one.)
+        const QString said = notices(w).join('\n');
+        QVERIFY2(busyNotices(w) == 0 && !said.contains(QStringLiteral("无响应")),
+                 qPrintable(said + QLatin1String(" busiest reading ") + QString::number(busiest)));
     }
 };
 
