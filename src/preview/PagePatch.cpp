@@ -195,7 +195,7 @@ window.__quilloraPatch = (function () {
         // The text node that the source's text run stands for: parent p, after the listed
         // element a (or first, for -1) and the comments and text nodes of shape; next is the
         // element expected after it (-1: none) when the run was empty.
-        text: withList((function (P, parentName, A, shape, next, before, after, rc) {
+        text: withList(function (P, parentName, A, shape, next, before, after, rc) {
             var p = listed(P, parentName), n;
             if (!p) return false;
             if (A < 0) n = p.firstChild;
@@ -218,8 +218,8 @@ window.__quilloraPatch = (function () {
             if (now === '') n.remove();
             else n.data = now;
             return true;
-        })),
-        tag: withList((function (E, name, before, after) {
+        }),
+        tag: withList(function (E, name, before, after) {
             var e = listed(E, name), was = attributesOf(before), now = attributesOf(after), k;
             if (!e || !was || !now || was.length !== e.attributes.length) return false;
             for (k = 0; k < was.length; k++)
@@ -234,16 +234,16 @@ window.__quilloraPatch = (function () {
             for (k = 0; k < now.length; k++)
                 if (e.getAttribute(now[k].name) !== now[k].value) e.setAttribute(now[k].name, now[k].value);
             return true;
-        })),
-        style: withList((function (E, before, after) {
+        }),
+        style: withList(function (E, before, after) {
             var e = listed(E, 'style');
             if (!e || e.textContent !== before) return false;
             e.textContent = after;
             return true;
-        })),
+        }),
         // The content of listed element E (whose elements are listed after it, none a script)
         // parsed anew in place; the list follows. Answers the names of its elements now.
-        content: withList((function (E, name, source) {
+        content: withList(function (E, name, source) {
             var e = listed(E, name);
             if (!e) return null;
             var inside = e.getElementsByTagName('*'), count = inside.length;
@@ -253,7 +253,7 @@ window.__quilloraPatch = (function () {
             var now = Array.prototype.slice.call(e.getElementsByTagName('*'));
             Array.prototype.splice.apply(list, [E + 1, count].concat(now));
             return now.map(function (x) { return x.localName; }).join(' ');
-        }))
+        })
     };
 })();
 )JS";

@@ -178,7 +178,8 @@ void Preview::planned(const PlannedPatch &plan, QPointer<GuestPage> page, quint6
                 return;
             self->m_patching = false;
             self->m_watchdog.alive();
-            const QVariant answer = boxed >= 0 ? reply.toList().value(0) : reply;
+            const QVariantList parts = boxed >= 0 ? reply.toList() : QVariantList{reply, QVariant()};
+            const QVariant answer = parts.value(0);
             const bool done =
                 plan.patch.kind == PagePatch::Kind::Content ? answer.typeId() == QMetaType::QString : answer.toBool();
             if (!done) {
@@ -188,8 +189,7 @@ void Preview::planned(const PlannedPatch &plan, QPointer<GuestPage> page, quint6
                 self->load();
                 return;
             }
-            self->m_outline->patched(plan.patch, answer, plan.text, plan.next, changes, boxed,
-                                     boxed >= 0 ? reply.toList().value(1) : QVariant());
+            self->m_outline->patched(plan.patch, answer, plan.text, plan.next, changes, boxed, parts.value(1));
             self->update();
         });
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The preview's watchdog. While the 预览 page is shown it asks the page's renderer for a sign of
-// life every half second (every few seconds while it is quiet) and reads the renderer's resident memory and the
-// processor time it has used or waited for. A renderer that has given no sign of life for too long (an endless loop in
-// the page, a hung or dead process), that holds more memory than its bound, or that keeps a processor busy for seconds
-// once its page has loaded (a page that reloads itself without pause, a frame that rewrites its parent for ever) is
-// reported, so that the page can be torn down. A question is asked at every round, not only once the last one is
-// answered: the engine drops the question of a document that a new load replaces. Nothing here waits: questions and
-// answers go through the event loop.
+// life every half second (every few seconds while the renderer is quiet and has answered) and
+// reads its resident memory and the processor time it has used or waited for. A renderer that has
+// given no sign of life for too long (an endless loop in the page, a hung or dead process), that
+// holds more memory than its bound, or that keeps a processor busy for seconds once its page has
+// loaded (a page that reloads itself without pause, a frame that rewrites its parent for ever) is
+// reported, so that the page can be torn down. Once a question waits for its answer, one is asked
+// at every round: the engine drops the question of a document that a new load replaces. Nothing
+// here waits: questions and answers go through the event loop.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
