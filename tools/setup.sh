@@ -50,9 +50,9 @@ test)
   cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_SANITIZE=ON
   cmake --build build-test -j"$jobs"
   ctest --test-dir build-test --output-on-failure
-  # The fuzz build: clang, libFuzzer and the sanitizer runtimes it links (not among clang's
-  # dependencies when recommends are left out).
-  install_packages clang libfuzzer-14-dev libclang-rt-14-dev
+  # The fuzz build: clang, libFuzzer, the sanitizer runtimes it links and the symbolizer that
+  # names the lines of a crash (none of them among clang's dependencies when recommends are left out).
+  install_packages clang libfuzzer-14-dev libclang-rt-14-dev llvm-14
   bash fuzz/run.sh 20
   ;;
 deps)
