@@ -52,7 +52,7 @@ test)
   ctest --test-dir build-test --output-on-failure
   # The fuzz build: clang, libFuzzer, the sanitizer runtimes it links and the symbolizer that
   # names the lines of a crash (none of them among clang's dependencies when recommends are left out).
-  install_packages clang libfuzzer-14-dev libclang-rt-14-dev llvm-14
+  install_packages clang libfuzzer-14-dev libclang-rt-14-dev llvm
   bash fuzz/run.sh 20
   ;;
 deps)
