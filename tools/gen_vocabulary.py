@@ -9,10 +9,15 @@ Sources, both CC0 and installed by the Debian packages named in brackets:
   - MDN's CSS data [node-mdn-data]: the CSS properties and the bare keywords of their `syntax`,
     following <type> references into syntaxes.json up to two levels and <'property'> references
     to that property's keywords.
-The fixed values of the well-known enumerated attributes, a few attributes the compatibility
-data leaves out (legacy ones old pages use, the event handlers) and the void elements are
-written below. The character references are the program's own: the 特殊字符 toolbar page of
-src/snippets/Snippets.h.
+The fixed values of the well-known enumerated attributes, the attributes the compatibility
+data leaves out (legacy ones old pages use, the event handlers, current ones it has not caught
+up with), WAI-ARIA 1.2's states, properties and roles, the CSS properties no longer in CSS and
+the void elements are written below. The character references offered are the program's own:
+the 特殊字符 toolbar page of src/snippets/Snippets.h; HTML's whole table of named references,
+which a value's decoding reads, is Python's html.entities.html5.
+
+Names are ranked by their use: the start tags, attributes and CSS declarations of the pages
+under tests/ and dat/ are counted here, and the counts are written beside the names.
 
 Python 3 standard library only. Run from anywhere:
     python3 tools/gen_vocabulary.py [--bcd DIR] [--mdn-data DIR] [--output FILE]
