@@ -121,7 +121,8 @@ void chooseLanguage()
     });
 }
 
-Problem problemAt(QByteArrayView text, const markup::Lines &lines, qsizetype position, Level level, const QString &message)
+Problem problemAt(QByteArrayView text, const markup::Lines &lines, qsizetype position, Level level,
+                  const QString &message)
 {
     Problem p;
     p.position = long(position);
@@ -186,8 +187,9 @@ QList<Problem> vocabularyProblems(QByteArrayView text, const markup::Markup &m)
             const QString written = QString::fromUtf8(text.sliced(span.start, span.size()));
             if (const auto attribute = names->constFind(name); attribute != names->constEnd()) {
                 if (*attribute)
-                    problems << problemAt(text, lines, span.start, Level::Obsolete,
-                                          QStringLiteral("<%1> 的属性 \"%2\" 已废弃").arg(QString::fromLatin1(e.name), written));
+                    problems << problemAt(
+                        text, lines, span.start, Level::Obsolete,
+                        QStringLiteral("<%1> 的属性 \"%2\" 已废弃").arg(QString::fromLatin1(e.name), written));
                 continue;
             }
             const bool plain = std::all_of(name.cbegin(), name.cend(), [](char c) {
@@ -196,8 +198,9 @@ QList<Problem> vocabularyProblems(QByteArrayView text, const markup::Markup &m)
             if (name.isEmpty() || !plain || name.startsWith("on") || name.startsWith("data-") ||
                 name.startsWith("aria-") || name.contains(':') || alsoKnown.contains(e.name + ' ' + name))
                 continue;
-            problems << problemAt(text, lines, span.start, Level::Warning,
-                                  QStringLiteral("<%1> 的属性 \"%2\" 不是 HTML 的属性").arg(QString::fromLatin1(e.name), written));
+            problems << problemAt(
+                text, lines, span.start, Level::Warning,
+                QStringLiteral("<%1> 的属性 \"%2\" 不是 HTML 的属性").arg(QString::fromLatin1(e.name), written));
         }
     }
     return problems;

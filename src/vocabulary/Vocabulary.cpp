@@ -68,8 +68,7 @@ int attributeUses(std::string_view element, const QByteArray &name)
 }
 
 // The entries ranked: the more uses (as rank gives them, compared as tuples) the earlier, then by name.
-template <typename Rank>
-void rank(QList<Entry> &list, Rank rankOf)
+template <typename Rank> void rank(QList<Entry> &list, Rank rankOf)
 {
     using Key = decltype(rankOf(list.front()));
     QList<std::pair<Key, Entry>> ranked;

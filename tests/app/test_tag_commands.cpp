@@ -184,9 +184,7 @@ void TestTagCommands::checkListsProblemsAndLeavesThePage()
     emit list->itemActivated(first, 0);
     QCOMPARE(long(document().text().caretLine()), first->text(0).toLong());
     // The image's border is obsolete: a row of its own kind, which the switch hides and shows.
-    auto obsoleteRows = [list] {
-        return list->findItems(QStringLiteral("已废弃"), Qt::MatchExactly, 2).size();
-    };
+    auto obsoleteRows = [list] { return list->findItems(QStringLiteral("已废弃"), Qt::MatchExactly, 2).size(); };
     auto *showObsolete = window().findChild<QCheckBox *>(QStringLiteral("CheckObsoleteSwitch"));
     QVERIFY(showObsolete && showObsolete->isVisible() && showObsolete->isChecked());
     QCOMPARE(obsoleteRows(), 1);

@@ -101,20 +101,21 @@ void TestTagEdit::roundTrip_data()
     QTest::newRow("boolean removed") << QByteArray("<select multiple name=s>") << QByteArray("multiple") << "(removed)"
                                      << QByteArray("<select name=s>");
     // References the value was written with stay as written where the value around them changes.
-    QTest::newRow("named reference kept") << QByteArray(R"(<img alt="caf&eacute; 1" src="a.png">)")
-                                          << QByteArray("alt") << QStringLiteral("café 2")
-                                          << QByteArray(R"(<img alt="caf&eacute; 2" src="a.png">)");
-    QTest::newRow("euro, arrow, bullet kept") << QByteArray(R"(<a title="&euro;5 &rarr; &bull; 1">)")
-                                              << QByteArray("title") << QStringLiteral("€5 → • 2")
-                                              << QByteArray(R"(<a title="&euro;5 &rarr; &bull; 2">)");
+    QTest::newRow("named reference kept")
+        << QByteArray(R"(<img alt="caf&eacute; 1" src="a.png">)") << QByteArray("alt") << QStringLiteral("café 2")
+        << QByteArray(R"(<img alt="caf&eacute; 2" src="a.png">)");
+    QTest::newRow("euro, arrow, bullet kept")
+        << QByteArray(R"(<a title="&euro;5 &rarr; &bull; 1">)") << QByteArray("title") << QStringLiteral("€5 → • 2")
+        << QByteArray(R"(<a title="&euro;5 &rarr; &bull; 2">)");
     QTest::newRow("numeric kept") << QByteArray(R"(<a title="&#20013;&#x6587; &#8226; 1">)") << QByteArray("title")
                                   << QStringLiteral("中文 • 2")
                                   << QByteArray(R"(<a title="&#20013;&#x6587; &#8226; 2">)");
     QTest::newRow("changed between references")
         << QByteArray(R"(<a title="&ldquo;a&rdquo;">)") << QByteArray("title") << QStringLiteral("“b”")
         << QByteArray(R"(<a title="&ldquo;b&rdquo;">)");
-    QTest::newRow("reference given is escaped") << QByteArray(R"(<a title="x">)") << QByteArray("title")
-                                                << "&eacute; &#1; &copy" << QByteArray(R"(<a title="&amp;eacute; &amp;#1; &amp;copy">)");
+    QTest::newRow("reference given is escaped")
+        << QByteArray(R"(<a title="x">)") << QByteArray("title") << "&eacute; &#1; &copy"
+        << QByteArray(R"(<a title="&amp;eacute; &amp;#1; &amp;copy">)");
     QTest::newRow("bare ampersands stay bare")
         << QByteArray(R"(<a href="a.asp">)") << QByteArray("href") << "a.asp?x=1&y=2&copy=3&frob; & &#"
         << QByteArray(R"(<a href="a.asp?x=1&y=2&copy=3&frob; & &#">)");

@@ -280,7 +280,8 @@ void TestVocabulary::ranking()
     const QList<Entry> entries = list == "elements" ? vocabulary::elements()
                                  : list == "css"    ? vocabulary::cssProperties()
                                                     : vocabulary::attributes(list);
-    const auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry &e) { return e.name.startsWith(typed); });
+    const auto found =
+        std::find_if(entries.begin(), entries.end(), [&](const Entry &e) { return e.name.startsWith(typed); });
     QVERIFY(found != entries.end());
     QCOMPARE(found->name, first);
 
@@ -389,11 +390,10 @@ void TestVocabulary::tablesAreInLookupOrder()
                                    [&](const Value &v) { return std::tuple(sv(v.element), sv(v.attribute)); }));
     QVERIFY(std::ranges::is_sorted(data::cssProperties(), {}, [&](const CssProperty &p) { return sv(p.name); }));
     QVERIFY(std::ranges::is_sorted(data::cssValues(), {}, [&](const CssValue &v) { return sv(v.property); }));
-    QVERIFY(std::ranges::is_sorted(data::attributeUses(), {}, [&](const data::AttributeUse &u) {
-        return std::tuple(sv(u.element), sv(u.name));
-    }));
-    QVERIFY(std::ranges::is_sorted(data::namedReferences(), {},
-                                   [&](const data::NamedReference &r) { return sv(r.name); }));
+    QVERIFY(std::ranges::is_sorted(data::attributeUses(), {},
+                                   [&](const data::AttributeUse &u) { return std::tuple(sv(u.element), sv(u.name)); }));
+    QVERIFY(
+        std::ranges::is_sorted(data::namedReferences(), {}, [&](const data::NamedReference &r) { return sv(r.name); }));
     QCOMPARE(data::namedReferences().size(), size_t(2231));
     // Looked up in lower case.
     for (const Element &e : data::elements())
