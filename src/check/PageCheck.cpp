@@ -103,6 +103,10 @@ Bool TIDY_CALL collect(TidyMessage message)
     default: // information, configuration, the summary
         return no;
     }
+    // Obsolete markup is the vocabulary's to report (vocabularyProblems), each once.
+    const uint code = tidyGetMessageCode(message);
+    if (code == BAD_SUMMARY_HTML5 || code == REMOVED_HTML5)
+        return no;
     Problem p;
     p.line = tidyGetMessageLine(message);
     p.column = tidyGetMessageColumn(message);

@@ -103,6 +103,8 @@ void TestPageCheck::obsoleteMarkup_data()
         << QByteArray("<table width=\"100%\" align=center bgcolor=#ffffff border=0 class=t><tr><td>x</td></tr></table>")
         << QStringList{"<table> 的属性 \"width\" 已废弃", "<table> 的属性 \"align\" 已废弃",
                        "<table> 的属性 \"bgcolor\" 已废弃", "<table> 的属性 \"border\" 已废弃"};
+    QTest::newRow("table summary, once") << QByteArray("<table summary=x><tr><td>x</td></tr></table>")
+                                         << QStringList{"<table> 的属性 \"summary\" 已废弃"};
     QTest::newRow("cells") << QByteArray("<table><tr><td nowrap valign=top>x</td><th NOWRAP>y</th></tr></table>")
                            << QStringList{"<td> 的属性 \"nowrap\" 已废弃", "<td> 的属性 \"valign\" 已废弃",
                                           "<th> 的属性 \"NOWRAP\" 已废弃"};
@@ -123,7 +125,13 @@ void TestPageCheck::obsoleteMarkup()
     QFETCH(QByteArray, body);
     QFETCH(QStringList, obsolete);
     const QByteArray page = "<!DOCTYPE html><html><head><title>t</title></head><body>" + body + "</body></html>";
-    QCOMPARE(obsoleteIn(check::checkPage(page)), obsolete);
+    const QList<check::Problem> problems = check::checkPage(page);
+    QCOMPARE(obsoleteIn(problems), obsolete);
+    // Tidy's own word on obsolete markup is not said a second time.
+    const auto saysObsolete = [](const check::Problem &p) {
+        return p.message.contains(QLatin1String("obsolete")) || p.message.contains(u"废弃");
+    };
+    QCOMPARE(std::count_if(problems.begin(), problems.end(), saysObsolete), obsolete.size());
 }
 
 void TestPageCheck::aspIsMaskedInPlace()
