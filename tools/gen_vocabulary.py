@@ -9,10 +9,15 @@ Sources, both CC0 and installed by the Debian packages named in brackets:
   - MDN's CSS data [node-mdn-data]: the CSS properties and the bare keywords of their `syntax`,
     following <type> references into syntaxes.json up to two levels and <'property'> references
     to that property's keywords.
-The fixed values of the well-known enumerated attributes, a few attributes the compatibility
-data leaves out (legacy ones old pages use, the event handlers) and the void elements are
-written below. The character references are the program's own: the 特殊字符 toolbar page of
-src/snippets/Snippets.h.
+The fixed values of the well-known enumerated attributes, the attributes the compatibility
+data leaves out (legacy ones old pages use, the event handlers, current ones it has not caught
+up with), WAI-ARIA 1.2's states, properties and roles, the CSS properties no longer in CSS and
+the void elements are written below. The character references offered are the program's own:
+the 特殊字符 toolbar page of src/snippets/Snippets.h; HTML's whole table of named references,
+which a value's decoding reads, is Python's html.entities.html5.
+
+Names are ranked by their use: the start tags, attributes and CSS declarations of the pages
+under tests/ and dat/ are counted here, and the counts are written beside the names.
 
 Python 3 standard library only. Run from anywhere:
     python3 tools/gen_vocabulary.py [--bcd DIR] [--mdn-data DIR] [--output FILE]
@@ -20,6 +25,7 @@ Python 3 standard library only. Run from anywhere:
 
 import argparse
 import html
+import html.entities
 import json
 import os
 import re
@@ -39,6 +45,71 @@ VOID_ELEMENTS = {
 # Elements the compatibility data has no entry for under html/: name -> deprecated.
 EXTRA_ELEMENTS = {"basefont": True, "math": False, "svg": False}
 
+# The states and properties of WAI-ARIA 1.2 (aria-dropeffect and aria-grabbed are deprecated there).
+ARIA_ATTRIBUTES = [
+    "activedescendant", "atomic", "autocomplete", "busy", "checked", "colcount", "colindex", "colspan",
+    "controls", "current", "describedby", "details", "disabled", "dropeffect", "errormessage", "expanded",
+    "flowto", "grabbed", "haspopup", "hidden", "invalid", "keyshortcuts", "label", "labelledby", "level",
+    "live", "modal", "multiline", "multiselectable", "orientation", "owns", "placeholder", "posinset",
+    "pressed", "readonly", "relevant", "required", "roledescription", "rowcount", "rowindex", "rowspan",
+    "selected", "setsize", "sort", "valuemax", "valuemin", "valuenow", "valuetext",
+]
+ARIA_DEPRECATED = {"dropeffect", "grabbed"}
+# The values of the ARIA attributes that take tokens, true/false included.
+ARIA_TRUE_FALSE = ["true", "false"]
+ARIA_TRISTATE = ["true", "false", "mixed", "undefined"]
+ARIA_TRUE_FALSE_UNDEFINED = ["true", "false", "undefined"]
+ARIA_VALUES = {
+    "atomic": ARIA_TRUE_FALSE, "busy": ARIA_TRUE_FALSE, "disabled": ARIA_TRUE_FALSE, "modal": ARIA_TRUE_FALSE,
+    "multiline": ARIA_TRUE_FALSE, "multiselectable": ARIA_TRUE_FALSE, "readonly": ARIA_TRUE_FALSE,
+    "required": ARIA_TRUE_FALSE, "checked": ARIA_TRISTATE, "pressed": ARIA_TRISTATE,
+    "expanded": ARIA_TRUE_FALSE_UNDEFINED, "grabbed": ARIA_TRUE_FALSE_UNDEFINED,
+    "hidden": ARIA_TRUE_FALSE_UNDEFINED, "selected": ARIA_TRUE_FALSE_UNDEFINED,
+    "autocomplete": ["inline", "list", "both", "none"],
+    "current": ["page", "step", "location", "date", "time", "true", "false"],
+    "dropeffect": ["copy", "execute", "link", "move", "none", "popup"],
+    "haspopup": ["false", "true", "menu", "listbox", "tree", "grid", "dialog"],
+    "invalid": ["grammar", "false", "spelling", "true"],
+    "live": ["assertive", "off", "polite"],
+    "orientation": ["horizontal", "vertical", "undefined"],
+    "relevant": ["additions", "all", "removals", "text"],
+    "sort": ["ascending", "descending", "none", "other"],
+}
+# The roles of WAI-ARIA 1.2 an author may write (the abstract ones left out).
+ARIA_ROLES = [
+    "alert", "alertdialog", "application", "article", "banner", "blockquote", "button", "caption", "cell",
+    "checkbox", "code", "columnheader", "combobox", "complementary", "contentinfo", "definition", "deletion",
+    "dialog", "directory", "document", "emphasis", "feed", "figure", "form", "generic", "grid", "gridcell",
+    "group", "heading", "img", "insertion", "link", "list", "listbox", "listitem", "log", "main", "marquee",
+    "math", "menu", "menubar", "menuitem", "menuitemcheckbox", "menuitemradio", "meter", "navigation", "none",
+    "note", "option", "paragraph", "presentation", "progressbar", "radio", "radiogroup", "region", "row",
+    "rowgroup", "rowheader", "scrollbar", "search", "searchbox", "separator", "slider", "spinbutton", "status",
+    "strong", "subscript", "superscript", "switch", "tab", "table", "tablist", "tabpanel", "term", "textbox",
+    "time", "timer", "toolbar", "tooltip", "tree", "treegrid", "treeitem",
+]
+
+# The event handler content attributes of every HTML element (the HTML standard's global ones,
+# with the pointer events), and those of the window that body and frameset carry.
+GLOBAL_EVENT_HANDLERS = [
+    "onabort", "onauxclick", "onbeforeinput", "onbeforematch", "onbeforetoggle", "onblur", "oncancel",
+    "oncanplay", "oncanplaythrough", "onchange", "onclick", "onclose", "oncontextlost", "oncontextmenu",
+    "oncontextrestored", "oncopy", "oncuechange", "oncut", "ondblclick", "ondrag", "ondragend", "ondragenter",
+    "ondragleave", "ondragover", "ondragstart", "ondrop", "ondurationchange", "onemptied", "onended",
+    "onerror", "onfocus", "onfocusin", "onfocusout", "onformdata", "oninput", "oninvalid", "onkeydown",
+    "onkeypress", "onkeyup", "onload", "onloadeddata", "onloadedmetadata", "onloadstart", "onmousedown",
+    "onmouseenter", "onmouseleave", "onmousemove", "onmouseout", "onmouseover", "onmouseup", "onpaste",
+    "onpause", "onplay", "onplaying", "onpointercancel", "onpointerdown", "onpointerenter", "onpointerleave",
+    "onpointermove", "onpointerout", "onpointerover", "onpointerup", "onprogress", "onratechange", "onreset",
+    "onresize", "onscroll", "onscrollend", "onsecuritypolicyviolation", "onseeked", "onseeking", "onselect",
+    "onslotchange", "onstalled", "onsubmit", "onsuspend", "ontimeupdate", "ontoggle", "ontransitionend",
+    "onanimationstart", "onanimationend", "onanimationiteration", "onvolumechange", "onwaiting", "onwheel",
+]
+WINDOW_EVENT_HANDLERS = [
+    "onafterprint", "onbeforeprint", "onbeforeunload", "onhashchange", "onlanguagechange", "onmessage",
+    "onmessageerror", "onoffline", "ononline", "onpagehide", "onpageshow", "onpopstate",
+    "onrejectionhandled", "onstorage", "onunhandledrejection", "onunload",
+]
+
 # Attributes the compatibility data leaves out: (element, name, deprecated); element "" is global.
 EXTRA_ATTRIBUTES = [
     ("input", "type", False), ("input", "value", False), ("input", "size", False),
@@ -56,11 +127,16 @@ EXTRA_ATTRIBUTES = [
     ("body", "marginheight", True), ("body", "marginwidth", True),
     ("svg", "width", False), ("svg", "height", False), ("svg", "viewBox", False),
     ("svg", "xmlns", False), ("math", "display", False), ("math", "xmlns", False),
-] + [("", handler, False) for handler in (
-    "onblur", "onchange", "onclick", "oncontextmenu", "ondblclick", "onerror", "onfocus", "oninput",
-    "onkeydown", "onkeypress", "onkeyup", "onload", "onmousedown", "onmousemove", "onmouseout",
-    "onmouseover", "onmouseup", "onreset", "onresize", "onscroll", "onselect", "onsubmit",
-    "onunload")]
+    ("td", "nowrap", True), ("th", "nowrap", True),
+    # Current attributes the compatibility data of this release has not caught up with.
+    ("", "popover", False), ("button", "popovertarget", False), ("button", "popovertargetaction", False),
+    ("input", "popovertarget", False), ("input", "popovertargetaction", False), ("", "role", False),
+    ("", "virtualkeyboardpolicy", False), ("link", "blocking", False), ("script", "blocking", False),
+    ("style", "blocking", False), ("template", "shadowrootmode", False), ("img", "elementtiming", False),
+    ("dialog", "closedby", False),
+] + [("", "aria-" + name, name in ARIA_DEPRECATED) for name in ARIA_ATTRIBUTES] + [
+    ("", handler, False) for handler in GLOBAL_EVENT_HANDLERS] + [
+    (element, handler, False) for element in ("body", "frameset") for handler in WINDOW_EVENT_HANDLERS]
 
 # Sub-features of an attribute that are behaviours, not values.
 NOT_VALUES = {"caret", "events", "typing", "multi-line-support"}
@@ -168,7 +244,15 @@ HAND_VALUES = {
     ("meta", "name"): ["viewport", "description", "keywords", "author", "generator", "robots"],
     ("textarea", "wrap"): ["soft", "hard", "off"],
     ("th", "scope"): ["row", "col", "rowgroup", "colgroup"],
+    ("*", "popover"): ["auto", "manual"],
+    ("*", "popovertargetaction"): ["toggle", "show", "hide"],
+    ("*", "virtualkeyboardpolicy"): ["auto", "manual"],
+    ("*", "blocking"): ["render"],
+    ("template", "shadowrootmode"): ["open", "closed"],
+    ("dialog", "closedby"): ["any", "closerequest", "none"],
+    ("*", "role"): ARIA_ROLES,
 }
+HAND_VALUES.update({("*", "aria-" + name): values for name, values in ARIA_VALUES.items()})
 
 CSS_WIDE_KEYWORDS = ["inherit", "initial", "unset", "revert"]
 
@@ -179,7 +263,19 @@ COUNTER_STYLES = ["disc", "circle", "square", "decimal", "decimal-leading-zero",
 CSS_EXTRA_VALUES = {"list-style-type": COUNTER_STYLES, "list-style": COUNTER_STYLES}
 CSS_REFERENCE_LEVELS = 2
 
+# Properties no longer in CSS (or renamed) that MDN's data of this release still has as standard.
+CSS_OBSOLETE = {"font-stretch", "page-break-after", "page-break-before", "page-break-inside", "-moz-user-focus"}
+
 CHARACTER_SECTION = "// Toolbar page 特殊字符"
+
+# The pages whose use of names ranks them: the fixtures and the effects library.
+CORPUS_FOLDERS = ["tests", "dat"]
+CORPUS_SUFFIXES = (".htm", ".html", ".asp", ".shtml", ".css")
+START_TAG = re.compile(rb"<([A-Za-z][A-Za-z0-9-]*)((?:[^<>\"']|\"[^\"]*\"|'[^']*')*)>")
+ATTRIBUTE = re.compile(rb"([^\s\"'<>/=]+)(?:\s*=\s*(?:\"[^\"]*\"|'[^']*'|[^\s\"'=<>`]+))?")
+STYLE_BLOCK = re.compile(rb"<style[^>]*>(.*?)</style", re.S | re.I)
+STYLE_ATTRIBUTE = re.compile(rb"\sstyle\s*=\s*(?:\"([^\"]*)\"|'([^']*)')", re.I)
+DECLARATION = re.compile(rb"(?:^|[{;\s])(-?[A-Za-z][A-Za-z-]*)\s*:")
 
 
 def load_json(path):
@@ -326,7 +422,10 @@ def css_tables(mdn_dir, bcd_css):
     bcd_properties = bcd_css.get("properties", {})
     rows = []
     for name in sorted(properties):
-        old = properties[name].get("status") == "obsolete" or deprecated(bcd_properties.get(name, {}))
+        if "*" in name:
+            continue  # a pattern ("--*", the custom properties), not a name to write
+        old = (properties[name].get("status") == "obsolete" or deprecated(bcd_properties.get(name, {})) or
+               name in CSS_OBSOLETE)
         words = [w for w in keywords.of_property(name) if w not in CSS_WIDE_KEYWORDS]
         words += [w for w in CSS_EXTRA_VALUES.get(name, []) if w not in words]
         rows.append((name, old, notes.get(name, ""), words))
@@ -348,6 +447,49 @@ def character_references(snippets_header):
     return sorted((ref, html.unescape(ref)) for ref in refs)
 
 
+class Uses:
+    """How often the pages of the corpus use each element, attribute (on its element and on any)
+    and CSS property."""
+
+    def __init__(self, root):
+        self.elements = {}
+        self.attributes = {}  # (element, name) and ("", name)
+        self.properties = {}
+        self.pages = 0
+        for folder in CORPUS_FOLDERS:
+            for top, subfolders, files in os.walk(os.path.join(root, folder)):
+                subfolders.sort()
+                for name in sorted(files):
+                    if name.lower().endswith(CORPUS_SUFFIXES):
+                        with open(os.path.join(top, name), "rb") as f:
+                            self.count(f.read(), name.lower().endswith(".css"))
+                        self.pages += 1
+
+    @staticmethod
+    def add(table, key):
+        table[key] = table.get(key, 0) + 1
+
+    def count(self, page, css):
+        if css:
+            self.count_css(page)
+            return
+        for m in START_TAG.finditer(page):
+            element = m.group(1).decode("ascii").lower()
+            self.add(self.elements, element)
+            for a in ATTRIBUTE.finditer(m.group(2)):
+                name = a.group(1).decode("latin-1").lower()
+                self.add(self.attributes, (element, name))
+                self.add(self.attributes, ("", name))
+        for m in STYLE_BLOCK.finditer(page):
+            self.count_css(m.group(1))
+        for m in STYLE_ATTRIBUTE.finditer(page):
+            self.count_css(m.group(1) or m.group(2) or b"")
+
+    def count_css(self, text):
+        for m in DECLARATION.finditer(text):
+            self.add(self.properties, m.group(1).decode("ascii").lower())
+
+
 def debian_version(package, fallback):
     try:
         out = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", package], capture_output=True, text=True,
@@ -365,7 +507,7 @@ def c_string(text):
         elif ch == "?":
             out.append("\\?")  # no trigraphs
         elif ord(ch) < 0x20:
-            out.append("\\x%02x" % ord(ch))
+            out.append("\\%03o" % ord(ch))  # octal: a following hex digit is no part of it
         else:
             out.append(ch)
     return '"' + "".join(out) + '"'
@@ -375,7 +517,24 @@ def flag(value):
     return "true" if value else "false"
 
 
-def write(output, versions, elements, attributes, values, css, refs):
+def attribute_uses(uses, elements, attributes):
+    """The counted uses of the known attributes: (element, name) on that element, ("", name) anywhere."""
+    known = {name for (_, name) in attributes}
+    rows = {}
+    for (element, name), count in uses.attributes.items():
+        if name not in known:
+            continue
+        if element == "" or (element in elements and ((element, name) in attributes or ("", name) in attributes)):
+            rows[(element, name)] = count
+    return rows
+
+
+def named_references():
+    """HTML's named references as written after the '&', with the characters they stand for."""
+    return sorted((name.encode("ascii"), text) for name, text in html.entities.html5.items())
+
+
+def write(output, versions, elements, attributes, values, css, refs, uses):
     lines = [
         "// Generated by tools/gen_vocabulary.py from MDN's data as the Debian packages ship it:",
         "// node-mdn-browser-compat-data %s and node-mdn-data %s, both CC0-1.0." % versions,
@@ -392,17 +551,22 @@ def write(output, versions, elements, attributes, values, css, refs):
         "const Element elementRows[] = {",
     ]
     for name in sorted(elements):
-        lines.append("    {%s, %s, %s}," % (c_string(name), flag(elements[name]), flag(name in VOID_ELEMENTS)))
+        lines.append("    {%s, %s, %s, %d}," % (c_string(name), flag(elements[name]), flag(name in VOID_ELEMENTS),
+                                                uses.elements.get(name, 0)))
     lines += ["};", "", "const Attribute attributeRows[] = {"]
     for (element, name) in sorted(attributes):
         lines.append("    {%s, %s, %s}," % (c_string(element), c_string(name), flag(attributes[(element, name)])))
+    lines += ["};", "", "// Uses in the %d pages under %s, by element (\"\" for any)." % (uses.pages, " and ".join(
+        folder + "/" for folder in CORPUS_FOLDERS)), "const AttributeUse attributeUseRows[] = {"]
+    for (element, name), count in sorted(attribute_uses(uses, elements, attributes).items()):
+        lines.append("    {%s, %s, %d}," % (c_string(element), c_string(name), count))
     lines += ["};", "", "const Value valueRows[] = {"]
     for (element, attribute) in sorted(values):
         for value, old in values[(element, attribute)]:
             lines.append("    {%s, %s, %s, %s}," % (c_string(element), c_string(attribute), c_string(value), flag(old)))
     lines += ["};", "", "const CssProperty cssPropertyRows[] = {"]
     for name, old, note, _ in css:
-        lines.append("    {%s, %s, %s}," % (c_string(name), flag(old), c_string(note)))
+        lines.append("    {%s, %s, %s, %d}," % (c_string(name), flag(old), c_string(note), uses.properties.get(name, 0)))
     lines += ["};", "", "const CssValue cssValueRows[] = {"]
     for name, _, _, words in css:
         for word in words:
@@ -411,15 +575,19 @@ def write(output, versions, elements, attributes, values, css, refs):
     lines += ["    %s," % c_string(word) for word in CSS_WIDE_KEYWORDS]
     lines += ["};", "", "const CharacterReference characterReferenceRows[] = {"]
     lines += ["    {%s, %s}," % (c_string(ref), c_string(ch)) for ref, ch in refs]
+    lines += ["};", "", "const NamedReference namedReferenceRows[] = {"]
+    lines += ["    {%s, %s}," % (c_string(name.decode("ascii")), c_string(text)) for name, text in named_references()]
     lines += ["};", "// clang-format on", "", "} // namespace", ""]
     for function, table, kind in [
         ("elements", "elementRows", "Element"),
         ("attributes", "attributeRows", "Attribute"),
+        ("attributeUses", "attributeUseRows", "AttributeUse"),
         ("values", "valueRows", "Value"),
         ("cssProperties", "cssPropertyRows", "CssProperty"),
         ("cssValues", "cssValueRows", "CssValue"),
         ("cssWideKeywords", "cssWideKeywordRows", "const char *const"),
         ("characterReferences", "characterReferenceRows", "CharacterReference"),
+        ("namedReferences", "namedReferenceRows", "NamedReference"),
     ]:
         element_type = kind if kind.startswith("const ") else "const " + kind
         lines += [
@@ -450,7 +618,8 @@ def main():
     elements, attributes, values = html_tables(bcd_html)
     css = css_tables(args.mdn_data, bcd_css)
     refs = character_references(os.path.join(ROOT, "src", "snippets", "Snippets.h"))
-    write(args.output, versions, elements, attributes, values, css, refs)
+    uses = Uses(ROOT)
+    write(args.output, versions, elements, attributes, values, css, refs, uses)
     print("%s: %d elements, %d attributes, %d attribute values, %d CSS properties, %d CSS values, "
           "%d character references" % (os.path.relpath(args.output), len(elements), len(attributes),
                                        sum(len(v) for v in values.values()), len(css),

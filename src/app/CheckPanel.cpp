@@ -1,5 +1,6 @@
 #include "app/CheckPanel.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +26,13 @@ CheckPanel::CheckPanel(QWidget *parent) : QWidget(parent)
     close->setAccessibleName(QStringLiteral("关闭"));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &CheckPanel::closeRequested);
+    m_showObsolete = new QCheckBox(QStringLiteral("显示已废弃"), this);
+    m_showObsolete->setObjectName(QStringLiteral("CheckObsoleteSwitch"));
+    m_showObsolete->setChecked(true);
+    connect(m_showObsolete, &QCheckBox::toggled, this, [this] {
+        if (!m_problems.isEmpty())
+            fillList();
+    });
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("CheckPanel"));
@@ -44,6 +52,7 @@ CheckPanel::CheckPanel(QWidget *parent) : QWidget(parent)
     auto *top = new QHBoxLayout;
     top->setContentsMargins(4, 0, 0, 0);
     top->addWidget(m_state, 1);
+    top->addWidget(m_showObsolete);
     top->addWidget(close);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -54,9 +63,20 @@ CheckPanel::CheckPanel(QWidget *parent) : QWidget(parent)
 
 void CheckPanel::showProblems(const QList<check::Problem> &problems)
 {
+    m_problems = problems;
+    fillList();
+}
+
+void CheckPanel::fillList()
+{
     m_list->clear();
     QList<QTreeWidgetItem *> rows;
-    for (const check::Problem &p : problems) {
+    qsizetype hidden = 0;
+    for (const check::Problem &p : std::as_const(m_problems)) {
+        if (p.level == check::Level::Obsolete && !m_showObsolete->isChecked()) {
+            ++hidden;
+            continue;
+        }
         auto *row = new QTreeWidgetItem(
             {QString::number(p.line), QString::number(p.column), check::levelName(p.level), p.message});
         row->setData(0, PositionRole, qlonglong(p.position));
@@ -64,14 +84,18 @@ void CheckPanel::showProblems(const QList<check::Problem> &problems)
         rows << row;
     }
     m_list->addTopLevelItems(rows);
-    m_state->setText(problems.isEmpty() ? QStringLiteral("检查网页：没有发现问题")
-                                        : QStringLiteral("检查网页：%1 个问题").arg(problems.size()));
+    QString state = m_problems.isEmpty() ? QStringLiteral("检查网页：没有发现问题")
+                                         : QStringLiteral("检查网页：%1 个问题").arg(m_problems.size());
+    if (hidden)
+        state += QStringLiteral("（%1 个已废弃未显示）").arg(hidden);
+    m_state->setText(state);
 }
 
 void CheckPanel::clearProblems()
 {
     if (m_list->topLevelItemCount() == 0 && m_state->text().isEmpty())
         return;
+    m_problems.clear();
     m_list->clear();
     m_state->setText(QStringLiteral("网页已改变，按 F7 重新检查"));
 }

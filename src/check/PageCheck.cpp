@@ -40,13 +40,12 @@ int sequenceLength(unsigned char lead)
     return 1;
 }
 
-Copy copyForTidy(QByteArrayView text)
+Copy copyForTidy(QByteArrayView text, const markup::Markup &markup)
 {
     const qsizetype n = text.size();
     // The <% %> blocks, byte by byte: as blanks, but as letters inside an attribute's value,
     // where blanks would be complained of ("<%= pic %>" stands for some address).
     std::vector<char> asp(size_t(n), 0);
-    const markup::Markup markup(text);
     for (const markup::Region &r : markup.regions())
         if (r.kind == markup::Kind::Asp)
             std::fill(asp.begin() + r.span.start, asp.begin() + std::min(r.span.end, n), r.attribute >= 0 ? 'x' : ' ');
@@ -104,6 +103,10 @@ Bool TIDY_CALL collect(TidyMessage message)
     default: // information, configuration, the summary
         return no;
     }
+    // Obsolete markup is the vocabulary's to report (vocabularyProblems), each once.
+    const uint code = tidyGetMessageCode(message);
+    if (code == BAD_SUMMARY_HTML5 || code == REMOVED_HTML5)
+        return no;
     Problem p;
     p.line = tidyGetMessageLine(message);
     p.column = tidyGetMessageColumn(message);
@@ -122,21 +125,35 @@ void chooseLanguage()
     });
 }
 
-// Tidy says nothing of an attribute HTML does not know ("frobnicate", a misspelt "heigth"):
-// those of the elements HTML knows are reported here. Event handlers (on...), data-*, aria-*
-// and names holding <% %> or other odd bytes are taken as they are, and so is SVG and MathML.
-QList<Problem> unknownAttributes(QByteArrayView text)
+Problem problemAt(QByteArrayView text, const markup::Lines &lines, qsizetype position, Level level,
+                  const QString &message)
 {
-    static const QSet<QByteArray> knownElements = [] {
-        QSet<QByteArray> names;
+    Problem p;
+    p.position = long(position);
+    const qsizetype line = lines.lineOf(position);
+    p.line = int(line) + 1;
+    for (qsizetype i = lines.start(line); i < position; ++i)
+        p.column += (uchar(text[i]) & 0xC0) != 0x80;
+    p.level = level;
+    p.message = message;
+    return p;
+}
+
+// Tidy says nothing of an attribute HTML does not know ("frobnicate", a misspelt "heigth"), nor
+// of obsolete markup (<center>, <font>, bgcolor, align, a table's width): both are reported here
+// from the vocabulary, for the elements HTML knows. Event handlers (on...), data-*, aria-* and
+// names holding <% %> or other odd bytes are taken as they are, and so is SVG and MathML.
+QList<Problem> vocabularyProblems(QByteArrayView text, const markup::Markup &m)
+{
+    static const QHash<QByteArray, bool> knownElements = [] {
+        QHash<QByteArray, bool> names; // name -> deprecated
         for (const vocabulary::Entry &e : vocabulary::elements())
-            names.insert(e.name);
+            names.insert(e.name, e.deprecated);
         return names;
     }();
-    // Names of HTML 4.01 and ARIA that the compatibility data leaves out.
-    static const QSet<QByteArray> alsoKnown = {"role", "td nowrap", "th nowrap", "frame longdesc", "input ismap"};
-    const markup::Markup m(text);
-    QHash<QByteArray, QSet<QByteArray>> known;
+    // Names of HTML 4.01 that the compatibility data leaves out.
+    static const QSet<QByteArray> alsoKnown = {"frame longdesc", "input ismap"};
+    QHash<QByteArray, QHash<QByteArray, bool>> known; // element -> attribute -> deprecated
     const markup::Lines lines(text);
     // SVG and MathML are not HTML: their elements and everything in them are passed over.
     auto foreign = [&m](const markup::Element &e) {
@@ -149,35 +166,45 @@ QList<Problem> unknownAttributes(QByteArrayView text)
     };
     QList<Problem> problems;
     for (const markup::Element &e : m.elements()) {
+        const auto element = knownElements.constFind(e.name);
+        if (element == knownElements.constEnd() || foreign(e))
+            continue;
+        // An obsolete element is one problem, whatever its attributes.
+        if (*element) {
+            problems << problemAt(text, lines, e.start, Level::Obsolete,
+                                  QStringLiteral("<%1> 元素已废弃").arg(QString::fromLatin1(e.name)));
+            continue;
+        }
         // Any attribute of an embed is the plug-in's parameter.
-        if (!knownElements.contains(e.name) || e.name == "embed" || foreign(e))
+        if (e.name == "embed")
             continue;
         auto names = known.find(e.name);
         if (names == known.end()) {
-            QSet<QByteArray> set;
+            QHash<QByteArray, bool> set;
             for (const vocabulary::Entry &a : vocabulary::attributes(e.name))
-                set.insert(a.name);
+                set.insert(a.name, a.deprecated);
             names = known.insert(e.name, set);
         }
         for (int k = 0; k < e.attributeCount; ++k) {
             const markup::Span span = m.attributes()[e.firstAttribute + k].name;
             const QByteArray name = text.sliced(span.start, span.size()).toByteArray().toLower();
+            const QString written = QString::fromUtf8(text.sliced(span.start, span.size()));
+            if (const auto attribute = names->constFind(name); attribute != names->constEnd()) {
+                if (*attribute)
+                    problems << problemAt(
+                        text, lines, span.start, Level::Obsolete,
+                        QStringLiteral("<%1> 的属性 \"%2\" 已废弃").arg(QString::fromLatin1(e.name), written));
+                continue;
+            }
             const bool plain = std::all_of(name.cbegin(), name.cend(), [](char c) {
                 return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':';
             });
-            if (name.isEmpty() || !plain || names->contains(name) || name.startsWith("on") ||
-                name.startsWith("data-") || name.startsWith("aria-") || name.contains(':') ||
-                alsoKnown.contains(name) || alsoKnown.contains(e.name + ' ' + name))
+            if (name.isEmpty() || !plain || name.startsWith("on") || name.startsWith("data-") ||
+                name.startsWith("aria-") || name.contains(':') || alsoKnown.contains(e.name + ' ' + name))
                 continue;
-            Problem p;
-            p.position = long(span.start);
-            const qsizetype line = lines.lineOf(span.start);
-            p.line = int(line) + 1;
-            for (qsizetype i = lines.start(line); i < span.start; ++i)
-                p.column += (uchar(text[i]) & 0xC0) != 0x80;
-            p.message = QStringLiteral("<%1> 的属性 \"%2\" 不是 HTML 的属性")
-                            .arg(QString::fromLatin1(e.name), QString::fromUtf8(text.sliced(span.start, span.size())));
-            problems << p;
+            problems << problemAt(
+                text, lines, span.start, Level::Warning,
+                QStringLiteral("<%1> 的属性 \"%2\" 不是 HTML 的属性").arg(QString::fromLatin1(e.name), written));
         }
     }
     return problems;
@@ -187,13 +214,18 @@ QList<Problem> unknownAttributes(QByteArrayView text)
 
 QByteArray tidyInput(QByteArrayView editorForm)
 {
-    return copyForTidy(editorForm).utf8;
+    return copyForTidy(editorForm, markup::Markup(editorForm)).utf8;
 }
 
 QList<Problem> checkPage(QByteArrayView editorForm)
 {
+    return checkPage(editorForm, markup::Markup(editorForm));
+}
+
+QList<Problem> checkPage(QByteArrayView editorForm, const markup::Markup &markup)
+{
     chooseLanguage();
-    const Copy copy = copyForTidy(editorForm);
+    const Copy copy = copyForTidy(editorForm, markup);
 
     Report report;
     TidyDoc doc = tidyCreate();
@@ -238,7 +270,7 @@ QList<Problem> checkPage(QByteArrayView editorForm)
             p.column += (uchar(editorForm[i]) & 0xC0) != 0x80;
         problems << p;
     }
-    problems += unknownAttributes(editorForm);
+    problems += vocabularyProblems(editorForm, markup);
     std::stable_sort(problems.begin(), problems.end(), [](const Problem &a, const Problem &b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
@@ -252,6 +284,8 @@ QString levelName(Level level)
         return QStringLiteral("错误");
     case Level::Access:
         return QStringLiteral("无障碍");
+    case Level::Obsolete:
+        return QStringLiteral("已废弃");
     case Level::Warning:
         break;
     }

@@ -1,24 +1,12 @@
 #include "markup/TagEdit.h"
 
+#include "vocabulary/Vocabulary.h"
+
 #include <algorithm>
 
 namespace markup {
 
 namespace {
-
-// The named references a page's attribute values commonly hold. Others stay as written, in
-// decoding and in encoding alike, so they go round unchanged.
-struct NamedReference {
-    const char *name;
-    char32_t code;
-};
-constexpr NamedReference NamedReferences[] = {
-    {"amp", '&'},      {"lt", '<'},        {"gt", '>'},       {"quot", '"'},     {"apos", '\''},
-    {"nbsp", 0xA0},    {"copy", 0xA9},     {"reg", 0xAE},     {"trade", 0x2122}, {"middot", 0xB7},
-    {"laquo", 0xAB},   {"raquo", 0xBB},    {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"lsquo", 0x2018},
-    {"rsquo", 0x2019}, {"hellip", 0x2026}, {"mdash", 0x2014}, {"ndash", 0x2013}, {"yen", 0xA5},
-    {"times", 0xD7},   {"divide", 0xF7},   {"sect", 0xA7},    {"para", 0xB6},    {"deg", 0xB0},
-};
 
 bool isAlpha(char c)
 {
@@ -37,8 +25,25 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
 }
 
-// The reference at raw[at] ('&'): its length and character, or length 0 when none is read there.
-std::pair<qsizetype, char32_t> referenceAt(QByteArrayView raw, qsizetype at)
+// What a numeric reference to code stands for: U+FFFD for none, the Windows-1252 character for
+// the C1 controls, as a browser reads them.
+char32_t numericCharacter(char32_t code)
+{
+    static constexpr char16_t C1[32] = {
+        0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178,
+    };
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0xFFFD;
+    return code >= 0x80 && code <= 0x9F ? C1[code - 0x80] : code;
+}
+
+// The reference at raw[at] ('&') as a browser reads it in an attribute value: its length and the
+// characters it stands for, or length 0 where the '&' stands for itself. A named one is the
+// longest name of HTML's table there; one without its ';' is read only when no letter, digit or
+// '=' follows it.
+std::pair<qsizetype, QString> referenceAt(QByteArrayView raw, qsizetype at)
 {
     qsizetype i = at + 1;
     const qsizetype n = raw.size();
@@ -56,40 +61,45 @@ std::pair<qsizetype, char32_t> referenceAt(QByteArrayView raw, qsizetype at)
             ++i;
         }
         if (i == digits)
-            return {0, 0};
+            return {0, {}};
         if (i < n && raw[i] == ';')
             ++i;
-        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            code = 0xFFFD;
-        return {i - at, code};
+        const char32_t c[] = {numericCharacter(code)};
+        return {i - at, QString::fromUcs4(c, 1)};
     }
-    while (i < n && (isAlpha(raw[i]) || isDigit(raw[i])))
+    const qsizetype limit = std::min(n, at + 1 + vocabulary::LongestReferenceName);
+    while (i < limit && (isAlpha(raw[i]) || isDigit(raw[i])))
         ++i;
-    if (i == at + 1 || i >= n || raw[i] != ';')
-        return {0, 0};
-    const QByteArrayView name = raw.sliced(at + 1, i - at - 1);
-    for (const NamedReference &r : NamedReferences)
-        if (name == QByteArrayView(r.name))
-            return {i + 1 - at, r.code};
-    return {0, 0};
+    if (i < limit && raw[i] == ';') {
+        const QString found = vocabulary::namedReference(raw.sliced(at + 1, i + 1 - at - 1));
+        if (!found.isNull())
+            return {i + 1 - at, found};
+    }
+    for (; i > at + 1; --i) {
+        const QString found = vocabulary::namedReference(raw.sliced(at + 1, i - at - 1));
+        if (found.isNull())
+            continue;
+        if (i < n && (isAlpha(raw[i]) || isDigit(raw[i]) || raw[i] == '='))
+            return {0, {}};
+        return {i - at, found};
+    }
+    return {0, {}};
 }
 
-// Whether an '&' at text[at] would be read as the start of a reference of any name, known or
-// not: such an '&' is written as "&amp;" so that the value reads back as it was given.
-bool startsReference(const QString &text, qsizetype at)
+// Whether an '&' followed by after would be read as a reference: such an '&' is written as "&amp;"
+// so that the value reads back as it was given. Only ASCII decides it.
+bool startsReference(QStringView after)
 {
-    qsizetype i = at + 1;
-    const qsizetype n = text.size();
-    if (i < n && text[i] == u'#')
-        return true;
-    while (i < n && text[i].unicode() < 128 && (isAlpha(char(text[i].unicode())) || isDigit(char(text[i].unicode()))))
-        ++i;
-    return i > at + 1 && i < n && text[i] == u';';
+    QByteArray ascii(qMin(after.size(), vocabulary::LongestReferenceName + 1) + 1, '&');
+    for (qsizetype k = 1; k < ascii.size(); ++k)
+        ascii[k] = after[k - 1].unicode() < 128 ? char(after[k - 1].unicode()) : '\x80';
+    return referenceAt(ascii, 0).first > 0;
 }
 
-// A value as it is written between quote (or unquoted when quote is 0): '&' that would start a
-// reference as "&amp;", and the quote it sits in as a reference; <% %> stays as typed.
-QString escaped(const QString &value, char quote)
+// A value as it is written between quote (or unquoted when quote is 0), followed by after (as
+// written): '&' that would start a reference as "&amp;", and the quote it sits in as a
+// reference; <% %> stays as typed.
+QString escaped(const QString &value, char quote, const QString &after = {})
 {
     QString out;
     out.reserve(value.size());
@@ -104,7 +114,7 @@ QString escaped(const QString &value, char quote)
             inAsp = false;
             continue;
         }
-        if (!inAsp && c == u'&' && startsReference(value, i))
+        if (!inAsp && c == u'&' && startsReference(value.sliced(i + 1).left(40) + after.left(40)))
             out += QStringLiteral("&amp;");
         else if (!inAsp && quote == '"' && c == u'"')
             out += QStringLiteral("&quot;");
@@ -114,6 +124,59 @@ QString escaped(const QString &value, char quote)
             out += c;
     }
     return out;
+}
+
+// A raw value cut in the pieces its reader sees: a <% %> block, a reference, one character;
+// each with what it reads as.
+struct Piece {
+    qsizetype start, end;
+    QString text;
+};
+
+QList<Piece> piecesOf(QByteArrayView raw)
+{
+    QList<Piece> pieces;
+    for (qsizetype i = 0; i < raw.size();) {
+        qsizetype end = i + 1;
+        QString text;
+        if (raw[i] == '<' && i + 1 < raw.size() && raw[i + 1] == '%') {
+            const qsizetype close = raw.indexOf("%>", i + 2);
+            end = close < 0 ? raw.size() : close + 2;
+        } else if (raw[i] == '&') {
+            auto [length, characters] = referenceAt(raw, i);
+            end = i + std::max<qsizetype>(length, 1);
+            text = length ? characters : QStringLiteral("&");
+        } else {
+            while (end < raw.size() && (uchar(raw[end]) & 0xC0) == 0x80)
+                ++end;
+        }
+        if (text.isNull())
+            text = QString::fromUtf8(raw.sliced(i, end - i));
+        pieces.append({i, end, text});
+        i = end;
+    }
+    return pieces;
+}
+
+// The bytes that make value out of raw (written in quote) with the least change: the pieces at
+// its start and end that still read the same stay as written, references and all; only what is
+// between them is written anew. The whole value is written anew where keeping would read otherwise.
+QByteArray rewritten(QByteArrayView raw, const QString &value, char quote, const Encode &encode)
+{
+    const QList<Piece> pieces = piecesOf(raw);
+    qsizetype first = 0, from = 0; // the pieces kept at the start, and where value goes on after them
+    while (first < pieces.size() && QStringView(value).sliced(from).startsWith(pieces[first].text))
+        from += pieces[first++].text.size();
+    qsizetype last = pieces.size(), to = value.size(); // the first piece kept at the end
+    while (last > first && to - pieces[last - 1].text.size() >= from &&
+           QStringView(value).first(to).endsWith(pieces[last - 1].text))
+        to -= pieces[--last].text.size();
+    const qsizetype keptStart = first ? pieces[first - 1].end : 0;
+    const qsizetype keptEnd = last < pieces.size() ? pieces[last].start : raw.size();
+    const QByteArray tail = raw.sliced(keptEnd).toByteArray();
+    const QByteArray bytes = raw.first(keptStart).toByteArray() +
+                             encode(escaped(value.sliced(from, to - from), quote, QString::fromUtf8(tail))) + tail;
+    return decodeValue(bytes) == value ? bytes : encode(escaped(value, quote));
 }
 
 // Whether a value cannot stand unquoted.
@@ -213,8 +276,7 @@ QString decodeValue(QByteArrayView raw)
         if (!length)
             continue;
         flush(i);
-        const char32_t c[] = {code};
-        out += QString::fromUcs4(c, 1);
+        out += code;
         plain = i + length;
         i += length - 1;
     }
@@ -340,7 +402,8 @@ QList<Replacement> tagEdits(QByteArrayView text, const Markup &markup, int eleme
         }
         const char quote = quoteFor(now.value, a.quote);
         if (quote == a.quote)
-            edits << Replacement{a.value.start, a.value.end, encode(escaped(now.value, quote))};
+            edits << Replacement{a.value.start, a.value.end,
+                                 rewritten(text.sliced(a.value.start, a.value.size()), now.value, quote, encode)};
         else
             edits << Replacement{a.quotedValue().start, a.quotedValue().end, quoted(now.value, quote, encode)};
     }

@@ -2,7 +2,8 @@
 // Editing a start tag's attributes as the smallest change to its bytes. The attributes are read
 // as a list (decoded values, in source order, duplicates included), changed by a dialog, and the
 // difference is turned into replacements of the few spans that changed: a value's raw span (its
-// quotes kept unless the new value needs others), a removed attribute with the blanks before it,
+// quotes kept unless the new value needs others, the references it was written with kept where
+// the characters around them change), a removed attribute with the blanks before it,
 // new attributes before the tag's '>' or "/>". Everything else (order, case, unquoted and
 // boolean attributes, references, <% %> in values and between attributes, line breaks inside
 // the tag) stays byte for byte.
@@ -42,8 +43,10 @@ struct Replacement {
 
 using Encode = std::function<QByteArray(const QString &)>;
 
-// A raw attribute value read as the browser reads it: character references decoded (numeric
-// ones, and the named ones with their ';'), except inside <% %>, which stays as written.
+// A raw attribute value read as a browser reads it: character references decoded (numeric ones,
+// the named ones of HTML's whole table, and the legacy ones without ';' where no letter, digit or
+// '=' follows), except inside <% %>, which stays as written. In a value written anew, an '&' is
+// "&amp;" only where it would be read as a reference.
 QString decodeValue(QByteArrayView raw);
 
 // The attributes of element's start tag, in source order.

@@ -2,6 +2,8 @@
 
 #include "vocabulary/VocabularyData.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <string_view>
 #include <tuple>
@@ -56,13 +58,42 @@ const data::Element *elementRow(QByteArrayView name)
     return rows.empty() ? nullptr : &rows.front();
 }
 
+int attributeUses(std::string_view element, const QByteArray &name)
+{
+    auto rows = rowsOf(
+        data::attributeUses(),
+        [](const data::AttributeUse &u) { return std::tuple(std::string_view(u.element), std::string_view(u.name)); },
+        std::tuple(element, view(name)));
+    return rows.empty() ? 0 : rows.front().uses;
+}
+
+// The entries ranked: the more uses (as rank gives them, compared as tuples) the earlier, then by name.
+template <typename Rank> void rank(QList<Entry> &list, Rank rankOf)
+{
+    using Key = decltype(rankOf(list.front()));
+    QList<std::pair<Key, Entry>> ranked;
+    ranked.reserve(list.size());
+    for (Entry &e : list)
+        ranked.append({rankOf(e), std::move(e)});
+    std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first > b.first : a.second.name < b.second.name;
+    });
+    list.clear();
+    for (auto &r : ranked)
+        list.append(std::move(r.second));
+}
+
 } // namespace
 
 QList<Entry> elements()
 {
     QList<Entry> list;
-    for (const data::Element &e : data::elements())
+    QHash<QByteArray, int> uses;
+    for (const data::Element &e : data::elements()) {
         list.append({e.name, e.deprecated, {}});
+        uses.insert(e.name, e.uses);
+    }
+    rank(list, [&](const Entry &e) { return uses.value(e.name); });
     return list;
 }
 
@@ -87,7 +118,9 @@ QList<Entry> attributes(QByteArrayView element)
                 global->deprecated = global->deprecated && a.deprecated;
         }
     }
-    std::sort(list.begin(), list.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+    rank(list, [&](const Entry &e) {
+        return std::pair(wanted.isEmpty() ? 0 : attributeUses(view(wanted), e.name), attributeUses("", e.name));
+    });
     return list;
 }
 
@@ -109,8 +142,12 @@ QList<Entry> attributeValues(QByteArrayView element, QByteArrayView attribute)
 QList<Entry> cssProperties()
 {
     QList<Entry> list;
-    for (const data::CssProperty &p : data::cssProperties())
+    QHash<QByteArray, int> uses;
+    for (const data::CssProperty &p : data::cssProperties()) {
         list.append({p.name, p.deprecated, QString::fromUtf8(p.note)});
+        uses.insert(p.name, p.uses);
+    }
+    rank(list, [&](const Entry &e) { return uses.value(e.name); });
     return list;
 }
 
@@ -132,6 +169,14 @@ QList<Entry> characterReferences()
     for (const data::CharacterReference &r : data::characterReferences())
         list.append({r.name, false, QString::fromUtf8(r.character)});
     return list;
+}
+
+QString namedReference(QByteArrayView name)
+{
+    const std::string_view wanted(name.data(), size_t(name.size()));
+    auto rows = rowsOf(
+        data::namedReferences(), [](const data::NamedReference &r) { return std::string_view(r.name); }, wanted);
+    return rows.empty() ? QString() : QString::fromUtf8(rows.front().characters);
 }
 
 } // namespace vocabulary

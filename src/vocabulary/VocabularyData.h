@@ -10,12 +10,20 @@ struct Element {
     const char *name;
     bool deprecated;
     bool isVoid; // no end tag
+    int uses;    // start tags in the pages the generator counted
 };
 
 struct Attribute {
     const char *element; // "" for a global attribute
     const char *name;
     bool deprecated;
+};
+
+// How often the counted pages use an attribute on an element ("" for on any element).
+struct AttributeUse {
+    const char *element;
+    const char *name;
+    int uses;
 };
 
 struct Value {
@@ -29,6 +37,7 @@ struct CssProperty {
     const char *name;
     bool deprecated;
     const char *note; // zh-CN, UTF-8, or ""
+    int uses;         // declarations in the pages the generator counted
 };
 
 struct CssValue {
@@ -41,12 +50,21 @@ struct CharacterReference {
     const char *character; // UTF-8
 };
 
+// HTML's named character references, as written after the '&' ("eacute;", and "eacute" for the
+// legacy ones a browser reads without their ';').
+struct NamedReference {
+    const char *name;
+    const char *characters; // UTF-8, one or two characters
+};
+
 std::span<const Element> elements();
 std::span<const Attribute> attributes();
+std::span<const AttributeUse> attributeUses();
 std::span<const Value> values();
 std::span<const CssProperty> cssProperties();
 std::span<const CssValue> cssValues();
 std::span<const char *const> cssWideKeywords();
 std::span<const CharacterReference> characterReferences();
+std::span<const NamedReference> namedReferences();
 
 } // namespace vocabulary::data

@@ -6,6 +6,7 @@
 #include "encoding/CodePage.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +32,7 @@ private slots:
     void changedAltIsOneSpan();
     void flashPathChangesMovieAndEmbed();
     void labelTextIsItsContent();
+    void referencesStayThroughTheDialog();
     void checkListsProblemsAndLeavesThePage();
 
 private:
@@ -93,6 +95,25 @@ void TestTagCommands::untouchedDialogChangesNothing()
     QCOMPARE(document().text().bytes(), before);
     QCOMPARE(document().text().changeCount(), changes);
     QVERIFY(!document().text().holder()->hasEdits()); // no undo step either
+}
+
+// A value written with references shows its characters in the dialog, and a change of another
+// character in it leaves the references as they were written.
+void TestTagCommands::referencesStayThroughTheDialog()
+{
+    const QString page = QStringLiteral("<p><img alt=\"caf&eacute; 1 &euro;&#8226;\" src=\"a.png\"></p>");
+    m_editor->setDocumentBytes(codepage::toGb(page));
+    document().text().showPosition(long(page.indexOf(QLatin1String("a.png"))));
+    runWithDialog(QStringLiteral("编辑 > 编辑标签..."), [](QDialog *dialog) {
+        QVERIFY(dialog);
+        auto *alt = dialog->findChild<QLineEdit *>(QStringLiteral("ImageAltBox"));
+        QCOMPARE(alt->text(), QStringLiteral("café 1 €•"));
+        alt->setText(QStringLiteral("café 2 €•"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("ImageOkButton")), Qt::LeftButton);
+    });
+    QString expected = page;
+    expected.replace(QStringLiteral(" 1 "), QStringLiteral(" 2 "));
+    QCOMPARE(document().text().bytes(), codepage::toGb(expected));
 }
 
 // A Flash block names its movie in a param and in its embed: the Flash dialog edits both.
@@ -162,6 +183,17 @@ void TestTagCommands::checkListsProblemsAndLeavesThePage()
     QTreeWidgetItem *first = list->topLevelItem(0);
     emit list->itemActivated(first, 0);
     QCOMPARE(long(document().text().caretLine()), first->text(0).toLong());
+    // The image's border is obsolete: a row of its own kind, which the switch hides and shows.
+    auto obsoleteRows = [list] { return list->findItems(QStringLiteral("已废弃"), Qt::MatchExactly, 2).size(); };
+    auto *showObsolete = window().findChild<QCheckBox *>(QStringLiteral("CheckObsoleteSwitch"));
+    QVERIFY(showObsolete && showObsolete->isVisible() && showObsolete->isChecked());
+    QCOMPARE(obsoleteRows(), 1);
+    const int all = list->topLevelItemCount();
+    showObsolete->click();
+    QCOMPARE(obsoleteRows(), 0);
+    QCOMPARE(list->topLevelItemCount(), all - 1);
+    showObsolete->click();
+    QCOMPARE(list->topLevelItemCount(), all);
     // A change of the page empties the list.
     m_editor->insertAtCaret(QStringLiteral("x"));
     QCOMPARE(list->topLevelItemCount(), 0);

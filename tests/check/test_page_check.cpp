@@ -9,8 +9,8 @@
 namespace {
 
 // Line 3: an image without alt; line 4: misnested tags; line 5: a repeated attribute and an
-// unknown one (Tidy 5.6 says nothing of it; the check does). Line 6 has only known ones:
-// deprecated, an event handler, data-. ASP
+// unknown one (Tidy 5.6 says nothing of it; the check does). Line 6 has only known ones: an
+// obsolete one (a kind of its own), an event handler, data-. ASP
 // blocks stand before the doctype, in a value, between attributes and in the text, where Tidy
 // would complain of them unmasked.
 const char Page[] = "<%@ Language=VBScript %>\r\n"
@@ -25,9 +25,18 @@ QList<int> linesOf(const QList<check::Problem> &problems)
 {
     QList<int> lines;
     for (const check::Problem &p : problems)
-        if (!lines.contains(p.line))
+        if (!lines.contains(p.line) && p.level != check::Level::Obsolete)
             lines << p.line;
     return lines;
+}
+
+QStringList obsoleteIn(const QList<check::Problem> &problems)
+{
+    QStringList found;
+    for (const check::Problem &p : problems)
+        if (p.level == check::Level::Obsolete)
+            found << p.message;
+    return found;
 }
 
 } // namespace
@@ -36,6 +45,8 @@ class TestPageCheck : public QObject {
     Q_OBJECT
 private slots:
     void knownProblemsAtTheirLines();
+    void obsoleteMarkup_data();
+    void obsoleteMarkup();
     void aspIsMaskedInPlace();
     void sameProblemsInBothCodePages();
 };
@@ -70,6 +81,57 @@ void TestPageCheck::knownProblemsAtTheirLines()
     const auto misnested =
         std::find_if(problems.begin(), problems.end(), [](const check::Problem &p) { return p.line == 4; });
     QCOMPARE(misnested->level, check::Level::Warning);
+    const auto bgcolor = std::find_if(problems.begin(), problems.end(),
+                                      [](const check::Problem &p) { return p.level == check::Level::Obsolete; });
+    QVERIFY(bgcolor != problems.end());
+    QCOMPARE(bgcolor->line, 6);
+    QCOMPARE(page.mid(bgcolor->position, 7), QByteArray("BGCOLOR"));
+    QCOMPARE(obsoleteIn(problems), QStringList{QStringLiteral("<td> 的属性 \"BGCOLOR\" 已废弃")});
+    QCOMPARE(check::levelName(check::Level::Obsolete), QStringLiteral("已废弃"));
+}
+
+// Obsolete markup, as the vocabulary marks it: each obsolete element once, each obsolete
+// attribute of a current element, nothing of current markup, SVG or an embed's parameters.
+void TestPageCheck::obsoleteMarkup_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("obsolete");
+    QTest::newRow("center") << QByteArray("<center>x</center>") << QStringList{"<center> 元素已废弃"};
+    QTest::newRow("font, its attributes with it")
+        << QByteArray("<font color=red face=\"宋体\" size=2>x</font>") << QStringList{"<font> 元素已废弃"};
+    QTest::newRow("a table's presentation")
+        << QByteArray("<table width=\"100%\" align=center bgcolor=#ffffff border=0 class=t><tr><td>x</td></tr></table>")
+        << QStringList{"<table> 的属性 \"width\" 已废弃", "<table> 的属性 \"align\" 已废弃",
+                       "<table> 的属性 \"bgcolor\" 已废弃", "<table> 的属性 \"border\" 已废弃"};
+    QTest::newRow("table summary, once") << QByteArray("<table summary=x><tr><td>x</td></tr></table>")
+                                         << QStringList{"<table> 的属性 \"summary\" 已废弃"};
+    QTest::newRow("cells") << QByteArray("<table><tr><td nowrap valign=top>x</td><th NOWRAP>y</th></tr></table>")
+                           << QStringList{"<td> 的属性 \"nowrap\" 已废弃", "<td> 的属性 \"valign\" 已废弃",
+                                          "<th> 的属性 \"NOWRAP\" 已废弃"};
+    QTest::newRow("img, not its onerror")
+        << QByteArray("<img src=a.gif alt=\"\" border=0 align=left onerror=\"f()\">")
+        << QStringList{"<img> 的属性 \"border\" 已废弃", "<img> 的属性 \"align\" 已废弃"};
+    QTest::newRow("p align, script language")
+        << QByteArray("<p align=center>x</p><script language=\"javascript\">var a;</script>")
+        << QStringList{"<p> 的属性 \"align\" 已废弃", "<script> 的属性 \"language\" 已废弃"};
+    QTest::newRow("current markup") << QByteArray("<div class=x id=y role=main aria-label=z popover>x</div>")
+                                    << QStringList{};
+    QTest::newRow("svg and embed") << QByteArray("<svg><font>x</font></svg><embed src=a.swf align=left>")
+                                   << QStringList{};
+}
+
+void TestPageCheck::obsoleteMarkup()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, obsolete);
+    const QByteArray page = "<!DOCTYPE html><html><head><title>t</title></head><body>" + body + "</body></html>";
+    const QList<check::Problem> problems = check::checkPage(page);
+    QCOMPARE(obsoleteIn(problems), obsolete);
+    // Tidy's own word on obsolete markup is not said a second time.
+    const auto saysObsolete = [](const check::Problem &p) {
+        return p.message.contains(QLatin1String("obsolete")) || p.message.contains(u"废弃");
+    };
+    QCOMPARE(std::count_if(problems.begin(), problems.end(), saysObsolete), obsolete.size());
 }
 
 void TestPageCheck::aspIsMaskedInPlace()

@@ -249,16 +249,21 @@ void TestTagClosing::listKeys()
 
 void TestTagClosing::listFilters()
 {
-    // The list holds the names that start with the typed word, narrowed and widened again as it
-    // changes: its last item (End) is the last of those.
+    // The list holds the names that start with the typed word, the most used first and the rest
+    // by name, narrowed and widened again as it changes: the first item is the chosen one (div,
+    // not dialog), its last item (End) is the last of those.
     SourceEditor e;
     e.show();
     load(e, "中|", Encoding::Utf8);
     type(e, "<di");
     QVERIFY(e.isListActive());
-    QTest::keyClick(&e, Qt::Key_End);
     QTest::keyClick(&e, Qt::Key_Return);
     expect(e, "中<div|", Encoding::Utf8);
+    load(e, "中|", Encoding::Utf8);
+    type(e, "<di");
+    QTest::keyClick(&e, Qt::Key_End);
+    QTest::keyClick(&e, Qt::Key_Return);
+    expect(e, "中<dir|", Encoding::Utf8);
     load(e, "中|", Encoding::Utf8);
     type(e, "<dia");
     QTest::keyClick(&e, Qt::Key_Backspace);

@@ -100,6 +100,29 @@ void TestTagEdit::roundTrip_data()
                                              << "(removed)" << QByteArray("<a href=\"x\" >");
     QTest::newRow("boolean removed") << QByteArray("<select multiple name=s>") << QByteArray("multiple") << "(removed)"
                                      << QByteArray("<select name=s>");
+    // References the value was written with stay as written where the value around them changes.
+    QTest::newRow("named reference kept")
+        << QByteArray(R"(<img alt="caf&eacute; 1" src="a.png">)") << QByteArray("alt") << QStringLiteral("café 2")
+        << QByteArray(R"(<img alt="caf&eacute; 2" src="a.png">)");
+    QTest::newRow("euro, arrow, bullet kept")
+        << QByteArray(R"(<a title="&euro;5 &rarr; &bull; 1">)") << QByteArray("title") << QStringLiteral("€5 → • 2")
+        << QByteArray(R"(<a title="&euro;5 &rarr; &bull; 2">)");
+    QTest::newRow("numeric kept") << QByteArray(R"(<a title="&#20013;&#x6587; &#8226; 1">)") << QByteArray("title")
+                                  << QStringLiteral("中文 • 2")
+                                  << QByteArray(R"(<a title="&#20013;&#x6587; &#8226; 2">)");
+    QTest::newRow("changed between references")
+        << QByteArray(R"(<a title="&ldquo;a&rdquo;">)") << QByteArray("title") << QStringLiteral("“b”")
+        << QByteArray(R"(<a title="&ldquo;b&rdquo;">)");
+    QTest::newRow("reference given is escaped")
+        << QByteArray(R"(<a title="x">)") << QByteArray("title") << "&eacute; &#1; &copy"
+        << QByteArray(R"(<a title="&amp;eacute; &amp;#1; &amp;copy">)");
+    QTest::newRow("bare ampersands stay bare")
+        << QByteArray(R"(<a href="a.asp">)") << QByteArray("href") << "a.asp?x=1&y=2&copy=3&frob; & &#"
+        << QByteArray(R"(<a href="a.asp?x=1&y=2&copy=3&frob; & &#">)");
+    QTest::newRow("new '&' before kept letters") << QByteArray(R"(<a title="a copy;">)") << QByteArray("title")
+                                                 << "a &copy;" << QByteArray(R"(<a title="a &amp;copy;">)");
+    QTest::newRow("kept '&' before new letters") << QByteArray(R"(<a title="a & b">)") << QByteArray("title")
+                                                 << "a &amp; b" << QByteArray(R"(<a title="a &amp;amp; b">)");
     QTest::newRow("chinese value") << utf8(QStringLiteral("<img alt=\"旧图\" src=a.gif>")) << QByteArray("alt")
                                    << QStringLiteral("新的图片")
                                    << utf8(QStringLiteral("<img alt=\"新的图片\" src=a.gif>"));
@@ -133,7 +156,13 @@ void TestTagEdit::valuesAreDecoded_data()
     QTest::addColumn<QString>("decoded");
     QTest::newRow("named") << QByteArray("a&amp;b&lt;&quot;") << "a&b<\"";
     QTest::newRow("numeric") << QByteArray("&#20013;&#x6587;&#39;") << QStringLiteral("中文'");
-    QTest::newRow("unknown and bare") << QByteArray("&foo; & &amp x") << "&foo; & &amp x";
+    QTest::newRow("unknown and bare") << QByteArray("&foo; & &# &#x;") << "&foo; & &# &#x;";
+    QTest::newRow("the whole table") << QByteArray("caf&eacute; &euro;&rarr;&bull;&NotEqualTilde;")
+                                     << QStringLiteral("café €→•\u2242\u0338");
+    QTest::newRow("legacy, no ';'") << QByteArray("&amp x&copy2 &copy=1 &notin &not; &notit; &ampx")
+                                    << QStringLiteral("& x&copy2 &copy=1 &notin ¬ &notit; &ampx");
+    QTest::newRow("numeric as a browser reads it")
+        << QByteArray("&#150;&#x80;&#0;&#xD800;&#1114112;&#65") << QStringLiteral("–€\uFFFD\uFFFD\uFFFDA");
     QTest::newRow("asp untouched") << QByteArray("<%= a &amp; b %>&amp;") << "<%= a &amp; b %>&";
     QTest::newRow("empty is not null") << QByteArray("") << "";
 }

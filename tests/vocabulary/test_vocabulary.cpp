@@ -58,6 +58,12 @@ private slots:
     void attributeValues();
     void cssValues_data();
     void cssValues();
+    void ranking_data();
+    void ranking();
+    void cssNames_data();
+    void cssNames();
+    void namedReferences_data();
+    void namedReferences();
     void characterReferencesAreTheToolbars();
     void tablesAreInLookupOrder();
 };
@@ -112,6 +118,17 @@ void TestVocabulary::attributes_data()
     QTest::newRow("div onclick, global") << QByteArray("div") << QByteArray("onclick") << true << false;
     // area's own accesskey is deprecated; the global one is not, and it is listed once.
     QTest::newRow("area accesskey") << QByteArray("area") << QByteArray("accesskey") << true << false;
+    QTest::newRow("td nowrap") << QByteArray("td") << QByteArray("nowrap") << true << true;
+    QTest::newRow("th nowrap") << QByteArray("th") << QByteArray("nowrap") << true << true;
+    QTest::newRow("role") << QByteArray("div") << QByteArray("role") << true << false;
+    QTest::newRow("aria-label") << QByteArray("span") << QByteArray("aria-label") << true << false;
+    QTest::newRow("aria-grabbed, deprecated") << QByteArray("li") << QByteArray("aria-grabbed") << true << true;
+    QTest::newRow("popover") << QByteArray("div") << QByteArray("popover") << true << false;
+    QTest::newRow("button popovertarget") << QByteArray("button") << QByteArray("popovertarget") << true << false;
+    QTest::newRow("onmouseenter, global") << QByteArray("p") << QByteArray("onmouseenter") << true << false;
+    QTest::newRow("onpointerdown, global") << QByteArray("p") << QByteArray("onpointerdown") << true << false;
+    QTest::newRow("body onbeforeunload") << QByteArray("body") << QByteArray("onbeforeunload") << true << false;
+    QTest::newRow("div onbeforeunload") << QByteArray("div") << QByteArray("onbeforeunload") << false << false;
     QTest::newRow("div bgcolor") << QByteArray("div") << QByteArray("bgcolor") << false << false;
     QTest::newRow("input type_text is no attribute")
         << QByteArray("input") << QByteArray("type_text") << false << false;
@@ -132,7 +149,6 @@ void TestVocabulary::attributes()
         QCOMPARE(entry->deprecated, deprecated);
     QByteArrayList sorted = names(list);
     std::sort(sorted.begin(), sorted.end());
-    QCOMPARE(names(list), sorted);
     QCOMPARE(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
 }
 
@@ -184,6 +200,15 @@ void TestVocabulary::attributeValues_data()
     QTest::newRow("hidden, from MDN's until-found_value")
         << QByteArray("div") << QByteArray("hidden") << QByteArrayList{"until-found"}
         << QByteArrayList{"until-found_value"};
+    QTest::newRow("role") << QByteArray("div") << QByteArray("role")
+                          << QByteArrayList{"button", "navigation", "dialog", "tab", "tabpanel", "presentation"}
+                          << QByteArrayList{"widget", "roletype"};
+    QTest::newRow("aria-live") << QByteArray("div") << QByteArray("aria-live")
+                               << QByteArrayList{"assertive", "off", "polite"} << QByteArrayList();
+    QTest::newRow("aria-haspopup") << QByteArray("a") << QByteArray("aria-haspopup")
+                                   << QByteArrayList{"true", "menu", "dialog"} << QByteArrayList();
+    QTest::newRow("popover") << QByteArray("div") << QByteArray("popover") << QByteArrayList{"auto", "manual"}
+                             << QByteArrayList();
     QTest::newRow("contenteditable, no behaviours")
         << QByteArray("div") << QByteArray("contenteditable") << QByteArrayList{"true", "false", "plaintext-only"}
         << QByteArrayList{"caret", "typing"};
@@ -231,6 +256,102 @@ void TestVocabulary::cssValues()
     QVERIFY(find(vocabulary::cssProperties(), property.toLower()).has_value() || includes.isEmpty());
 }
 
+// Names are offered by their use in the counted pages first, the rest by name: the first entry
+// that begins with what is typed is the one a person most likely means.
+void TestVocabulary::ranking_data()
+{
+    QTest::addColumn<QByteArray>("list"); // "elements", "css" or an element for its attributes
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<QByteArray>("first");
+    QTest::newRow("<di: div before dialog") << QByteArray("elements") << QByteArray("di") << QByteArray("div");
+    QTest::newRow("<s: the most used") << QByteArray("elements") << QByteArray("s") << QByteArray("script");
+    QTest::newRow("<img s: src") << QByteArray("img") << QByteArray("s") << QByteArray("src");
+    QTest::newRow("unknown element: by use anywhere") << QByteArray("") << QByteArray("s") << QByteArray("style");
+    QTest::newRow("back: background") << QByteArray("css") << QByteArray("back") << QByteArray("background");
+    QTest::newRow("col: color") << QByteArray("css") << QByteArray("col") << QByteArray("color");
+    QTest::newRow("--: no pattern") << QByteArray("css") << QByteArray("") << QByteArray("color");
+}
+
+void TestVocabulary::ranking()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QByteArray, typed);
+    QFETCH(QByteArray, first);
+    const QList<Entry> entries = list == "elements" ? vocabulary::elements()
+                                 : list == "css"    ? vocabulary::cssProperties()
+                                                    : vocabulary::attributes(list);
+    const auto found =
+        std::find_if(entries.begin(), entries.end(), [&](const Entry &e) { return e.name.startsWith(typed); });
+    QVERIFY(found != entries.end());
+    QCOMPARE(found->name, first);
+
+    // The names no counted page uses come last, by name.
+    namespace data = vocabulary::data;
+    QByteArrayList unused;
+    if (list == "elements") {
+        for (const data::Element &e : data::elements())
+            if (e.uses == 0)
+                unused << e.name;
+    } else if (list == "css") {
+        for (const data::CssProperty &p : data::cssProperties())
+            if (p.uses == 0)
+                unused << p.name;
+    } else {
+        return;
+    }
+    QVERIFY(!unused.isEmpty());
+    QCOMPARE(names(entries).mid(entries.size() - unused.size()), unused);
+}
+
+void TestVocabulary::cssNames_data()
+{
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<bool>("deprecated");
+    QTest::newRow("color") << QByteArray("color") << false;
+    QTest::newRow("font-stretch") << QByteArray("font-stretch") << true;
+    QTest::newRow("page-break-before") << QByteArray("page-break-before") << true;
+    QTest::newRow("page-break-after") << QByteArray("page-break-after") << true;
+    QTest::newRow("page-break-inside") << QByteArray("page-break-inside") << true;
+    QTest::newRow("-moz-user-focus") << QByteArray("-moz-user-focus") << true;
+    QTest::newRow("clip, obsolete in MDN's data") << QByteArray("clip") << true;
+}
+
+void TestVocabulary::cssNames()
+{
+    QFETCH(QByteArray, property);
+    QFETCH(bool, deprecated);
+    const QList<Entry> properties = vocabulary::cssProperties();
+    const std::optional<Entry> entry = find(properties, property);
+    QVERIFY(entry);
+    QCOMPARE(entry->deprecated, deprecated);
+    // Every name is one to write: no pattern such as "--*".
+    for (const Entry &e : properties)
+        QVERIFY2(!e.name.contains('*'), e.name.constData());
+}
+
+void TestVocabulary::namedReferences_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("characters");
+    QTest::newRow("eacute;") << QByteArray("eacute;") << QStringLiteral("é");
+    QTest::newRow("euro;") << QByteArray("euro;") << QStringLiteral("€");
+    QTest::newRow("legacy without ';'") << QByteArray("eacute") << QStringLiteral("é");
+    QTest::newRow("two characters") << QByteArray("NotEqualTilde;") << QStringLiteral("\u2242\u0338");
+    QTest::newRow("a line feed") << QByteArray("NewLine;") << QStringLiteral("\n");
+    QTest::newRow("euro needs its ';'") << QByteArray("euro") << QString();
+    QTest::newRow("case counts") << QByteArray("EURO;") << QString();
+    QTest::newRow("none") << QByteArray("frob;") << QString();
+}
+
+void TestVocabulary::namedReferences()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, characters);
+    const QString found = vocabulary::namedReference(name);
+    QCOMPARE(found, characters);
+    QCOMPARE(found.isNull(), characters.isNull());
+}
+
 void TestVocabulary::characterReferencesAreTheToolbars()
 {
     const QList<Entry> refs = vocabulary::characterReferences();
@@ -269,6 +390,11 @@ void TestVocabulary::tablesAreInLookupOrder()
                                    [&](const Value &v) { return std::tuple(sv(v.element), sv(v.attribute)); }));
     QVERIFY(std::ranges::is_sorted(data::cssProperties(), {}, [&](const CssProperty &p) { return sv(p.name); }));
     QVERIFY(std::ranges::is_sorted(data::cssValues(), {}, [&](const CssValue &v) { return sv(v.property); }));
+    QVERIFY(std::ranges::is_sorted(data::attributeUses(), {},
+                                   [&](const data::AttributeUse &u) { return std::tuple(sv(u.element), sv(u.name)); }));
+    QVERIFY(
+        std::ranges::is_sorted(data::namedReferences(), {}, [&](const data::NamedReference &r) { return sv(r.name); }));
+    QCOMPARE(data::namedReferences().size(), size_t(2231));
     // Looked up in lower case.
     for (const Element &e : data::elements())
         QVERIFY2(QByteArray(e.name) == QByteArray(e.name).toLower(), e.name);
