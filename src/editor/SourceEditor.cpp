@@ -745,6 +745,12 @@ void SourceEditor::markTagPair()
 {
     if (!m_tagPairsOn)
         return;
+    // A name being typed keeps its partner while the caret stays at it, also when emptied to be
+    // typed anew (the page then holds no tag there).
+    if (m_followedName.holds(caretPosition())) {
+        showTagPairMarks({{0, 0}, m_followedName.name(), {0, 0}, m_followedName.partnerName()});
+        return;
+    }
     const auto page = m_markupCache->markupFor(changeCount(), [this] { return editorForm(); });
     if (!page)
         return; // parsed on its own thread; ready() comes back here

@@ -8,10 +8,11 @@ namespace editor {
 
 namespace {
 
+// The characters a renamed tag name may hold (ASCII alone: a hanzi typed after a name ends it).
 bool nameByte(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           c == ':' || c == '.' || uchar(c) >= 0x80;
+           c == ':' || c == '.';
 }
 
 TagPair pairOfStartTag(const markup::Markup &page, int e)
