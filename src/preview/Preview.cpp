@@ -31,7 +31,8 @@ Preview::Preview(text::TextDocument *document, QObject *parent)
     connect(m_outline, &PreviewOutline::mapped, this, &Preview::update);
     connect(&m_watchdog, &PreviewWatchdog::failed, this, [this](PreviewWatchdog::Failure failure, qint64 detail) {
         if (failure == PreviewWatchdog::Failure::Hung)
-            tearDown(GuestNotice::Hung, QString::number((detail + 500) / 1000));
+            tearDown(PreviewWatchdog::runsScripts(m_document->editorForm()) ? GuestNotice::Hung : GuestNotice::Heavy,
+                     QString::number((detail + 500) / 1000));
         else if (failure == PreviewWatchdog::Failure::Busy)
             tearDown(GuestNotice::Busy, QString::number(detail));
         else
