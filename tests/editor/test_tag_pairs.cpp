@@ -1,6 +1,7 @@
 // Tag pairs and folding in the real editor: which names are marked for a caret, where 转到配对标签
 // goes, a tag name's partner following the typing in one undo step, and the fold margin.
 #include "editor/SourceEditor.h"
+#include "text/Snapshot.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -145,7 +146,7 @@ private slots:
     {
         SourceEditor editor;
         QByteArray page = "<div>";
-        while (page.size() < 3 * editor::MarkupCache::ParseAtOnce / 2)
+        while (page.size() < 3 * text::Snapshots::MakeAtOnce / 2)
             page += "<p>x</p><br>\r\n";
         editor.setDocumentBytes(page + "</div>");
         editor.showPosition(2);
