@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const markup::Element &e = elements[i];
         for (int p = i - 1; p >= 0 && p != e.parent; p = elements[p].parent) {
             const markup::Element &q = elements[p];
-            check(q.end <= e.start || (!q.endTag.isNull() && q.endTag.end == q.end && q.endTag.start >= e.tagEnd &&
-                                       q.end <= e.end));
+            check(q.end <= e.start ||
+                  (!q.endTag.isNull() && q.endTag.end == q.end && q.endTag.start >= e.tagEnd && q.end <= e.end));
         }
     }
 

@@ -23,7 +23,7 @@ class QTimer;
 namespace editor {
 class AccessibleChanges;
 class PageMarks;
-}
+} // namespace editor
 
 // The view of a text::TextDocument and the one road into it: the document keeps the bytes, the
 // format and the change count; the editor holds the text for it and tells it of every change.

@@ -186,12 +186,12 @@ private slots:
                                     << "x" << QByteArray("<px>a<p>b");
         QTest::newRow("in an attribute") << "<div id=\"a|\">a</div>"
                                          << "x" << QByteArray("<div id=\"ax\">a</div>");
-        QTest::newRow("emptied, the caret resting, typed anew")
-            << "<div|>x</div>" << "\b~\b~\b~n~av" << QByteArray("<nav>x</nav>");
-        QTest::newRow("a hanzi after an end tag's name")
-            << "<a href=\"t.html\"\n>表格</a|\n>" << "中" << QByteArray("<a href=\"t.html\"\n>表格</a中\n>");
-        QTest::newRow("a hanzi after a start tag's name")
-            << "<b|>x</b>" << "中i" << QByteArray("<b中i>x</b>");
+        QTest::newRow("emptied, the caret resting, typed anew") << "<div|>x</div>"
+                                                                << "\b~\b~\b~n~av" << QByteArray("<nav>x</nav>");
+        QTest::newRow("a hanzi after an end tag's name") << "<a href=\"t.html\"\n>表格</a|\n>"
+                                                         << "中" << QByteArray("<a href=\"t.html\"\n>表格</a中\n>");
+        QTest::newRow("a hanzi after a start tag's name") << "<b|>x</b>"
+                                                          << "中i" << QByteArray("<b中i>x</b>");
     }
     void renameFollows()
     {
