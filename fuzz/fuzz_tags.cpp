@@ -79,11 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     check(nextAttribute == attributes.size());
 
-    // Elements nest: the one after an element starts in it or after its end.
+    // Elements nest: the one after an element starts in it or after its end, unless the earlier one
+    // is a formatting element whose end tag lies in the later one (a block it left open).
     for (int i = 1; i < elements.size(); ++i) {
         const markup::Element &e = elements[i];
-        for (int p = i - 1; p >= 0 && p != e.parent; p = elements[p].parent)
-            check(elements[p].end <= e.start);
+        for (int p = i - 1; p >= 0 && p != e.parent; p = elements[p].parent) {
+            const markup::Element &q = elements[p];
+            check(q.end <= e.start ||
+                  (!q.endTag.isNull() && q.endTag.end == q.end && q.endTag.start >= e.tagEnd && q.end <= e.end));
+        }
     }
 
     qsizetype previousEnd = 0;

@@ -1,6 +1,7 @@
 #include "editor/SourceEditor.h"
 
 #include "editor/EditorAccessible.h"
+#include "editor/PageMarks.h"
 #include "encoding/CodePage.h"
 #include "encoding/FileNames.h"
 #include "markup/Completion.h"
@@ -115,6 +116,7 @@ SourceEditor::SourceEditor(text::TextDocument *document, QWidget *parent)
 
 SourceEditor::~SourceEditor()
 {
+    delete std::exchange(m_marks, nullptr); // before the adapter it holds goes
     // The document keeps its text when the editor goes first.
     if (m_ownDocument || !m_document)
         return;
@@ -128,7 +130,8 @@ void SourceEditor::noteChange(int modificationType, long position, long length)
     const bool insert = modificationType & SC_MOD_BEFOREINSERT;
     if (!insert && !(modificationType & SC_MOD_BEFOREDELETE))
         return;
-    followTagName(modificationType, position, length);
+    if (m_marks)
+        m_marks->aboutToEdit(insert, modificationType & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO), position, length);
     m_changePending = true;
     // Completion and closing tags: a change away from the list's word closes the list.
     if (m_completionStart >= 0 && (position < m_completionStart || position > caretPosition()) &&
@@ -693,6 +696,50 @@ bool SourceEditor::eventFilter(QObject *watched, QEvent *event)
 
 // Tag pairs and folding
 
+// The page marks' one way to the widget.
+class SourceEditor::MarkAdapter : public editor::MarkSurface {
+public:
+    explicit MarkAdapter(SourceEditor *editor) : e(editor) {}
+
+    text::TextDocument *markedDocument() const override { return e->m_document; }
+    void showPairMarks(const QList<markup::Span> &names) override
+    {
+        const auto indicator = static_cast<unsigned long>(e->m_tagPairIndicator);
+        e->SendScintilla(SCI_SETINDICATORCURRENT, indicator);
+        e->SendScintilla(SCI_INDICATORCLEARRANGE, 0UL, static_cast<long>(e->rawLength()));
+        for (const markup::Span &name : names)
+            e->SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(name.start),
+                             static_cast<long>(name.size()));
+    }
+    void replaceName(markup::Span span, const QByteArray &name) override
+    {
+        e->replaceRange(long(span.start), long(span.end), Insertion().addHeld(name), Caret::Unchanged);
+    }
+    void beginStep() override { e->SendScintilla(SCI_BEGINUNDOACTION); }
+    void endStep() override { e->SendScintilla(SCI_ENDUNDOACTION); }
+    void setFoldDepths(const QList<int> &depths) override
+    {
+        // Scintilla has levels up to SC_FOLDLEVELNUMBERMASK; deeper blocks share the last one.
+        constexpr int Deepest = SC_FOLDLEVELNUMBERMASK - SC_FOLDLEVELBASE;
+        const long lines = std::min<long>(e->SendScintilla(SCI_GETLINECOUNT), long(depths.size()));
+        for (long line = 0; line < lines; ++line) {
+            const int entry = depths[line];
+            const long level = (SC_FOLDLEVELBASE + std::min(entry & (markup::FoldHeader - 1), Deepest)) |
+                               (entry & markup::FoldHeader ? SC_FOLDLEVELHEADERFLAG : 0);
+            if (e->SendScintilla(SCI_GETFOLDLEVEL, static_cast<unsigned long>(line)) != level)
+                e->SendScintilla(SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), level);
+        }
+    }
+    void goTo(qsizetype position) override
+    {
+        e->SendScintilla(SCI_ENSUREVISIBLEENFORCEPOLICY, e->SendScintilla(SCI_LINEFROMPOSITION, long(position)));
+        e->showPosition(long(position));
+    }
+
+private:
+    SourceEditor *e;
+};
+
 void SourceEditor::setUpTagPairsAndFolding()
 {
     m_tagPairIndicator = indicatorDefine(StraightBoxIndicator);
@@ -701,186 +748,75 @@ void SourceEditor::setUpTagPairsAndFolding()
     SendScintilla(SCI_INDICSETOUTLINEALPHA, static_cast<unsigned long>(m_tagPairIndicator), 120L);
     SendScintilla(SCI_INDICSETUNDER, static_cast<unsigned long>(m_tagPairIndicator), 1L);
 
-    m_markupCache = new editor::MarkupCache(this);
-    connect(m_markupCache, &editor::MarkupCache::ready, this, &SourceEditor::pageAtRest);
-    m_caretRest = new QTimer(this);
-    m_caretRest->setSingleShot(true);
-    connect(m_caretRest, &QTimer::timeout, this, &SourceEditor::pageAtRest);
-    auto rest = [this] {
-        if (!m_followedName.holds(caretPosition()))
-            m_followedName.stop();
-        // On a large page the copy to parse waits for a longer pause in the typing.
-        if (m_tagPairsOn || m_foldingOn)
-            m_caretRest->start(rawLength() > editor::MarkupCache::ParseAtOnce ? 400 : 30);
-    };
-    connect(this, &SourceEditor::caretMoved, this, rest);
-    connect(this, &SourceEditor::documentChanged, this, rest);
+    m_markAdapter = std::make_unique<MarkAdapter>(this);
+    m_marks = new editor::PageMarks(m_markAdapter.get(), this);
+    connect(this, &SourceEditor::caretMoved, m_marks, &editor::PageMarks::caretMovedOrTextChanged);
+    connect(this, &SourceEditor::documentChanged, m_marks, &editor::PageMarks::caretMovedOrTextChanged);
 
     // The fold levels are the page's own (markup::foldDepths), set at rest; the lexer sets none.
     SendScintilla(SCI_SETPROPERTY, "fold", "0");
     setFoldingEnabled(true);
 }
 
-void SourceEditor::pageAtRest()
-{
-    m_caretRest->stop();
-    markTagPair();
-    applyFolds(false);
-}
-
 void SourceEditor::setTagPairsEnabled(bool on)
 {
-    m_tagPairsOn = on;
-    if (on) {
-        markTagPair();
-        return;
-    }
-    m_caretRest->stop();
-    m_followedName.stop();
-    m_markupCache->forget();
-    showTagPairMarks({});
+    m_marks->setTagPairsEnabled(on);
+}
+
+bool SourceEditor::tagPairsEnabled() const
+{
+    return m_marks->tagPairsEnabled();
 }
 
 void SourceEditor::markTagPair()
 {
-    if (!m_tagPairsOn)
-        return;
-    const auto page = m_markupCache->markupFor(changeCount(), [this] { return editorForm(); });
-    if (!page)
-        return; // parsed on its own thread; ready() comes back here
-    const long caret = caretPosition();
-    const editor::TagPair pair = editor::tagPairAt(*page, caret);
-    showTagPairMarks(pair);
-    if (pair.hasPartner() && caret >= pair.name.start && caret <= pair.name.end)
-        m_followedName.follow(pair);
-    else
-        m_followedName.stop();
-}
-
-void SourceEditor::showTagPairMarks(const editor::TagPair &pair)
-{
-    SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(m_tagPairIndicator));
-    SendScintilla(SCI_INDICATORCLEARRANGE, 0UL, static_cast<long>(rawLength()));
-    if (!pair.hasPartner())
-        return;
-    for (const markup::Span &name : {pair.name, pair.partnerName})
-        SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(name.start), static_cast<long>(name.size()));
+    m_marks->markTagPair();
 }
 
 bool SourceEditor::goToPartnerTag()
 {
-    const auto page = m_markupCache->markupFor(
-        changeCount(), [this] { return editorForm(); }, true);
-    const editor::TagPair pair = editor::tagPairAt(*page, caretPosition());
-    if (!pair.hasPartner())
-        return false;
-    SendScintilla(SCI_ENSUREVISIBLEENFORCEPOLICY, SendScintilla(SCI_LINEFROMPOSITION, long(pair.partnerName.start)));
-    showPosition(long(pair.partnerName.start));
-    markTagPair();
-    return true;
+    return m_marks->goToPartnerTag();
 }
 
 SourceEditor::TagNameTyping::TagNameTyping(SourceEditor *editor, bool typing)
-    : m_editor(editor), m_outer(typing && !std::exchange(editor->m_typing, true))
+    : m_editor(editor), m_outer(typing && editor->m_marks->typingStarted())
 {
 }
 
 SourceEditor::TagNameTyping::~TagNameTyping()
 {
-    if (!m_outer)
-        return;
-    m_editor->m_typing = false;
-    if (std::exchange(m_editor->m_renameStep, false)) {
-        m_editor->renamePartner();
-        m_editor->SendScintilla(SCI_ENDUNDOACTION);
-    }
-}
-
-void SourceEditor::followTagName(int modificationType, long position, long length)
-{
-    if (m_renaming)
-        return;
-    const bool insert = modificationType & SC_MOD_BEFOREINSERT;
-    if (!m_typing || (modificationType & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO))) {
-        m_followedName.stop(); // an edit by a command, an undo: the pair is read again at rest
-        return;
-    }
-    if (m_followedName.edit(insert, position, length) && !m_renameStep) {
-        // Before the edit is recorded, so that it and the partner's new name are one step.
-        SendScintilla(SCI_BEGINUNDOACTION);
-        m_renameStep = true;
-    }
-}
-
-void SourceEditor::renamePartner()
-{
-    if (!m_followedName.following())
-        return;
-    const markup::Span name = m_followedName.name();
-    const markup::Span partner = m_followedName.partnerName();
-    const editor::NameReading reading =
-        editor::readTagName(QByteArrayView(textRange(long(name.start), long(name.size())), name.size()));
-    if (!reading.name.isEmpty() &&
-        reading.name != QByteArrayView(textRange(long(partner.start), long(partner.size())), partner.size())) {
-        m_renaming = true;
-        replaceRange(long(partner.start), long(partner.end), Insertion().addHeld(reading.name), Caret::Unchanged);
-        m_renaming = false;
-        m_followedName.partnerRenamed(reading.name.size());
-    }
-    if (!reading.whole)
-        m_followedName.stop();
-    if (m_tagPairsOn && m_followedName.following())
-        showTagPairMarks({{0, 0}, m_followedName.name(), {0, 0}, m_followedName.partnerName()});
+    if (m_outer)
+        m_editor->m_marks->typingEnded();
 }
 
 void SourceEditor::setFoldingEnabled(bool on)
 {
-    m_foldingOn = on;
-    m_markupCache->setFoldsWanted(on, m_cssDocument);
     if (!on) {
         unfoldEverything(); // no line stays hidden without a margin to show it again
         setFolding(NoFoldStyle);
-        return;
+    } else {
+        setFolding(BoxedTreeFoldStyle);
+        setFoldMarginColors(QColor(220, 222, 238), QColor(220, 222, 238));
     }
-    setFolding(BoxedTreeFoldStyle);
-    setFoldMarginColors(QColor(220, 222, 238), QColor(220, 222, 238));
-    m_foldsApplied = 0;
-    applyFolds(false);
+    m_marks->setFoldingEnabled(on);
+}
+
+bool SourceEditor::foldingEnabled() const
+{
+    return m_marks->foldingEnabled();
 }
 
 void SourceEditor::setCssDocument(bool css)
 {
     m_cssDocument = css;
-    m_markupCache->setFoldsWanted(m_foldingOn, css);
-    m_foldsApplied = 0;
-}
-
-void SourceEditor::applyFolds(bool wait)
-{
-    if (!m_foldingOn || m_foldsApplied == changeCount())
-        return;
-    const auto folds = m_markupCache->foldsFor(
-        changeCount(), [this] { return editorForm(); }, wait);
-    if (!folds)
-        return; // parsed on its own thread; ready() comes back here
-    // Scintilla has levels up to SC_FOLDLEVELNUMBERMASK; deeper blocks share the last one.
-    constexpr int Deepest = SC_FOLDLEVELNUMBERMASK - SC_FOLDLEVELBASE;
-    const long lines = std::min<long>(SendScintilla(SCI_GETLINECOUNT), long(folds->size()));
-    for (long line = 0; line < lines; ++line) {
-        const int entry = folds->at(line);
-        const long level = (SC_FOLDLEVELBASE + std::min(entry & (markup::FoldHeader - 1), Deepest)) |
-                           (entry & markup::FoldHeader ? SC_FOLDLEVELHEADERFLAG : 0);
-        if (SendScintilla(SCI_GETFOLDLEVEL, static_cast<unsigned long>(line)) != level)
-            SendScintilla(SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), level);
-    }
-    m_foldsApplied = changeCount();
+    m_marks->setStyleSheet(css);
 }
 
 void SourceEditor::foldEverything()
 {
-    if (!m_foldingOn)
+    if (!m_marks->foldingEnabled())
         return;
-    applyFolds(true);
+    m_marks->applyFolds(true);
     const long lines = SendScintilla(SCI_GETLINECOUNT);
     for (long line = 0; line < lines; ++line) {
         const long level = SendScintilla(SCI_GETFOLDLEVEL, static_cast<unsigned long>(line));

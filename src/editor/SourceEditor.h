@@ -4,7 +4,6 @@
 // document's bytes round-trip exactly (see CodePage.h). Text enters the document through one road: editorBytes() turns
 // it into the editor's bytes and replaceRange() writes them; typing, paste, drop, InsertAtCaret, find/replace and the
 // accessibility interface all take it. Every change is announced once by documentChanged().
-#include "editor/TagPairs.h"
 #include "text/TextDocument.h"
 
 #include "vocabulary/Vocabulary.h"
@@ -23,7 +22,8 @@ class QsciLexerHTML;
 class QTimer;
 namespace editor {
 class AccessibleChanges;
-}
+class PageMarks;
+} // namespace editor
 
 // The view of a text::TextDocument and the one road into it: the document keeps the bytes, the
 // format and the change count; the editor holds the text for it and tells it of every change.
@@ -159,10 +159,10 @@ public:
 
     // Tag pairs and folding
     // 标记配对标签: once the caret rests in a tag, that tag's name and its partner's are marked,
-    // and typing in the name renames the partner with it, in the same undo step. The page's
-    // markup is kept for one change count; a large page is parsed off the GUI thread.
+    // and typing in the name renames the partner with it, in the same undo step. They read the
+    // document's snapshot (text/Snapshot.h); a large page is walked off the GUI thread.
     void setTagPairsEnabled(bool on);
-    bool tagPairsEnabled() const { return m_tagPairsOn; }
+    bool tagPairsEnabled() const;
     // What the caret's resting does, at once: the marks for the tag at the caret.
     void markTagPair();
     int tagPairIndicator() const { return m_tagPairIndicator; }
@@ -172,7 +172,7 @@ public:
     // 代码折叠: the fold margin for elements, comments, <% %> blocks, CDATA and the blocks in
     // braces of style sheets and scripts. The levels are set once the caret rests.
     void setFoldingEnabled(bool on);
-    bool foldingEnabled() const { return m_foldingOn; }
+    bool foldingEnabled() const;
     void foldEverything();   // 全部折叠: every fold closed, the ones inside included
     void unfoldEverything(); // 全部展开
 
@@ -280,21 +280,10 @@ private:
         SourceEditor *m_editor;
         bool m_outer;
     };
+    // The page marks (editor/PageMarks.h) reach the widget through the adapter alone.
+    class MarkAdapter;
     void setUpTagPairsAndFolding();
-    void pageAtRest(); // the tag pair marked and the folds set for the text as it is
-    // The folds of the text as it is given to the lines, waiting for a parse under way if wait.
-    void applyFolds(bool wait);
-    void followTagName(int modificationType, long position, long length);
-    void renamePartner();
-    void showTagPairMarks(const editor::TagPair &pair);
-    editor::MarkupCache *m_markupCache = nullptr;
-    editor::FollowedName m_followedName;
-    QTimer *m_caretRest = nullptr;
+    std::unique_ptr<MarkAdapter> m_markAdapter;
+    editor::PageMarks *m_marks = nullptr;
     int m_tagPairIndicator = -1;
-    bool m_tagPairsOn = true;
-    bool m_foldingOn = true;
-    quint64 m_foldsApplied = 0; // the change count whose folds the lines have
-    bool m_typing = false;      // a TagNameTyping lives
-    bool m_renameStep = false;  // the undo step of a name and its partner is open
-    bool m_renaming = false;    // the partner's name is being written
 };

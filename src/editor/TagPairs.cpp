@@ -1,17 +1,14 @@
 #include "editor/TagPairs.h"
 
-#include "markup/Folds.h"
-
-#include <QMetaObject>
-
 namespace editor {
 
 namespace {
 
+// The characters a renamed tag name may hold (ASCII alone: a hanzi typed after a name ends it).
 bool nameByte(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           c == ':' || c == '.' || uchar(c) >= 0x80;
+           c == ':' || c == '.';
 }
 
 TagPair pairOfStartTag(const markup::Markup &page, int e)
@@ -54,91 +51,6 @@ TagPair tagPairAt(const markup::Markup &page, qsizetype offset)
             return pairOfEndTag(page, k);
     }
     return {};
-}
-
-MarkupCache::~MarkupCache()
-{
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
-namespace {
-
-std::shared_ptr<const MarkupCache::Parsed> parse(const QByteArray &bytes, bool withFolds, bool styleSheet)
-{
-    auto parsed = std::make_shared<MarkupCache::Parsed>();
-    parsed->markup = markup::Markup(bytes);
-    parsed->withFolds = withFolds;
-    if (withFolds)
-        parsed->folds = markup::foldDepths(bytes, styleSheet ? nullptr : &parsed->markup);
-    return parsed;
-}
-
-} // namespace
-
-std::shared_ptr<const markup::Markup> MarkupCache::markupFor(quint64 change, const std::function<QByteArray()> &text,
-                                                             bool wait)
-{
-    const auto parsed = parsedFor(change, text, wait);
-    return parsed ? std::shared_ptr<const markup::Markup>(parsed, &parsed->markup) : nullptr;
-}
-
-std::shared_ptr<const QList<int>> MarkupCache::foldsFor(quint64 change, const std::function<QByteArray()> &text,
-                                                        bool wait)
-{
-    const auto parsed = parsedFor(change, text, wait);
-    return parsed ? std::shared_ptr<const QList<int>>(parsed, &parsed->folds) : nullptr;
-}
-
-void MarkupCache::setFoldsWanted(bool wanted, bool styleSheet)
-{
-    if (wanted != m_foldsWanted || styleSheet != m_styleSheet)
-        m_parsed.reset();
-    m_foldsWanted = wanted;
-    m_styleSheet = styleSheet;
-}
-
-std::shared_ptr<const MarkupCache::Parsed> MarkupCache::parsedFor(quint64 change,
-                                                                  const std::function<QByteArray()> &text, bool wait)
-{
-    if (m_parsed && m_change == change && (m_parsed->withFolds || !m_foldsWanted))
-        return m_parsed;
-    if (m_parsing) {
-        if (!wait)
-            return nullptr;
-        m_thread.join();
-        m_parsing = false;
-    }
-    QByteArray bytes = text();
-    if (wait || bytes.size() <= ParseAtOnce) {
-        m_parsed = parse(bytes, m_foldsWanted, m_styleSheet);
-        m_change = change;
-        return m_parsed;
-    }
-    if (m_thread.joinable())
-        m_thread.join();
-    m_parsing = true;
-    const quint64 job = ++m_parses;
-    // The old markup of a large page (hundreds of thousands of elements) is freed there too.
-    m_thread = std::thread([this, job, change, bytes = std::move(bytes), old = std::move(m_parsed),
-                            withFolds = m_foldsWanted, styleSheet = m_styleSheet]() mutable {
-        old.reset();
-        auto parsed = parse(bytes, withFolds, styleSheet);
-        QMetaObject::invokeMethod(
-            this, [this, job, parsed, change] { finished(job, parsed, change); }, Qt::QueuedConnection);
-    });
-    return nullptr;
-}
-
-void MarkupCache::finished(quint64 job, std::shared_ptr<const Parsed> parsed, quint64 change)
-{
-    if (!m_parsing || job != m_parses)
-        return; // a parse waited for has taken its place
-    m_thread.join();
-    m_parsing = false;
-    m_parsed = std::move(parsed);
-    m_change = change;
-    emit ready();
 }
 
 void FollowedName::follow(const TagPair &pair)

@@ -1,16 +1,11 @@
 #pragma once
 // Tag pairs in the editor, apart from the widget: which tag holds the caret and which is its
-// partner (from the page's markup), the markup itself kept for one change count and parsed off
-// the GUI thread when the page is large, and a tag name being typed in followed through the
-// edits, so that its partner's name can follow it. Offsets are in the editor's form of the text,
+// partner (from the page's markup), and a tag name being typed in followed through the edits, so
+// that its partner's name can follow it. Offsets are in the editor's form of the text,
 // where every ASCII byte is where it is in the document.
 #include "markup/Markup.h"
 
-#include <QObject>
-
-#include <functional>
-#include <memory>
-#include <thread>
+#include <QByteArray>
 
 namespace editor {
 
@@ -29,50 +24,6 @@ struct TagPair {
 // (a caret just behind a '>' is still at that tag). Tags inside comments, <% %> blocks and
 // raw text are no tags.
 TagPair tagPairAt(const markup::Markup &page, qsizetype offset);
-
-// The page's markup for one change count of the text, and its folds when asked for. A page of up
-// to ParseAtOnce bytes is parsed when asked for (a few milliseconds); a larger one on a thread of
-// its own, one parse at a time, and ready() says when it is done.
-class MarkupCache : public QObject {
-    Q_OBJECT
-public:
-    static constexpr qsizetype ParseAtOnce = qsizetype(1) << 20;
-
-    struct Parsed {
-        markup::Markup markup;
-        QList<int> folds;
-        bool withFolds = false;
-    };
-
-    explicit MarkupCache(QObject *parent = nullptr) : QObject(parent) {}
-    ~MarkupCache() override; // waits for a parse under way
-
-    // The markup of the text at change count change; text() gives its bytes when they are to be
-    // parsed. Null while a large page is being parsed (unless wait, which parses here).
-    std::shared_ptr<const markup::Markup> markupFor(quint64 change, const std::function<QByteArray()> &text,
-                                                    bool wait = false);
-    // The folds (markup::foldDepths) of the same parse, made with it while folds are wanted;
-    // a style sheet's are of its braces alone. Null while being parsed, as above.
-    std::shared_ptr<const QList<int>> foldsFor(quint64 change, const std::function<QByteArray()> &text,
-                                               bool wait = false);
-    void setFoldsWanted(bool wanted, bool styleSheet);
-    void forget() { m_parsed.reset(); }
-
-signals:
-    void ready();
-
-private:
-    std::shared_ptr<const Parsed> parsedFor(quint64 change, const std::function<QByteArray()> &text, bool wait);
-    void finished(quint64 parse, std::shared_ptr<const Parsed> parsed, quint64 change);
-
-    std::shared_ptr<const Parsed> m_parsed;
-    bool m_foldsWanted = false;
-    bool m_styleSheet = false;
-    quint64 m_change = 0;
-    std::thread m_thread;
-    bool m_parsing = false;
-    quint64 m_parses = 0; // the parses started, the last one the one under way
-};
 
 // A tag name being edited and its partner's name, moved along with every edit made while it is
 // followed. An edit inside the name (or at either end of it) grows or shrinks it; an edit that

@@ -34,9 +34,12 @@ QList<Span> braceBlocks(QByteArrayView text, Span span, bool script)
             i = skipTo(text, i + 2, end, "%>");
         } else if (c == '"' || c == '\'' || (script && c == '`')) {
             // A string ends at its quote; one of CSS or a plain script string also at the line's end.
+            // A <% %> block in it is one whole, as the server sees it first.
             for (++i; i < end && text[i] != c; ++i) {
                 if (text[i] == '\\')
                     ++i;
+                else if (text[i] == '<' && i + 1 < end && text[i + 1] == '%')
+                    i = skipTo(text, i + 2, end, "%>") - 1;
                 else if (c != '`' && (text[i] == '\n' || text[i] == '\r'))
                     break;
             }
@@ -114,12 +117,17 @@ QList<int> foldDepths(QByteArrayView text, const Markup *page)
         ++change[first + 1];
         --change[final + 1];
     }
+    // A header only where the next line goes deeper: blocks that cross (an end tag of a formatting
+    // element over a block, a brace in a string that a <% %> block cut) can end one there.
     QList<int> depths(lines.count());
     int depth = 0;
     for (qsizetype line = 0; line < lines.count(); ++line) {
         depth += change[line];
-        depths[line] = depth | (header[line] ? FoldHeader : 0);
+        depths[line] = depth;
     }
+    for (qsizetype line = 0; line + 1 < lines.count(); ++line)
+        if (header[line] && depths[line + 1] > depths[line])
+            depths[line] |= FoldHeader;
     return depths;
 }
 

@@ -1,5 +1,7 @@
 #include "markup/Markup.h"
 
+#include "markup/Quirks.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -34,7 +36,7 @@ bool oneOf(const QByteArray &name, std::initializer_list<const char *> names)
 // What the tree builder needs to know of a name, as bits. The first group are the sets the
 // implied ends look for and stop at; each has a stack of the open elements in it.
 enum Trait : quint32 {
-    Wall = 1u << 0,          // where a search for an element to end stops: tables, cells and the like
+    Wall = 1u << 0,          // the default scope's limits: tables, cells and the like
     ListWall = 1u << 1,      // where the search for an <li>, <dd> or <dt> to end stops
     CellWall = 1u << 2,      // where the search for a cell to end stops
     RowWall = 1u << 3,       // where the search for a row to end stops
@@ -47,32 +49,37 @@ enum Trait : quint32 {
     Row = 1u << 10,          // tr
     TableSection = 1u << 11, // tbody, thead, tfoot
     Anchor = 1u << 12,       // a
-    Void = 1u << 13,         // without content
-    RawTextTrait = 1u << 14, // content is text up to its own end tag
-    EndsParagraph = 1u << 15,
-    TablePart = 1u << 16, // an end tag of these is not stopped by a wall
-    Heading = 1u << 17,
-    Option = 1u << 18,
-    Optgroup = 1u << 19,
-    Html = 1u << 20, // html and body: their end tags end nothing
+    Button = 1u << 13,       // button: it limits the search for an open p alone
+    List = 1u << 14,         // ul, ol: they limit the search for an open li of an end tag
+    Special = 1u << 15,      // the blocks a misnested formatting element's end tag leaves open
+    Void = 1u << 16,         // without content
+    RawTextTrait = 1u << 17, // content is text up to its own end tag
+    EndsParagraph = 1u << 18,
+    TablePart = 1u << 19, // an end tag of these is not stopped by a wall
+    Heading = 1u << 20,
+    Option = 1u << 21,
+    Optgroup = 1u << 22,
+    Html = 1u << 23,       // html and body: their end tags end nothing
+    Formatting = 1u << 24, // b, i, font, ...: an end tag over a block ends them alone
+    Table = 1u << 25,      // table: it ends an open p, except in a quirks-mode page
 };
 
 // The number of traits with a stack of their own.
-constexpr int Stacked = 13;
+constexpr int Stacked = 16;
 
 quint32 traitsOf(const QByteArray &name)
 {
     quint32 t = 0;
-    const bool wall = oneOf(name, {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template",
-                                   "svg", "math", "button"});
+    const bool wall =
+        oneOf(name, {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template", "svg", "math"});
     const bool tablePart = oneOf(name, {"table", "tbody", "thead", "tfoot", "tr", "td", "th", "caption", "colgroup"});
     if (wall)
         t |= Wall;
     if (tablePart)
         t |= TablePart;
     if (wall || tablePart ||
-        oneOf(name, {"body", "ul", "ol", "dl", "menu", "dir", "form", "fieldset", "select", "section", "article", "nav",
-                     "aside", "blockquote"}))
+        oneOf(name, {"button", "body", "ul", "ol", "dl", "menu", "dir", "form", "fieldset", "select", "section",
+                     "article", "nav", "aside", "blockquote"}))
         t |= ListWall;
     if (oneOf(name, {"tr", "table", "tbody", "thead", "tfoot", "html"}))
         t |= CellWall;
@@ -82,6 +89,10 @@ quint32 traitsOf(const QByteArray &name)
         t |= SectionWall;
     if (oneOf(name, {"svg", "math"}))
         t |= Foreign;
+    if (name == "button")
+        t |= Button;
+    if (oneOf(name, {"ul", "ol"}))
+        t |= List;
     if (name == "li")
         t |= ListItem;
     if (oneOf(name, {"dd", "dt"}))
@@ -115,6 +126,15 @@ quint32 traitsOf(const QByteArray &name)
         t |= Optgroup;
     if (oneOf(name, {"html", "body"}))
         t |= Html;
+    if (oneOf(name, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"}))
+        t |= Formatting;
+    if (name == "table")
+        t |= Table;
+    // The special category, less the void elements, which are never open.
+    if ((wall && !(t & Foreign)) || tablePart || (t & (ListWall | EndsParagraph | RawTextTrait | Html)) ||
+        oneOf(name, {"frameset", "head", "marquee", "search", "annotation-xml", "foreignobject", "desc", "mi", "mo",
+                     "mn", "ms", "mtext"}))
+        t |= Special;
     return t;
 }
 
@@ -150,11 +170,18 @@ private:
     void start(int id, qsizetype at, const Span &name, qsizetype tagEnd, bool selfClosing, int firstAttribute,
                bool complete);
     void end(int id, qsizetype at, qsizetype tagEnd);
+    void adopt(int formatting, int furthest, qsizetype at, EndTag &tag);
     int depth() const { return int(m_open.size()); }
-    int innermost(quint32 trait) const
+    // The depth of the innermost open element with one of the (stacked) traits; -1 when none.
+    int innermost(quint32 traits) const
     {
-        const std::vector<int> &s = m_traitOpen[bitOf(trait)];
-        return s.empty() ? -1 : s.back();
+        int found = -1;
+        for (; traits; traits &= traits - 1) {
+            const std::vector<int> &s = m_traitOpen[bitOf(traits)];
+            if (!s.empty())
+                found = std::max(found, s.back());
+        }
+        return found;
     }
     int innermostNamed(int id) const { return m_names[id].open.empty() ? -1 : m_names[id].open.back(); }
     void push(int element, int id);
@@ -172,6 +199,9 @@ private:
     std::vector<int> m_open;     // the open elements, outermost first
     std::vector<int> m_openName; // and their names
     std::vector<int> m_traitOpen[Stacked];
+    // Quirks mode, as the page's doctype (one before its first element) sets it.
+    bool m_quirks = true;
+    bool m_modeSet = false;
 };
 
 int Walk::nameId(qsizetype from, qsizetype to)
@@ -347,8 +377,8 @@ void Walk::impliedEnds(quint32 traits, qsizetype at)
         endOpen(at, ListItem, ListWall);
     else if (traits & Definition)
         endOpen(at, Definition, ListWall);
-    if (traits & EndsParagraph)
-        endOpen(at, Paragraph, Wall);
+    if ((traits & EndsParagraph) || ((traits & Table) && !m_quirks))
+        endOpen(at, Paragraph, Wall | Button);
     if ((traits & Heading) && depth() > 0 && (topName().traits & Heading))
         popTo(depth() - 1, at);
     if (traits & Cell)
@@ -370,6 +400,7 @@ void Walk::start(int id, qsizetype at, const Span &name, qsizetype tagEnd, bool 
                  bool complete)
 {
     const quint32 traits = m_names[id].traits;
+    m_modeSet = true;
     if (complete) // a tag the page ends in does not count yet
         impliedEnds(traits, at);
     Element e;
@@ -394,20 +425,47 @@ void Walk::end(int id, qsizetype at, qsizetype tagEnd)
     EndTag tag{m_names[id].name, {at, tagEnd}, -1};
     const quint32 traits = m_names[id].traits;
     const int found = innermostNamed(id);
+    // What limits the search for the element to end: the default scope, and for a p also a
+    // button, for an li a list.
+    const quint32 stop = Wall | (traits & Paragraph ? quint32(Button) : 0u) | (traits & ListItem ? quint32(List) : 0u);
     if (traits & Html) {
         // The body goes on to the end of the page; its end tag is noted.
         if (found >= 0 && m.m_elements[m_open[found]].endTag.isNull()) {
             tag.element = m_open[found];
             m.m_elements[tag.element].endTag = tag.span;
         }
-    } else if (found >= 0 && ((traits & TablePart) || innermost(Wall) <= found)) {
+    } else if (found >= 0 && ((traits & TablePart) || innermost(stop) <= found)) {
         tag.element = m_open[found];
-        popTo(found + 1, at);
-        Element &e = m.m_elements[tag.element];
-        e.endTag = tag.span;
-        popTo(found, tagEnd);
+        const std::vector<int> &blocks = m_traitOpen[bitOf(Special)];
+        const auto furthest = std::upper_bound(blocks.begin(), blocks.end(), found);
+        if ((traits & Formatting) && furthest != blocks.end()) {
+            adopt(found, *furthest, at, tag);
+        } else {
+            popTo(found + 1, at);
+            m.m_elements[tag.element].endTag = tag.span;
+            popTo(found, tagEnd);
+        }
     }
     m.m_endTags.append(std::move(tag));
+}
+
+// The end tag of a formatting element with a block open inside it ("<font><center>x</font>y"):
+// it ends that element, and what lies between the two where the block starts; the block and
+// what is open in it stay open, the block now in the formatting element's parent.
+void Walk::adopt(int formatting, int furthest, qsizetype at, EndTag &tag)
+{
+    std::vector<std::pair<int, int>> kept; // element and name, from the block up
+    for (int d = furthest; d < depth(); ++d)
+        kept.emplace_back(m_open[d], m_openName[d]);
+    const int block = m_open[furthest];
+    popTo(furthest, at); // their ends are set again when they end
+    popTo(formatting + 1, m.m_elements[block].start);
+    Element &e = m.m_elements[tag.element];
+    e.endTag = tag.span;
+    popTo(formatting, tag.span.end);
+    m.m_elements[block].parent = e.parent;
+    for (const auto &[element, name] : kept)
+        push(element, name);
 }
 
 void Walk::run()
@@ -439,6 +497,10 @@ void Walk::run()
             const qsizetype close = t.indexOf('>', lt + 2);
             i = close < 0 ? n : close + 1;
             addRegion(c == '!' ? Kind::Doctype : c == '?' ? Kind::Instruction : Kind::Comment, lt, i);
+            if (c == '!' && !m_modeSet && startsWithNoCase(rest.sliced(2), "doctype")) {
+                m_modeSet = true;
+                m_quirks = quirksDoctype(t.sliced(lt, i - lt - (t[i - 1] == '>' ? 1 : 0)));
+            }
         } else if (isLetter(c) || c == '/') {
             const bool closing = c == '/';
             Span name{lt + (closing ? 2 : 1), 0};

@@ -6,8 +6,12 @@
 //
 // Elements end as the browser's tree builder ends them: at their end tag, or where a later tag
 // implies it (a <p> ended by a block, an <li> by the next <li>, cells, rows, options; void
-// elements at once). html and body run on to the end of the page, as in the browser; their end
-// tags are still recorded.
+// elements at once; a <table> ends a <p> unless the doctype leaves the page in quirks mode). An end
+// tag looks for its element within the scope the tree builder gives it (a button limits only the
+// search for a p, a list that for an li), and the end tag of a formatting element (b, font, ...)
+// with a block open inside it ends that element alone: the block goes on, in the formatting
+// element's parent, so the two overlap. html and body run on to the end of the page, as in the
+// browser; their end tags are still recorded.
 //
 // The text is any code page that keeps ASCII bytes for ASCII characters (UTF-8, GB18030, the
 // editor's form); offsets are offsets in those bytes. The walk is linear in the page's length and
@@ -133,13 +137,3 @@ Q_DECLARE_TYPEINFO(markup::Attribute, Q_PRIMITIVE_TYPE);
 Q_DECLARE_TYPEINFO(markup::Region, Q_PRIMITIVE_TYPE);
 Q_DECLARE_TYPEINFO(markup::Element, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(markup::EndTag, Q_RELOCATABLE_TYPE);
-
-namespace markup {
-
-// The same as Markup(text).
-inline Markup parse(QByteArrayView text)
-{
-    return Markup(text);
-}
-
-} // namespace markup

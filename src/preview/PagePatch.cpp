@@ -682,10 +682,12 @@ PagePatch planPatch(const PageMap &shown, const QByteArray &text, const markup::
     return sameStructure(pages) ? smallPatch(pages) : contentPatch(pages);
 }
 
-PlannedPatch planPatch(std::shared_ptr<const PageMap> shown, const QByteArray &text)
+PlannedPatch planPatch(std::shared_ptr<const PageMap> shown, const QByteArray &text,
+                       std::shared_ptr<const markup::Markup> walked)
 {
     PlannedPatch planned{{}, text, std::move(shown), nullptr};
-    auto walked = std::make_shared<const Markup>(text);
+    if (!walked)
+        walked = std::make_shared<const Markup>(text);
     planned.patch = planPatch(*planned.shown, text, *walked);
     switch (planned.patch.kind) {
     case PagePatch::Kind::Reload:

@@ -53,7 +53,7 @@ QString patchHelpers();
 // The patch that takes the page from the map's text to text (walked as page).
 PagePatch planPatch(const PageMap &shown, const QByteArray &text, const markup::Markup &page);
 
-// The same from the text alone (walked here), with the map the page has once the patch is made:
+// The same from the text alone (walked here unless walked is given), with the map the page has once the patch is made:
 // next is null when there is no patch, or when the page's elements are to be listed anew after
 // it. Made off the GUI thread: shown is not changed, and nothing else is touched.
 struct PlannedPatch {
@@ -62,6 +62,8 @@ struct PlannedPatch {
     std::shared_ptr<const PageMap> shown;
     std::shared_ptr<const PageMap> next;
 };
-PlannedPatch planPatch(std::shared_ptr<const PageMap> shown, const QByteArray &text);
+// walked: the text's walk when there is one already (the document's snapshot), else null.
+PlannedPatch planPatch(std::shared_ptr<const PageMap> shown, const QByteArray &text,
+                       std::shared_ptr<const markup::Markup> walked = nullptr);
 
 } // namespace preview

@@ -4,6 +4,7 @@
 #include "encoding/FileNames.h"
 #include "preview/PagePatch.h"
 #include "preview/PreviewNotices.h"
+#include "text/Snapshot.h"
 #include "text/TextDocument.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,8 @@ Preview::Preview(text::TextDocument *document, QObject *parent)
     connect(m_outline, &PreviewOutline::mapped, this, &Preview::update);
     connect(&m_watchdog, &PreviewWatchdog::failed, this, [this](PreviewWatchdog::Failure failure, qint64 detail) {
         if (failure == PreviewWatchdog::Failure::Hung)
-            tearDown(GuestNotice::Hung, QString::number((detail + 500) / 1000));
+            tearDown(PreviewWatchdog::runsScripts(m_document->editorForm()) ? GuestNotice::Hung : GuestNotice::Heavy,
+                     QString::number((detail + 500) / 1000));
         else if (failure == PreviewWatchdog::Failure::Busy)
             tearDown(GuestNotice::Busy, QString::number(detail));
         else
@@ -125,18 +127,26 @@ bool Preview::patch()
     // (which nothing changes); the answer is dropped when either has moved on by then.
     m_loadPending = false;
     m_patching = true;
-    const QByteArray text = m_document->editorForm();
+    // The document's snapshot of this change when the page marks have made it; else it is made
+    // there and offered back, so that the change is walked once whoever asks first.
+    text::SnapshotPtr made = m_document->snapshots()->madeForNow();
+    const QByteArray text = made ? made->text : m_document->editorForm();
     const quint64 changes = m_document->changeCount();
     std::shared_ptr<const PageMap> shown = m_outline->mapSnapshot();
     QPointer<Preview> self(this);
     QPointer<GuestPage> page(m_page);
-    m_planner.start([self, page, shown = std::move(shown), text, changes]() mutable {
-        auto plan = std::make_shared<const PlannedPatch>(planPatch(std::move(shown), text));
+    m_planner.start([self, page, shown = std::move(shown), text, changes, made]() mutable {
+        if (!made)
+            made = text::Snapshots::make(changes, text);
+        auto plan = std::make_shared<const PlannedPatch>(
+            planPatch(std::move(shown), text, std::shared_ptr<const markup::Markup>(made, &made->page)));
         QMetaObject::invokeMethod(
             qApp,
-            [self = std::move(self), page = std::move(page), plan, changes] {
-                if (self)
-                    self->planned(*plan, page, changes);
+            [self = std::move(self), page = std::move(page), plan, changes, made = std::move(made)] {
+                if (!self)
+                    return;
+                self->m_document->snapshots()->offer(made);
+                self->planned(*plan, page, changes);
             },
             Qt::QueuedConnection);
     });

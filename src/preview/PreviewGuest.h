@@ -38,6 +38,7 @@ enum class GuestNotice {
     Download,
     FilePicker,
     Hung,
+    Heavy, // silent as Hung, for a page that runs no script
     Crashed,
     Memory,
     Busy,

@@ -48,6 +48,8 @@ QString noticeText(GuestNotice kind, const QString &detail)
         return QStringLiteral("网页要选择文件，已拒绝");
     case GuestNotice::Hung:
         return QStringLiteral("页面 %1 秒无响应（死循环？），已停止").arg(d) + Reload;
+    case GuestNotice::Heavy:
+        return QStringLiteral("页面过大或嵌套过深，%1 秒未能显示完，已停止").arg(d) + Reload;
     case GuestNotice::Crashed:
         return QStringLiteral("页面的进程意外结束") + Reload;
     case GuestNotice::Memory:

@@ -1,5 +1,7 @@
 #include "preview/PreviewWatchdog.h"
 
+#include "markup/Markup.h"
+
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
@@ -13,6 +15,24 @@ PreviewWatchdog::PreviewWatchdog(QObject *parent) : QObject(parent)
 {
     m_timer.setInterval(TickMs);
     connect(&m_timer, &QTimer::timeout, this, &PreviewWatchdog::tick);
+}
+
+bool PreviewWatchdog::runsScripts(QByteArrayView page)
+{
+    const markup::Markup walk(page);
+    for (const markup::Element &e : walk.elements())
+        if (e.name == "script")
+            return true;
+    for (const markup::Attribute &a : walk.attributes()) {
+        const QByteArrayView name = page.sliced(a.name.start, a.name.size());
+        if (name.size() > 2 && (name[0] | 0x20) == 'o' && (name[1] | 0x20) == 'n')
+            return true;
+        const QByteArrayView value =
+            a.value.isNull() ? QByteArrayView() : page.sliced(a.value.start, a.value.size()).trimmed();
+        if (value.size() >= 11 && qstrnicmp(value.data(), "javascript:", 11) == 0)
+            return true;
+    }
+    return false;
 }
 
 int PreviewWatchdog::hangLimitMs() const

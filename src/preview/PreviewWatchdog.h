@@ -8,6 +8,7 @@
 // reported, so that the page can be torn down. Once a question waits for its answer, one is asked
 // at every round: the engine drops the question of a document that a new load replaces. Nothing
 // here waits: questions and answers go through the event loop.
+#include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -64,6 +65,11 @@ public:
 
     // The page's renderer has answered (a script of the program's): a sign of life.
     void alive();
+
+    // Whether a page (its text) can run a script of its own: a script element, an event handler
+    // attribute (on...), a javascript: address. A silent renderer of a page that runs none is
+    // busy with a page too large or too deep to lay out, not in an endless loop.
+    static bool runsScripts(QByteArrayView page);
 
     // The resident memory of a process, 0 when it cannot be read.
     static qint64 residentBytes(qint64 pid);

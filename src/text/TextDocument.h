@@ -48,6 +48,7 @@ public:
 };
 
 class MemoryText;
+class Snapshots;
 
 class TextDocument : public QObject {
     Q_OBJECT
@@ -105,6 +106,9 @@ public:
     };
     Strays strayBytes() const;
 
+    // The snapshots of the text and its walk, one per change (Snapshot.h).
+    Snapshots *snapshots();
+
     // The editor's bytes of a text from outside, in the document's encoding.
     QByteArray editorBytes(const QString &text) const;
 
@@ -136,6 +140,7 @@ private:
     quint64 m_changeCount = 0;
     long m_firstChanged = -1; // the first position changed since the last changed(), -1 for none
     mutable encoding::EncodedBlocks m_encoded;
+    Snapshots *m_snapshots = nullptr; // made when first asked for, a child
 };
 
 // A holder of the text in memory: the document before (or without) an editor.

@@ -1,6 +1,7 @@
 // Tag pairs and folding in the real editor: which names are marked for a caret, where 转到配对标签
 // goes, a tag name's partner following the typing in one undo step, and the fold margin.
 #include "editor/SourceEditor.h"
+#include "text/Snapshot.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -145,7 +146,7 @@ private slots:
     {
         SourceEditor editor;
         QByteArray page = "<div>";
-        while (page.size() < 3 * editor::MarkupCache::ParseAtOnce / 2)
+        while (page.size() < 3 * text::Snapshots::MakeAtOnce / 2)
             page += "<p>x</p><br>\r\n";
         editor.setDocumentBytes(page + "</div>");
         editor.showPosition(2);
@@ -161,7 +162,7 @@ private slots:
     void renameFollows_data()
     {
         QTest::addColumn<QString>("page");
-        QTest::addColumn<QString>("typed"); // '\b' is Backspace
+        QTest::addColumn<QString>("typed"); // '\b' is Backspace, '~' the caret resting
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("start tag's name") << "<div|>a</div>"
                                           << "x" << QByteArray("<divx>a</divx>");
@@ -185,6 +186,12 @@ private slots:
                                     << "x" << QByteArray("<px>a<p>b");
         QTest::newRow("in an attribute") << "<div id=\"a|\">a</div>"
                                          << "x" << QByteArray("<div id=\"ax\">a</div>");
+        QTest::newRow("emptied, the caret resting, typed anew") << "<div|>x</div>"
+                                                                << "\b~\b~\b~n~av" << QByteArray("<nav>x</nav>");
+        QTest::newRow("a hanzi after an end tag's name") << "<a href=\"t.html\"\n>表格</a|\n>"
+                                                         << "中" << QByteArray("<a href=\"t.html\"\n>表格</a中\n>");
+        QTest::newRow("a hanzi after a start tag's name") << "<b|>x</b>"
+                                                          << "中i" << QByteArray("<b中i>x</b>");
     }
     void renameFollows()
     {
@@ -196,7 +203,12 @@ private slots:
         for (const QChar c : typed) {
             if (c == u'\b')
                 QTest::keyClick(&editor, Qt::Key_Backspace);
-            else
+            else if (c == u'~')
+                editor.markTagPair();
+            else if (c.unicode() >= 0x80) { // a key with its character, as a keyboard layout gives it
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(&editor, &press);
+            } else
                 QTest::keyClicks(&editor, QString(c));
         }
         QCOMPARE(editor.documentBytes(), expected);

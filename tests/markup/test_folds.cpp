@@ -44,6 +44,10 @@ private slots:
             << "0h 1h 2 2 2 1";
         QTest::newRow("a style sheet: rules, url with //, <% %> skipped")
             << QByteArray("a { background: url(http://x/y.png) }\nb {\n<% if x { %>\n}\n") << true << "0 0h 1 1 0";
+        QTest::newRow("a <% %> block in a style's string holds the braces in it")
+            << QByteArray("<style>\"<%\r{\n%>{\ni") << false << "0h 1 1 0";
+        QTest::newRow("a misnested formatting element and the block it leaves open")
+            << QByteArray("<font>\n<center>\nx</font>\ny\n</center>") << false << "0h 1h 2 1 1";
         QTest::newRow("CR LF and lone CR end lines as in the editor")
             << QByteArray("<div>\r\na\r\n</div>\rb\r") << false << "0h 1 1 0 0";
     }

@@ -133,6 +133,43 @@ private slots:
             << QByteArray("<p>a<a href=\"x") << QStringList{"p|-|<p>a<a href=\"x", "a|p|<a href=\"x"};
         QTest::newRow("plaintext") << QByteArray("<plaintext><p>x</plaintext>")
                                    << QStringList{"plaintext|-|<plaintext><p>x</plaintext>"};
+        // The end tag's search for its element, as the tree builder scopes it.
+        QTest::newRow("an li's end tag does not reach across a list")
+            << QByteArray("<ul><li>a<ul></li>")
+            << QStringList{"ul|-|<ul><li>a<ul></li>", "li|ul|<li>a<ul></li>", "ul|li|<ul></li>"};
+        QTest::newRow("a button limits only the search for a p")
+            << QByteArray("<div><button>x</div>y</button>")
+            << QStringList{"div|-|<div><button>x</div>", "button|div|<button>x"};
+        QTest::newRow("a p's end tag does not reach across a button")
+            << QByteArray("<p><button>x</p>y</button>z")
+            << QStringList{"p|-|<p><button>x</p>y</button>z", "button|p|<button>x</p>y</button>"};
+        // A table ends an open p in a standards-mode page only.
+        QTest::newRow("table in a standards-mode page")
+            << QByteArray("<!DOCTYPE html><p>a<table><tr><td>b</table></p>")
+            << QStringList{"p|-|<p>a", "table|-|<table><tr><td>b</table>", "tr|table|<tr><td>b", "td|tr|<td>b"};
+        QTest::newRow("table in a page without a doctype")
+            << QByteArray("<p>a<table><td>b</table></p>")
+            << QStringList{"p|-|<p>a<table><td>b</table></p>", "table|p|<table><td>b</table>", "td|table|<td>b"};
+        QTest::newRow("table under HTML 4.01 Transitional without a system identifier")
+            << QByteArray("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><p><table></table></p>")
+            << QStringList{"p|-|<p><table></table></p>", "table|p|<table></table>"};
+        QTest::newRow("table under HTML 4.01 Transitional with one")
+            << QByteArray("<!doctype html public \"-//W3C//DTD HTML 4.01 Transitional//EN\"\r\n"
+                          " \"http://www.w3.org/TR/html4/loose.dtd\"><p><table></table></p>")
+            << QStringList{"p|-|<p>", "table|-|<table></table>"};
+        QTest::newRow("table under HTML 3.2")
+            << QByteArray("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\"><p><table></table></p>")
+            << QStringList{"p|-|<p><table></table></p>", "table|p|<table></table>"};
+        // A formatting element's end tag over a block ends it alone; the block goes on.
+        QTest::newRow("font over center")
+            << QByteArray("<font color=red><center>x</font>y</center>")
+            << QStringList{"font|-|<font color=red><center>x</font>", "center|-|<center>x</font>y</center>"};
+        QTest::newRow("formatting between, inline inside the block")
+            << QByteArray("<div><b><i><center><u>x</b>y</u></center>z</div>")
+            << QStringList{"div|-|<div><b><i><center><u>x</b>y</u></center>z</div>", "b|div|<b><i><center><u>x</b>",
+                           "i|b|<i>", "center|div|<center><u>x</b>y</u></center>", "u|center|<u>x</b>y</u>"};
+        QTest::newRow("formatting over inline elements only")
+            << QByteArray("<b><span>x</b>y</span>") << QStringList{"b|-|<b><span>x</b>", "span|b|<span>x"};
     }
 
     void elements()
@@ -266,6 +303,10 @@ private slots:
         QTest::newRow("unmatched end tag") << QByteArray("<i>a</^b></i>") << QByteArray("(none)");
         QTest::newRow("body") << QByteArray("<body>a</b^ody>") << QByteArray("<body>");
         QTest::newRow("text") << QByteArray("<i>^a</i>") << QByteArray("(none)");
+        QTest::newRow("block after a misnested formatting end tag")
+            << QByteArray("<font><center>x</font>y</cen^ter>") << QByteArray("<center>");
+        QTest::newRow("the misnested formatting end tag")
+            << QByteArray("<font><center>x</fo^nt>y</center>") << QByteArray("<font>");
     }
 
     void partnerOf()
