@@ -32,52 +32,6 @@ const QString EditorBytesFormat = QStringLiteral("application/x-quillora-editor-
 
 const QColor SourceEditor::DefaultBackground(235, 236, 250);
 
-// The assist's way into the editor: the list, the caret and the one road in.
-class SourceEditor::AssistPort : public editor::AssistHost {
-public:
-    explicit AssistPort(SourceEditor *editor) : e(editor) {}
-
-    std::shared_ptr<const markup::Markup> walkAtHand() override
-    {
-        // A page small enough to be walked at once is walked once per change, for the assist,
-        // the tag pairs and the folds alike; a larger one is walked by the assist in a window.
-        if (e->rawLength() > editor::MarkupCache::ParseAtOnce)
-            return nullptr;
-        return e->m_markupCache->markupFor(e->changeCount(), [this] { return e->editorForm(); });
-    }
-    bool caretAlone() const override
-    {
-        return !e->isReadOnly() && e->SendScintilla(SCI_GETSELECTIONS) == 1 && e->SendScintilla(SCI_GETSELECTIONEMPTY);
-    }
-    void showList(long typed, const QByteArray &items) override
-    {
-        e->SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>('\n'));
-        e->SendScintilla(SCI_AUTOCSETTYPESEPARATOR, static_cast<unsigned long>('\x1e'));
-        e->SendScintilla(SCI_AUTOCSETIGNORECASE, 1UL);
-        e->SendScintilla(SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR,
-                         static_cast<unsigned long>(SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE));
-        e->SendScintilla(SCI_AUTOCSETORDER, static_cast<unsigned long>(SC_ORDER_CUSTOM));
-        e->SendScintilla(SCI_AUTOCSETAUTOHIDE, 1UL);
-        e->SendScintilla(SCI_AUTOCSETCHOOSESINGLE, 0UL);
-        e->SendScintilla(SCI_AUTOCSETDROPRESTOFWORD, 0UL);
-        e->SendScintilla(SCI_AUTOCSETCANCELATSTART, 0UL); // the list is shown again on each key
-        e->SendScintilla(SCI_AUTOCSETFILLUPS, "");
-        e->SendScintilla(SCI_AUTOCSTOPS, " \t\r\n<>=\"'/;:{}()");
-        e->SendScintilla(SCI_AUTOCSHOW, static_cast<unsigned long>(typed), items.constData());
-    }
-    void cancelList() override { e->SendScintilla(SCI_AUTOCCANCEL); }
-    bool listShown() const override { return e->SendScintilla(SCI_AUTOCACTIVE) != 0; }
-    void replace(long start, long end, const QByteArray &text, long caret) override
-    {
-        Compound step(e);
-        e->replaceRange(start, end, QString::fromUtf8(text), Caret::Unchanged);
-        e->SendScintilla(SCI_SETSEL, caret, caret);
-        e->SendScintilla(SCI_SCROLLCARET);
-    }
-
-private:
-    SourceEditor *e;
-};
 
 SourceEditor::SourceEditor(text::TextDocument *document, QWidget *parent)
     : QsciScintilla(parent), m_accessibleChanges(std::make_unique<editor::AccessibleChanges>()),
@@ -145,7 +99,7 @@ SourceEditor::SourceEditor(text::TextDocument *document, QWidget *parent)
                     noteChange(type, position, length);
             });
     // Completion and closing tags: the chosen name goes in by the one road, not as Scintilla's bytes.
-    m_assistPort = std::make_unique<AssistPort>(this);
+    m_assistPort = makeAssistPort();
     m_assist = new editor::Assist(*this, *m_assistPort, this);
     connect(this, qOverload<const char *, int, int, int>(&QsciScintillaBase::SCN_AUTOCSELECTION), this,
             [this](const char *item, int wordStart, int, int) { m_assist->accept(item, wordStart); });
@@ -919,31 +873,4 @@ void SourceEditor::foldEverything()
 void SourceEditor::unfoldEverything()
 {
     SendScintilla(SCI_FOLDALL, static_cast<unsigned long>(SC_FOLDACTION_EXPAND));
-}
-
-// Completion and closing tags
-
-void SourceEditor::setCompletionEnabled(bool on)
-{
-    m_assist->setCompletionEnabled(on);
-}
-
-bool SourceEditor::completionEnabled() const
-{
-    return m_assist->completionEnabled();
-}
-
-void SourceEditor::setTagClosingEnabled(bool on)
-{
-    m_assist->setTagClosingEnabled(on);
-}
-
-bool SourceEditor::tagClosingEnabled() const
-{
-    return m_assist->tagClosingEnabled();
-}
-
-bool SourceEditor::showCompletion()
-{
-    return m_assist->offer(true, 0);
 }

@@ -24,6 +24,7 @@ class QTimer;
 namespace editor {
 class AccessibleChanges;
 class Assist;
+class AssistHost;
 }
 
 // The view of a text::TextDocument and the one road into it: the document keeps the bytes, the
@@ -229,8 +230,9 @@ private:
     void reportChanges(bool always);
 
     // Completion and closing tags: the assist, and its way into this editor.
-    class AssistPort;
-    std::unique_ptr<AssistPort> m_assistPort;
+    class AssistPort; // SourceEditorAssist.cpp
+    std::unique_ptr<editor::AssistHost> makeAssistPort();
+    std::unique_ptr<editor::AssistHost> m_assistPort;
     editor::Assist *m_assist = nullptr;
     bool m_cssDocument = false;
 
