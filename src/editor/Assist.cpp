@@ -79,8 +79,8 @@ Assist::Window Assist::window(long caret, long after) const
     const long end = w.walk ? length : std::min(length, caret + after);
     w.text = QByteArray(m_text.textRange(w.base, end - w.base), end - w.base);
     if (!w.walk)
-        w.walk = std::make_shared<const markup::Markup>(
-            m_cssDocument ? QByteArrayView() : QByteArrayView(w.text).first(caret - w.base));
+        w.walk = std::make_shared<const markup::Markup>(m_cssDocument ? QByteArrayView()
+                                                                      : QByteArrayView(w.text).first(caret - w.base));
     return w;
 }
 
@@ -90,8 +90,8 @@ bool Assist::keyBefore(const QKeyEvent &event)
         // The list is for the word at the caret; Return takes a name only once one is typed or
         // chosen, and otherwise ends the line as always.
         const int key = event.key();
-        m_moved = m_moved || key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
-                  key == Qt::Key_PageDown;
+        m_moved =
+            m_moved || key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
         const bool returnKey = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (!inPlace() || (returnKey && m_text.caretPosition() == m_start && !m_moved))
             m_host.cancelList();

@@ -84,10 +84,10 @@ private:
     bool m_closingOn = true;
     bool m_cssDocument = false;
     // The list shown
-    int m_kind = 0;           // its markup::CompletionKind
-    long m_start = -1;        // where its word starts
-    long m_caret = -1;        // where the caret was left, the list shown, after the last key
-    bool m_moved = false;     // a choice was made in it with the arrow keys
+    int m_kind = 0;       // its markup::CompletionKind
+    long m_start = -1;    // where its word starts
+    long m_caret = -1;    // where the caret was left, the list shown, after the last key
+    bool m_moved = false; // a choice was made in it with the arrow keys
     QList<vocabulary::Entry> m_candidates;
     // What the last "</" wrote after the caret's place m_overAt, still to be typed over.
     QByteArray m_over;

@@ -32,7 +32,6 @@ const QString EditorBytesFormat = QStringLiteral("application/x-quillora-editor-
 
 const QColor SourceEditor::DefaultBackground(235, 236, 250);
 
-
 SourceEditor::SourceEditor(text::TextDocument *document, QWidget *parent)
     : QsciScintilla(parent), m_accessibleChanges(std::make_unique<editor::AccessibleChanges>()),
       m_ownDocument(document ? nullptr : std::make_unique<text::TextDocument>()),

@@ -25,7 +25,7 @@ namespace editor {
 class AccessibleChanges;
 class Assist;
 class AssistHost;
-}
+} // namespace editor
 
 // The view of a text::TextDocument and the one road into it: the document keeps the bytes, the
 // format and the change count; the editor holds the text for it and tells it of every change.

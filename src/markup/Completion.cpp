@@ -335,8 +335,7 @@ QByteArray closingTagAt(const Markup &page, QByteArrayView text, qsizetype caret
     if (e < 0 || page.elements()[e].isVoid)
         return {};
     const TagPlace at = placeInTag(page, text, e, caret);
-    if (at.place == TagPlace::Elsewhere ||
-        (at.place == TagPlace::Value && page.attributes()[at.attribute].quote))
+    if (at.place == TagPlace::Elsewhere || (at.place == TagPlace::Value && page.attributes()[at.attribute].quote))
         return {};
     const QByteArray name = writtenName(page, text, e, caret);
     if (vocabulary::isVoidElement(name.toLower()))
@@ -361,8 +360,8 @@ QByteArray endTagFor(const Markup &page, QByteArrayView text, qsizetype caret)
     if (caret <= 0 || caret > text.size() || text[caret - 1] != '<')
         return {};
     const Region region = contentsAt(page, text, caret);
-    if (region.kind == Kind::Style || (region.kind == Kind::RawText && region.element >= 0 &&
-                                       page.elements()[region.element].name != "plaintext"))
+    if (region.kind == Kind::Style ||
+        (region.kind == Kind::RawText && region.element >= 0 && page.elements()[region.element].name != "plaintext"))
         return writtenName(page, text, region.element, text.size());
     if (page.regionAt(caret - 1).kind != Kind::Text)
         return {}; // a '<' in a comment, <% %>, a script, a tag

@@ -296,7 +296,7 @@ void TestTagClosing::listOnNameBegun_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("typed"); // then Tab, when a list is to come
-    QTest::addColumn<QString>("after");  // empty: no list comes
+    QTest::addColumn<QString>("after"); // empty: no list comes
     const QString sheet = "<style>\r\nbody {\r\n  %1\r\n}\r\n</style>";
     QTest::newRow("attribute in an existing tag") << "<img src=\"a.png\" |>"
                                                   << "alt"
@@ -312,7 +312,8 @@ void TestTagClosing::listOnNameBegun_data()
     QTest::newRow("text: none") << "<p>|</p>"
                                 << "word"
                                 << "";
-    QTest::newRow("selector: none") << sheet.arg("} p|") << " em" << "";
+    QTest::newRow("selector: none") << sheet.arg("} p|") << " em"
+                                    << "";
     QTest::newRow("script: none") << "<script>|</script>"
                                   << "var"
                                   << "";

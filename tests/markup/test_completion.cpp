@@ -109,17 +109,16 @@ void TestCompletion::places_data()
     row("doctype", "<!DOC|", K::None, "");
     // Found on real pages.
     row("attribute begun in an existing tag", "<img src=\"a.png\" al|>", K::AttributeName, "al", {"alt"});
-    row("attribute name, its rest after the caret", "<img src=\"a.png\" al|t=\"x\">", K::AttributeName, "al",
-        {"alt"});
+    row("attribute name, its rest after the caret", "<img src=\"a.png\" al|t=\"x\">", K::AttributeName, "al", {"alt"});
     row("value in an existing tag", "<input type=\"ch|\">", K::AttributeValue, "ch", {"checkbox"});
-    row("style sheet line without <style>", "<style>\r\nbody {\r\n  backgr|\r\n}\r\n</style>", K::CssProperty,
-        "backgr", {"background-color"});
-    row("style sheet value without <style>", "<style>\r\nbody {\r\n  color: r|;\r\n}\r\n</style>", K::CssValue,
-        "r", {"red"});
+    row("style sheet line without <style>", "<style>\r\nbody {\r\n  backgr|\r\n}\r\n</style>", K::CssProperty, "backgr",
+        {"background-color"});
+    row("style sheet value without <style>", "<style>\r\nbody {\r\n  color: r|;\r\n}\r\n</style>", K::CssValue, "r",
+        {"red"});
     row("end tag: the element the walk has open", "<div><p>x<span>y</span><div>z</div></|", K::EndTagName, "",
         {"div", "p"}, {}, "div");
-    row("end tag: a table does not end a p", "<div><p>a<table><tr><td>x</td></tr></table></|", K::EndTagName, "",
-        {}, {}, "p");
+    row("end tag: a table does not end a p", "<div><p>a<table><tr><td>x</td></tr></table></|", K::EndTagName, "", {},
+        {}, "p");
     row("end tag before what is no name", "<div>x</|\r\n", K::EndTagName, "", {}, {}, "div");
     row("textarea holds no tags", "<textarea><di|</textarea>", K::None, "");
     row("noscript holds no tags", "<noscript><di|</noscript>", K::None, "");
@@ -225,8 +224,8 @@ void TestCompletion::endTag_data()
     QTest::newRow("in a start tag's value") << QByteArray("<div><span title=\"a<") << QByteArray();
     QTest::newRow("text after the caret") << QByteArray("<ul><li>x<|\r\n</ul>") << QByteArray("li");
     // Found on real pages.
-    QTest::newRow("the element the walk has open") << QByteArray("<div><p>x<span>y</span><div>z</div><")
-                                                   << QByteArray("div");
+    QTest::newRow("the element the walk has open")
+        << QByteArray("<div><p>x<span>y</span><div>z</div><") << QByteArray("div");
     QTest::newRow("noscript's text") << QByteArray("<p><noscript><i><") << QByteArray("noscript");
     QTest::newRow("iframe's text") << QByteArray("<p><iframe><b><") << QByteArray("iframe");
     QTest::newRow("textarea's text") << QByteArray("<textarea>a<b><") << QByteArray("textarea");
