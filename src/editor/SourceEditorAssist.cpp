@@ -2,6 +2,7 @@
 // the editor has it, and the one road in; and the switches the editor passes on.
 #include "editor/Assist.h"
 #include "editor/SourceEditor.h"
+#include "markup/Completion.h"
 
 // The assist's way into the editor: the list, the caret and the one road in.
 class SourceEditor::AssistPort : public editor::AssistHost {
@@ -10,9 +11,10 @@ public:
 
     std::shared_ptr<const markup::Markup> walkAtHand() override
     {
-        // A page small enough to be walked at once is walked once per change, for the assist,
-        // the tag pairs and the folds alike; a larger one is walked by the assist in a window.
-        if (e->rawLength() > editor::MarkupCache::ParseAtOnce)
+        // A page no longer than the window the assist would walk is walked whole, once per change,
+        // for the assist, the tag pairs and the folds alike; of a longer one the assist walks the
+        // window before the caret, so that no key walks more than that.
+        if (e->rawLength() > markup::WalkWindow)
             return nullptr;
         return e->m_markupCache->markupFor(e->changeCount(), [this] { return e->editorForm(); });
     }

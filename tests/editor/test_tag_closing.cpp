@@ -339,12 +339,12 @@ void TestTagClosing::listOnNameBegun()
 
 void TestTagClosing::largePage()
 {
-    // A page too large to be walked at once: the assist walks a window before the caret.
-    const QString filler = QString("<p class=\"note\">中文 text</p>\r\n").repeated(80000);
+    // A page longer than the window the assist walks before the caret.
+    const QString filler = QString("<p class=\"note\">中文 text</p>\r\n").repeated(14000);
     SourceEditor e;
     e.show();
     load(e, "<div>" + filler + "<span>|", Encoding::Utf8);
-    QVERIFY(e.documentLength() > 2 * 1024 * 1024);
+    QVERIFY(e.documentLength() > 384 * 1024);
     type(e, "</span>");
     QVERIFY(e.documentBytes().endsWith("<span></span>"));
     type(e, "<img src=\"a.png\" alt");
