@@ -193,12 +193,30 @@ double pressKey(QWidget *editor, int code, const QString &text)
 }
 
 // The help while typing where the caret is: from a typed '<' until the completion list is on the
-// screen (the key, then the paint of the editor and of the list's window), and a typed "</" that
-// writes the innermost open element's end tag. Each is taken back before the next.
+// screen (the key, then the paint of the editor and of the list's window), the same from a letter
+// that begins an attribute's name in a start tag and a CSS property's in a style element, and a
+// typed "</" that writes the end tag of the element open there. Each is taken back before the next.
 void typingHelp(SourceEditor *editor, const char *where, int n, int pauseMs)
 {
-    std::vector<double> list, endTag;
-    bool shown = true;
+    std::vector<double> list, attribute, property, endTag;
+    int missed[3] = {}; // the '<', attribute and property lists that did not come
+    // From the key that begins a name in what was typed before it until its list is on the screen.
+    auto nameBegun = [&](const char *before, std::vector<double> &times, int &misses) {
+        const qsizetype length = editor->documentLength();
+        editor->replaceRange(editor->caretPosition(), editor->caretPosition(), QString::fromLatin1(before),
+                             SourceEditor::Caret::AfterText);
+        pressKey(editor, Qt::Key_Escape, QString());
+        settle(pauseMs);
+        const auto t0 = Clock::now();
+        pressKey(editor, Qt::Key_A, QStringLiteral("a"));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        times.push_back(msSince(t0));
+        misses += !editor->isListActive();
+        pressKey(editor, Qt::Key_Escape, QString());
+        for (int k = 0; k < 5 && editor->documentLength() != length; ++k)
+            editor->undo();
+        settle(pauseMs);
+    };
     const qsizetype before = editor->documentLength();
     auto takeBack = [&] {
         for (int k = 0; k < 5 && editor->documentLength() != before; ++k)
@@ -209,7 +227,7 @@ void typingHelp(SourceEditor *editor, const char *where, int n, int pauseMs)
         pressKey(editor, Qt::Key_Less, QStringLiteral("<"));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         list.push_back(msSince(t0));
-        shown = shown && editor->isListActive();
+        missed[0] += !editor->isListActive();
         pressKey(editor, Qt::Key_Escape, QString());
         takeBack();
         settle(pauseMs);
@@ -218,11 +236,16 @@ void typingHelp(SourceEditor *editor, const char *where, int n, int pauseMs)
         pressKey(editor, Qt::Key_Escape, QString());
         takeBack();
         settle(pauseMs);
+        nameBegun("<img src=\"a.png\" ", attribute, missed[1]);
+        nameBegun("<style>\r\np {\r\n  color: red;\r\n  ", property, missed[2]);
     }
     printRow(qPrintable(QStringLiteral("'<' to list on screen, caret at %1").arg(QLatin1String(where))), list);
+    printRow("  an attribute's name begun to its list", attribute);
+    printRow("  a CSS property's name begun to its list", property);
     printRow("  \"</\" to its end tag", endTag);
-    if (!shown)
-        std::printf("  (the list did not come every time)\n");
+    if (missed[0] + missed[1] + missed[2] > 0)
+        std::printf("  (lists that did not come: '<' %d, attribute %d, property %d of %d)\n", missed[0], missed[1],
+                    missed[2], n);
 }
 
 // Runs the event loop until the preview's page has no load under way (at most ms).

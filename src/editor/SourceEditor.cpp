@@ -1,10 +1,10 @@
 #include "editor/SourceEditor.h"
 
+#include "editor/Assist.h"
 #include "editor/EditorAccessible.h"
 #include "editor/PageMarks.h"
 #include "encoding/CodePage.h"
 #include "encoding/FileNames.h"
-#include "markup/Completion.h"
 #include "markup/Folds.h"
 
 #include <Qsci/qscilexerhtml.h>
@@ -99,8 +99,10 @@ SourceEditor::SourceEditor(text::TextDocument *document, QWidget *parent)
                     noteChange(type, position, length);
             });
     // Completion and closing tags: the chosen name goes in by the one road, not as Scintilla's bytes.
+    m_assistPort = makeAssistPort();
+    m_assist = new editor::Assist(*this, *m_assistPort, this);
     connect(this, qOverload<const char *, int, int, int>(&QsciScintillaBase::SCN_AUTOCSELECTION), this,
-            [this](const char *item, int wordStart, int, int) { acceptCompletion(item, wordStart); });
+            [this](const char *item, int wordStart, int, int) { m_assist->accept(item, wordStart); });
     connect(this, &QsciScintilla::cursorPositionChanged, this, [this] {
         emit caretMoved();
         m_document->caretWasMoved();
@@ -133,10 +135,7 @@ void SourceEditor::noteChange(int modificationType, long position, long length)
     if (m_marks)
         m_marks->aboutToEdit(insert, modificationType & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO), position, length);
     m_changePending = true;
-    // Completion and closing tags: a change away from the list's word closes the list.
-    if (m_completionStart >= 0 && (position < m_completionStart || position > caretPosition()) &&
-        SendScintilla(SCI_AUTOCACTIVE))
-        SendScintilla(SCI_AUTOCCANCEL);
+    m_assist->textChanging(position);
     if (position < m_columnMark.position)
         m_columnMark.position = -1;
     if (insert)
@@ -323,39 +322,18 @@ void SourceEditor::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    // Completion and closing tags
-    if (isListActive()) {
-        // The list is for the word at the caret; Return takes a name only once one is typed or
-        // chosen, and otherwise ends the line as always.
-        const bool moved = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ||
-                           event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
-        m_completionMoved = m_completionMoved || moved;
-        const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (!completionInPlace() || (returnKey && caretPosition() == m_completionStart && !m_completionMoved))
-            SendScintilla(SCI_AUTOCCANCEL);
-    }
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ControlModifier) {
-        showCompletion();
+    if (m_assist->keyBefore(*event)) {
         event->accept();
         return;
     }
     const bool typing = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (typing && typeClosingTag(event->text())) {
-        event->accept();
-        return;
-    }
     if (typing && typeSpecial(event->text())) {
         event->accept();
         return;
     }
     const bool listed = isListActive();
     QsciScintilla::keyPressEvent(event);
-    // The list holds only the names that start with the word as it now is.
-    if (listed && isListActive() && caretPosition() >= m_completionStart && caretPosition() != m_completionCaret)
-        showCompletionList();
-    else if (typing)
-        completeAfterTyping(event->text());
-    m_completionCaret = caretPosition();
+    m_assist->keyAfter(*event, listed);
 }
 
 void SourceEditor::inputMethodEvent(QInputMethodEvent *event)
@@ -373,7 +351,7 @@ void SourceEditor::inputMethodEvent(QInputMethodEvent *event)
         return;
     }
     QsciScintilla::inputMethodEvent(event);
-    m_completionCaret = caretPosition(); // completion and closing tags: the list follows what is typed
+    m_assist->followCaret();
 }
 
 bool SourceEditor::typedAsItself(const QString &text) const
@@ -810,6 +788,7 @@ void SourceEditor::setCssDocument(bool css)
 {
     m_cssDocument = css;
     m_marks->setStyleSheet(css);
+    m_assist->setCssDocument(css);
 }
 
 void SourceEditor::foldEverything()
@@ -829,214 +808,4 @@ void SourceEditor::foldEverything()
 void SourceEditor::unfoldEverything()
 {
     SendScintilla(SCI_FOLDALL, static_cast<unsigned long>(SC_FOLDACTION_EXPAND));
-}
-
-// Completion and closing tags
-
-namespace {
-// After a deprecated name in the list; what goes in is the name alone (the item up to its space).
-const QByteArray DeprecatedMark = QStringLiteral(" （已废弃）").toUtf8();
-// The lexer's word on the bytes before the caret, styled up to there first when that is near.
-constexpr long StyleAhead = 64 * 1024;
-
-markup::Surroundings surroundingsOfStyle(int style)
-{
-    using L = QsciLexerHTML;
-    auto within = [style](int first, int last) { return style >= first && style <= last; };
-    if (style == L::HTMLComment || style == L::SGMLComment || style == L::SGMLParameterComment || style == L::CDATA)
-        return markup::Surroundings::Comment;
-    if (style == L::ASPAtStart || style == L::ASPStart || style == L::ASPXCComment || style == L::PHPStart ||
-        within(L::ASPJavaScriptStart, L::ASPJavaScriptRegex) ||
-        within(L::ASPVBScriptStart, L::ASPVBScriptUnclosedString) ||
-        within(L::ASPPythonStart, L::ASPPythonIdentifier) || within(L::PHPDefault, L::PHPOperator))
-        return markup::Surroundings::Asp;
-    if (within(L::JavaScriptStart, L::JavaScriptRegex) || within(L::VBScriptStart, L::VBScriptUnclosedString) ||
-        within(L::PythonStart, L::PythonIdentifier))
-        return markup::Surroundings::Script;
-    return markup::Surroundings::Markup;
-}
-} // namespace
-
-int SourceEditor::lexedAt(long position)
-{
-    if (position < 0)
-        return int(markup::Surroundings::Unknown);
-    const long styled = SendScintilla(SCI_GETENDSTYLED);
-    if (styled <= position) {
-        if (position - styled > StyleAhead)
-            return int(markup::Surroundings::Unknown);
-        SendScintilla(SCI_COLOURISE, styled, position + 1);
-        if (SendScintilla(SCI_GETENDSTYLED) <= position)
-            return int(markup::Surroundings::Unknown);
-    }
-    return int(surroundingsOfStyle(int(SendScintilla(SCI_GETSTYLEAT, position))));
-}
-
-bool SourceEditor::typeClosingTag(const QString &typed)
-{
-    if (!m_tagClosingEnabled || (typed != QLatin1String(">") && typed != QLatin1String("/")) || isReadOnly() ||
-        SendScintilla(SCI_GETSELECTIONS) > 1 || !SendScintilla(SCI_GETSELECTIONEMPTY))
-        return false;
-    const long caret = caretPosition();
-    if (caret == 0)
-        return false;
-    const auto lexed = markup::Surroundings(lexedAt(caret - 1));
-    QByteArray closing;
-    if (typed == QLatin1String("/")) {
-        // "</": the innermost open element's end tag, whole.
-        const long base = std::max(0L, caret - long(markup::OpenWindow));
-        const QByteArrayView window(textRange(base, caret - base), caret - base);
-        if (window.back() != '<')
-            return false;
-        const markup::Surroundings around =
-            lexed == markup::Surroundings::Unknown ? markup::surroundingsAt(window, window.size() - 1) : lexed;
-        if (around == markup::Surroundings::Comment || around == markup::Surroundings::Asp ||
-            around == markup::Surroundings::Script)
-            return false;
-        const QByteArray name = markup::innermostOpenElement(window, window.size() - 1);
-        if (name.isEmpty())
-            return false;
-        SendScintilla(SCI_AUTOCCANCEL);
-        replaceRange(caret, caret, QString::fromUtf8("/" + name + ">"), Caret::AfterText);
-        return true;
-    }
-    // '>': the start tag's end tag after the caret, the '>' and it one step.
-    const long base = std::max(0L, caret - long(markup::TagWindow));
-    const long end = std::min(long(rawLength()), caret + 256);
-    const QByteArrayView window(textRange(base, end - base), end - base);
-    const QByteArray name = markup::closingTagAt(window, caret - base, lexed);
-    if (name.isEmpty())
-        return false;
-    SendScintilla(SCI_AUTOCCANCEL);
-    Compound step(this);
-    replaceRange(caret, caret, QString::fromUtf8("></" + name + ">"), Caret::Unchanged);
-    SendScintilla(SCI_SETSEL, caret + 1, caret + 1);
-    SendScintilla(SCI_SCROLLCARET);
-    return true;
-}
-
-void SourceEditor::completeAfterTyping(const QString &typed)
-{
-    if (!m_completionEnabled || typed.size() != 1 || isReadOnly() || SendScintilla(SCI_GETSELECTIONS) > 1)
-        return;
-    const char c = typed.front().toLatin1();
-    if (!std::strchr("<&/ \"':;{", c) || c == 0)
-        return;
-    const long caret = caretPosition();
-    if (caret < 2 && c != '<' && c != '&')
-        return;
-    const long from = std::max(0L, caret - 2);
-    const char *before = textRange(from, caret - from);
-    if (before[caret - from - 1] != c)
-        return; // not typed here
-    const char previous = caret - from == 2 ? before[0] : 0;
-    if ((c == '/' && previous != '<') || ((c == '"' || c == '\'') && previous != '='))
-        return;
-    if (c == ' ' && !m_cssDocument) {
-        // Only in a start tag, as far as the nearest '<' and '>' tell; a space elsewhere costs no more.
-        const long base = std::max(0L, caret - long(markup::TagWindow));
-        const QByteArrayView window(textRange(base, caret - base), caret - base);
-        const qsizetype lt = window.lastIndexOf('<');
-        if (lt < 0 || window.lastIndexOf('>') > lt)
-            return;
-    }
-    offerCompletion(false, c);
-}
-
-bool SourceEditor::offerCompletion(bool asked, char typed)
-{
-    using markup::CompletionKind;
-    const long caret = caretPosition();
-    markup::CompletionOptions options;
-    options.asked = asked;
-    options.cssDocument = m_cssDocument;
-    options.lexed = markup::Surroundings(lexedAt(caret - 1));
-    const long base = std::max(0L, caret - long(markup::OpenWindow));
-    const QByteArrayView window(textRange(base, caret - base), caret - base);
-    const markup::Completion found = markup::findCompletion(window, caret - base, options);
-    const bool css = found.kind == CompletionKind::CssProperty || found.kind == CompletionKind::CssValue;
-    const bool fits = typed == ' '                                   ? found.kind == CompletionKind::AttributeName
-                      : typed == ':' || typed == ';' || typed == '{' ? css
-                      : typed == '"' || typed == '\'' ? found.kind == CompletionKind::AttributeValue || css
-                                                      : true;
-    if (found.kind == CompletionKind::None || found.candidates.isEmpty() || !fits)
-        return false;
-    m_completionKind = int(found.kind);
-    m_completionStart = base + long(found.wordStart);
-    m_completionCaret = caret;
-    m_completionMoved = false;
-    m_completionCandidates = found.candidates;
-    SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>('\n'));
-    SendScintilla(SCI_AUTOCSETTYPESEPARATOR, static_cast<unsigned long>('\x1e'));
-    SendScintilla(SCI_AUTOCSETIGNORECASE, 1UL);
-    SendScintilla(SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR,
-                  static_cast<unsigned long>(SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE));
-    SendScintilla(SCI_AUTOCSETORDER, static_cast<unsigned long>(SC_ORDER_CUSTOM));
-    SendScintilla(SCI_AUTOCSETAUTOHIDE, 1UL);
-    SendScintilla(SCI_AUTOCSETCHOOSESINGLE, 0UL);
-    SendScintilla(SCI_AUTOCSETDROPRESTOFWORD, 0UL);
-    SendScintilla(SCI_AUTOCSETCANCELATSTART, 0UL); // before the word's start, as the list is shown again on each key
-    SendScintilla(SCI_AUTOCSETFILLUPS, "");
-    SendScintilla(SCI_AUTOCSTOPS, " \t\r\n<>=\"'/;:{}()");
-    showCompletionList();
-    return SendScintilla(SCI_AUTOCACTIVE) != 0;
-}
-
-void SourceEditor::showCompletionList()
-{
-    const long caret = caretPosition();
-    const long typed = caret - m_completionStart;
-    const QByteArray word = QByteArray(textRange(m_completionStart, typed), typed).toLower();
-    QByteArray items;
-    for (const vocabulary::Entry &entry : std::as_const(m_completionCandidates)) {
-        if (!entry.name.toLower().startsWith(word))
-            continue;
-        if (!items.isEmpty())
-            items += '\n';
-        items += entry.name;
-        if (entry.deprecated)
-            items += DeprecatedMark;
-        else if (markup::CompletionKind(m_completionKind) == markup::CompletionKind::CharacterReference &&
-                 !entry.note.trimmed().isEmpty())
-            items += ' ' + entry.note.toUtf8();
-    }
-    if (items.isEmpty()) {
-        SendScintilla(SCI_AUTOCCANCEL);
-        return;
-    }
-    SendScintilla(SCI_AUTOCSHOW, static_cast<unsigned long>(typed), items.constData());
-}
-
-void SourceEditor::acceptCompletion(const char *item, long wordStart)
-{
-    // Scintilla would put in the item's own bytes; the name goes in by the one road instead.
-    SendScintilla(SCI_AUTOCCANCEL);
-    QByteArray name(item);
-    name.truncate(name.indexOf(' ') < 0 ? name.size() : name.indexOf(' '));
-    const long caret = caretPosition();
-    if (name.isEmpty() || wordStart != m_completionStart || !completionInPlace())
-        return;
-    const bool attribute = markup::CompletionKind(m_completionKind) == markup::CompletionKind::AttributeName;
-    const char *after = textRange(caret, std::min(1L, long(rawLength()) - caret));
-    if (!attribute || (caret < long(rawLength()) && *after == '=')) {
-        replaceRange(wordStart, caret, QString::fromUtf8(name), Caret::AfterText);
-        return;
-    }
-    // An attribute comes with its quotes, the caret between them, and the list of its values.
-    const long end = replaceRange(wordStart, caret, QString::fromUtf8(name + "=\"\""), Caret::AfterText);
-    SendScintilla(SCI_SETSEL, end - 1, end - 1);
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_completionEnabled && !SendScintilla(SCI_AUTOCACTIVE))
-                offerCompletion(false, '"');
-        },
-        Qt::QueuedConnection);
-}
-
-bool SourceEditor::completionInPlace()
-{
-    const long caret = caretPosition();
-    return m_completionStart >= 0 && caret >= m_completionStart && caret == m_completionCaret &&
-           SendScintilla(SCI_GETSELECTIONEMPTY);
 }

@@ -22,6 +22,8 @@ class QsciLexerHTML;
 class QTimer;
 namespace editor {
 class AccessibleChanges;
+class Assist;
+class AssistHost;
 class PageMarks;
 } // namespace editor
 
@@ -176,20 +178,21 @@ public:
     void foldEverything();   // 全部折叠: every fold closed, the ones inside included
     void unfoldEverything(); // 全部展开
 
-    // Completion and closing tags. A list of the names that fit where the caret is comes after a
-    // typed '<', "</", a space in a start tag, '="', '&', and in CSS after ':', ';' and '{' (not in
-    // <% %>, comments or scripts); Ctrl+Space asks for it anywhere. Return or Tab takes the chosen
-    // name, Esc closes the list. A typed '>' of a start tag puts its end tag after the caret, and a
-    // typed "</" ends the innermost open element. Both on by default.
-    void setCompletionEnabled(bool on) { m_completionEnabled = on; }
-    bool completionEnabled() const { return m_completionEnabled; }
-    void setTagClosingEnabled(bool on) { m_tagClosingEnabled = on; }
-    bool tagClosingEnabled() const { return m_tagClosingEnabled; }
+    // Completion and closing tags (editor::Assist). A list of the names that fit where the caret
+    // is comes as soon as a name is begun there, and after a typed '<', "</", a space in a start
+    // tag, '="', '&', and in CSS after ':', ';' and '{' (not in <% %>, comments or scripts);
+    // Ctrl+Space asks for it anywhere. Return or Tab takes the chosen name, Esc closes the list.
+    // A typed '>' of a start tag puts its end tag after the caret, and a typed "</" ends the
+    // element open there. Both on by default.
+    void setCompletionEnabled(bool on);
+    bool completionEnabled() const;
+    void setTagClosingEnabled(bool on);
+    bool tagClosingEnabled() const;
     // The text is a style sheet: CSS properties and keywords are completed everywhere.
     void setCssDocument(bool css);
     // Shows the list for the caret's place, inside <% %>, comments and scripts too; false when
     // nothing fits there (Ctrl+Space).
-    bool showCompletion() { return offerCompletion(true, 0); }
+    bool showCompletion();
 
 signals:
     void documentChanged();
@@ -226,27 +229,12 @@ private:
     void noteChange(int modificationType, long position, long length);
     void reportChanges(bool always);
 
-    // Completion and closing tags
-    // Before a typed '>' or '/': puts it in with the end tag it calls for; false when it calls for none.
-    bool typeClosingTag(const QString &typed);
-    // After a typed character: the list, when the character opens one and something fits.
-    void completeAfterTyping(const QString &typed);
-    bool offerCompletion(bool asked, char typed);
-    void acceptCompletion(const char *item, long wordStart);
-    // What the lexer says of the byte at position (a markup::Surroundings).
-    int lexedAt(long position);
-    bool m_completionEnabled = true;
-    bool m_tagClosingEnabled = true;
+    // Completion and closing tags: the assist, and its way into this editor.
+    class AssistPort; // SourceEditorAssist.cpp
+    std::unique_ptr<editor::AssistHost> makeAssistPort();
+    std::unique_ptr<editor::AssistHost> m_assistPort;
+    editor::Assist *m_assist = nullptr;
     bool m_cssDocument = false;
-    int m_completionKind = 0;                        // the markup::CompletionKind of the list shown
-    long m_completionStart = -1;                     // where its word starts
-    long m_completionCaret = -1;                     // where the caret was left, the list shown, after the last key
-    bool m_completionMoved = false;                  // a choice was made in it with the arrow keys
-    QList<vocabulary::Entry> m_completionCandidates; // all that fit the list's place
-    // Shows those of the candidates that start with the word typed since the list's start.
-    void showCompletionList();
-    // Whether the caret is still where the keys typed into the list left it.
-    bool completionInPlace();
 
     QsciLexerHTML *m_lexer = nullptr;
     QColor m_background;

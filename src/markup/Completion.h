@@ -1,14 +1,16 @@
 #pragma once
-// What to offer while typing, found from the bytes just before the caret: the kind of place the
-// caret is in (an element name after '<', an end tag after "</", an attribute name or value in a
-// start tag, a character reference after '&', a CSS property or keyword), where the word being
-// completed starts and the names that fit there. Also the end tag that a typed '>' or "</" calls
-// for.
+// What to offer while typing, read from the page's walk (markup::Markup) at the caret: the kind
+// of place the caret is in (an element name after '<', an end tag after "</", an attribute name
+// or value in a start tag, a character reference after '&', a CSS property or keyword), where the
+// word being completed starts and the names that fit there. Also the end tag that a typed '>' or
+// "</" calls for.
 //
-// Nothing here reads the whole page: the place is worked out from the tag around the caret
-// (at most TagWindow bytes back), the innermost open element from at most OpenWindow bytes back.
+// Each function takes the walk of the text: of all of it, or of its first bytes up to the caret
+// at least (a window before the caret, WalkWindow bytes at most, walked for the question). What
+// lies after the caret is read only to see whether an end tag follows already.
 // The text is any code page that keeps ASCII bytes for ASCII characters (UTF-8, GB18030, the
 // editor's form); offsets are offsets in those bytes.
+#include "markup/Markup.h"
 #include "vocabulary/Vocabulary.h"
 
 #include <QByteArray>
@@ -17,8 +19,8 @@
 
 namespace markup {
 
-inline constexpr qsizetype TagWindow = 8 * 1024;
-inline constexpr qsizetype OpenWindow = 256 * 1024;
+// How far before the caret a walk made for one question starts.
+inline constexpr qsizetype WalkWindow = 256 * 1024;
 
 enum class CompletionKind {
     None,
@@ -31,15 +33,9 @@ enum class CompletionKind {
     CssValue,           // after "property:"
 };
 
-// What surrounds a place: plain markup (text and tags) or a region whose contents are no markup.
-// The editor's lexer may know it better than a look back can (a '<' in a script or a comment);
-// Unknown leaves it to the look back.
-enum class Surroundings { Unknown, Markup, Comment, Asp, Script, Style };
-
 struct CompletionOptions {
     bool asked = false;       // asked for (Ctrl+Space): offered inside <% %>, comments and scripts too
-    bool cssDocument = false; // the whole text is a style sheet
-    Surroundings lexed = Surroundings::Unknown; // what the lexer says of the byte before the caret
+    bool cssDocument = false; // the whole text is a style sheet (no walk is read)
 };
 
 struct Completion {
@@ -50,22 +46,20 @@ struct Completion {
     QList<vocabulary::Entry> candidates; // all that fit the place; the list filters them by the typed word
 };
 
-// The completion for the caret at offset caret of text (the page, or a window of it around the
-// caret: offsets are the window's).
-Completion findCompletion(QByteArrayView text, qsizetype caret, const CompletionOptions &options = {});
-
-// What surrounds offset, found by looking back from it (to the nearest '<', at most OpenWindow).
-Surroundings surroundingsAt(QByteArrayView text, qsizetype offset);
+// The completion for the caret at offset caret of text, page being its walk (see above).
+Completion findCompletion(const Markup &page, QByteArrayView text, qsizetype caret,
+                          const CompletionOptions &options = {});
 
 // The name, as written, of the start tag that a '>' typed at caret would end, when that element
-// wants its end tag put after it: not a void element, not "/>", not in <% %>, a comment, a script
-// or a style, nor when its end tag follows already (after white space). Empty otherwise. lexed is
-// what the lexer says of the tag's '<'.
-QByteArray closingTagAt(QByteArrayView text, qsizetype caret, Surroundings lexed = Surroundings::Unknown);
+// wants its end tag put after it: not a void element, not "/>", not in a quoted value or <% %>,
+// not in a comment, a script, a style or the text of textarea, title and the like (there a tag
+// is no tag), nor when its end tag follows already (after white space). Empty otherwise.
+QByteArray closingTagAt(const Markup &page, QByteArrayView text, qsizetype caret);
 
-// The innermost element open before offset (its start tag ended, no end tag of its own nor one
-// implied since), looking back at most OpenWindow bytes and skipping comments, <% %> and the
-// contents of scripts and styles; its name as written, empty when there is none.
-QByteArray innermostOpenElement(QByteArrayView text, qsizetype offset);
+// The name, as written, of the element that a "</" ends when its '/' is typed at caret (just
+// after a '<'): the innermost element the walk has open there; in the contents of a style,
+// textarea, title and the like, that element. Empty when none is open, or in a comment, <% %> or
+// a script.
+QByteArray endTagFor(const Markup &page, QByteArrayView text, qsizetype caret);
 
 } // namespace markup

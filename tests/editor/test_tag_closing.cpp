@@ -1,7 +1,8 @@
 // Closing tags and completion in the real editor, typed with keys: a typed '>' puts the start
-// tag's end tag after the caret (one undo step with it), a typed "</" ends the innermost open
-// element, and a name taken from the list goes in alone, as the document's bytes, in a GB18030
-// and a UTF-8 document alike.
+// tag's end tag after the caret (one undo step with it), a typed "</" ends the element open there
+// and the rest of that end tag typed by habit is typed over, the list comes as soon as a name is
+// begun where names fit, and a name taken from it goes in alone, as the document's bytes, in a
+// GB18030 and a UTF-8 document alike.
 #include "editor/SourceEditor.h"
 #include "encoding/CodePage.h"
 
@@ -57,6 +58,9 @@ private slots:
     void accepting();
     void listKeys();
     void listFilters();
+    void listOnNameBegun_data();
+    void listOnNameBegun();
+    void largePage();
 };
 
 void TestTagClosing::closing_data()
@@ -115,6 +119,25 @@ void TestTagClosing::closing_data()
     QTest::newRow("end tag in a comment") << "<b><!-- |"
                                           << "</"
                                           << "<b><!-- </|";
+    QTest::newRow("end tag typed over by habit") << "<ul><li>项|"
+                                                 << "</li>"
+                                                 << "<ul><li>项</li>|";
+    QTest::newRow("end tag typed over, any case") << "<TABLE><TR>|"
+                                                  << "</tr>"
+                                                  << "<TABLE><TR></TR>|";
+    QTest::newRow("end tag, then other keys") << "<ul><li>项|"
+                                              << "</ul>"
+                                              << "<ul><li>项</li>ul>|";
+    // Found on real pages.
+    QTest::newRow("end tag of the element the walk has open") << "<div><p>x<span>y</span><div>z</div>|"
+                                                              << "</"
+                                                              << "<div><p>x<span>y</span><div>z</div></div>|";
+    QTest::newRow("textarea") << "<textarea>ab|c</textarea>"
+                              << "<b>"
+                              << "<textarea>ab<b>|c</textarea>";
+    QTest::newRow("title") << "<title>文|</title>"
+                           << "<b>"
+                           << "<title>文<b>|</title>";
 }
 
 void TestTagClosing::closing()
@@ -155,8 +178,8 @@ void TestTagClosing::switches()
     e.setTagClosingEnabled(false);
     e.setCompletionEnabled(false);
     load(e, "<ul><li>|", Encoding::Gb18030);
-    type(e, "<b></");
-    expect(e, "<ul><li><b></|", Encoding::Gb18030);
+    type(e, "<b></b>");
+    expect(e, "<ul><li><b></b>|", Encoding::Gb18030);
     QVERIFY(!e.isListActive());
     e.setCompletionEnabled(true);
     type(e, "<");
@@ -272,6 +295,67 @@ void TestTagClosing::listFilters()
     QTest::keyClick(&e, Qt::Key_End);
     QTest::keyClick(&e, Qt::Key_Return);
     expect(e, "中<dt|", Encoding::Utf8);
+}
+
+void TestTagClosing::listOnNameBegun_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("typed"); // then Tab, when a list is to come
+    QTest::addColumn<QString>("after"); // empty: no list comes
+    const QString sheet = "<style>\r\nbody {\r\n  %1\r\n}\r\n</style>";
+    QTest::newRow("attribute in an existing tag") << "<img src=\"a.png\" |>"
+                                                  << "alt"
+                                                  << "<img src=\"a.png\" alt=\"|\">";
+    QTest::newRow("attribute before another") << "<a |href=\"x\">"
+                                              << "targ"
+                                              << "<a target=\"|\"href=\"x\">";
+    QTest::newRow("CSS property on a line of its own") << sheet.arg("|") << "font-we" << sheet.arg("font-weight|");
+    QTest::newRow("CSS value on a line of its own") << sheet.arg("color: |;") << "gra" << sheet.arg("color: gray|;");
+    QTest::newRow("value begun") << "<input type=\"|\">"
+                                 << "chec"
+                                 << "<input type=\"checkbox|\">";
+    QTest::newRow("text: none") << "<p>|</p>"
+                                << "word"
+                                << "";
+    QTest::newRow("selector: none") << sheet.arg("} p|") << " em"
+                                    << "";
+    QTest::newRow("script: none") << "<script>|</script>"
+                                  << "var"
+                                  << "";
+}
+
+void TestTagClosing::listOnNameBegun()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+    for (Encoding encoding : {Encoding::Gb18030, Encoding::Utf8}) {
+        SourceEditor e;
+        e.show();
+        load(e, before, encoding);
+        type(e, typed);
+        QCOMPARE(e.isListActive(), !after.isEmpty());
+        if (after.isEmpty())
+            continue;
+        QTest::keyClick(&e, Qt::Key_Tab);
+        expect(e, after, encoding);
+    }
+}
+
+void TestTagClosing::largePage()
+{
+    // A page longer than the window the assist walks before the caret.
+    const QString filler = QString("<p class=\"note\">中文 text</p>\r\n").repeated(14000);
+    SourceEditor e;
+    e.show();
+    load(e, "<div>" + filler + "<span>|", Encoding::Utf8);
+    QVERIFY(e.documentLength() > 384 * 1024);
+    type(e, "</span>");
+    QVERIFY(e.documentBytes().endsWith("<span></span>"));
+    type(e, "<img src=\"a.png\" alt");
+    QVERIFY(e.isListActive());
+    QTest::keyClick(&e, Qt::Key_Tab);
+    QVERIFY(e.documentBytes().endsWith("<img src=\"a.png\" alt=\"\""));
 }
 
 QTEST_MAIN(TestTagClosing)
