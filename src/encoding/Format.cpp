@@ -86,13 +86,14 @@ const Label *label(const QByteArray &name)
 // The prescan of a text (n bytes) for its declarations.
 class Prescan {
 public:
-    Prescan(const char *text, qsizetype n) : m_text(text), m_n(n) {}
+    // Tags are looked for in the first `within` bytes of the text.
+    Prescan(const char *text, qsizetype n, qsizetype within) : m_text(text), m_n(n), m_within(within) {}
 
     QList<Declaration> run()
     {
         qsizetype at = QByteArrayView(m_text, m_n).startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
         startDeclarations(at);
-        const qsizetype limit = std::min(m_n, PrescanLength);
+        const qsizetype limit = std::min(m_n, m_within);
         while (at < limit) {
             if (m_text[at] != '<') {
                 ++at;
@@ -311,6 +312,7 @@ private:
 
     const char *m_text;
     qsizetype m_n;
+    qsizetype m_within;
     QList<Declaration> m_found;
 };
 
@@ -450,7 +452,27 @@ QList<Declaration> findDeclarations(const char *text, qsizetype n)
 {
     if (n <= 0)
         return {};
-    return Prescan(text, n).run();
+    return Prescan(text, n, PrescanLength).run();
+}
+
+QList<Declaration> findEditorDeclarations(Encoding encoding, const char *editorText, qsizetype n)
+{
+    if (n <= 0)
+        return {};
+    qsizetype within = PrescanLength;
+    if (encoding == Encoding::Gb18030 || encoding == Encoding::Utf8) {
+        // Where the document's first PrescanLength bytes end in the editor's form: a hanzi is two
+        // bytes of GB18030 and three of the editor's, a stray byte one and four.
+        qsizetype encoded = 0;
+        within = 0;
+        while (within < n && encoded < PrescanLength) {
+            const uint8_t lead = uint8_t(editorText[within]);
+            const qsizetype k = std::min<qsizetype>(n - within, lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4);
+            encoded += k == 1 ? 1 : encodedLength(encoding, editorText + within, k);
+            within += k;
+        }
+    }
+    return Prescan(editorText, n, within).run();
 }
 
 QByteArray declarationName(Encoding encoding, const QByteArray &replaced)
@@ -499,6 +521,11 @@ Format detectFormat(const QByteArray &bytes)
         const Encoding encoding = *declared->encoding();
         if (encoding == Encoding::Utf8 && utf8.valid())
             return chosen(Encoding::Utf8, StrayCount{});
+        // Declared UTF-8 and fewer stray bytes so than as GB18030: UTF-8 with a few stray bytes
+        // (a Latin-1 "©" in a UTF-8 page), however short the page.
+        if (encoding == Encoding::Utf8)
+            if (const StrayCount u = utf8StrayBytes(d, n); u.count < gbStrayBytes(d, n).count)
+                return chosen(Encoding::Utf8, u);
         if (encoding == Encoding::Gb18030)
             if (const StrayCount gb = gbStrayBytes(d, n); gb.count == 0)
                 return chosen(Encoding::Gb18030, gb);
