@@ -72,6 +72,12 @@ bool isLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// The length of the editor's character (valid UTF-8) that lead starts.
+int characterLength(uint8_t lead)
+{
+    return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
 const Label *label(const QByteArray &name)
 {
     QByteArray key = name.trimmed();
@@ -466,8 +472,7 @@ QList<Declaration> findEditorDeclarations(Encoding encoding, const char *editorT
         qsizetype encoded = 0;
         within = 0;
         while (within < n && encoded < PrescanLength) {
-            const uint8_t lead = uint8_t(editorText[within]);
-            const qsizetype k = std::min<qsizetype>(n - within, lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4);
+            const qsizetype k = std::min<qsizetype>(n - within, characterLength(uint8_t(editorText[within])));
             encoded += k == 1 ? 1 : encodedLength(encoding, editorText + within, k);
             within += k;
         }

@@ -110,9 +110,13 @@ private slots:
         const QByteArray httpEquiv = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=%1\">";
         QTest::newRow("convert to utf-8 rewrites a declaration after a long title")
             << title + QByteArray(httpEquiv).replace("%1", "gb2312") << "utf8" << QString()
-            << "<title>" + hanzi.toUtf8() + "</title>" +
-                   QByteArray(httpEquiv).replace("%1", "utf-8")
+            << "<title>" + hanzi.toUtf8() + "</title>" + QByteArray(httpEquiv).replace("%1", "utf-8")
             << QStringLiteral("UTF-8");
+        // ... and back: the declaration stands past the UTF-8 page's first 1024 bytes, within the
+        // GB18030 one's.
+        QTest::newRow("convert to gb18030 rewrites a declaration that GB18030's first 1024 bytes hold")
+            << "<title>" + hanzi.toUtf8() + "</title>" + QByteArray(httpEquiv).replace("%1", "utf-8") << "gb"
+            << QString() << title + QByteArray(httpEquiv).replace("%1", "gb18030") << QStringLiteral("GB18030");
         // A page declaring UTF-8 with one Latin-1 byte is UTF-8: typed text goes in as UTF-8.
         const QByteArray copyright = metaUtf8 + QStringLiteral("欢迎光临本网站</p><p>").toUtf8() + "\xa9 2009";
         QTest::newRow("utf-8 page with a stray byte takes typed text as UTF-8")
@@ -125,8 +129,8 @@ private slots:
             << utf16(QStringLiteral("\uFEFF<p>中"), true) << "gb" << QString() << QByteArray("<p>\xd6\xd0")
             << QStringLiteral("GB18030");
         QTest::newRow("UTF-16LE with its mark converted to utf-8 keeps a mark")
-            << utf16(QStringLiteral("\uFEFF<p>中"), false) << "utf8" << QString() << QByteArray("\xef\xbb\xbf<p>\xe4\xb8\xad")
-            << QStringLiteral("UTF-8");
+            << utf16(QStringLiteral("\uFEFF<p>中"), false) << "utf8" << QString()
+            << QByteArray("\xef\xbb\xbf<p>\xe4\xb8\xad") << QStringLiteral("UTF-8");
     }
     void savedBytes()
     {
@@ -171,8 +175,9 @@ private slots:
         QTest::addColumn<QString>("asked");
         QTest::newRow("GB18030") << QByteArray("<p>\r\n\xd6\xd0\x80</p>") << Encoding::Gb18030 << Encoding::Utf8
                                  << QStringLiteral("1 个不能转换的字节（第一个在第 2 行第 2 列）");
-        QTest::newRow("GB18030, a zero byte is none") << QByteArray("<p>\0\x80", 5) << Encoding::Gb18030
-                                                      << Encoding::Utf8 << QStringLiteral("1 个不能转换的字节（第一个在第 1 行第 5 列）");
+        QTest::newRow("GB18030, a zero byte is none")
+            << QByteArray("<p>\0\x80", 5) << Encoding::Gb18030 << Encoding::Utf8
+            << QStringLiteral("1 个不能转换的字节（第一个在第 1 行第 5 列）");
         QTest::newRow("UTF-16LE, an unpaired surrogate and an odd last byte")
             << QByteArray::fromHex("fffe6100620000d8630041") << Encoding::Utf16Le << Encoding::Gb18030
             << QStringLiteral("3 个不能转换的字节（第一个在第 1 行第 4 列）");

@@ -149,8 +149,9 @@ private slots:
         row("UTF-8 with one stray ©", utf8Page + " " + hex("a9") + " 2024</p>", Utf8, false, false, 1,
             int(utf8Page.size()) + 1);
         // Declared UTF-8 and fewer stray bytes so than as GB18030: UTF-8, however short.
-        row("declared UTF-8, one Latin-1 ©", metaUtf8 + QStringLiteral("<p>欢迎光临本网站</p><p>").toUtf8() + hex("a9") +
-            " 2009</p>", Utf8, false, false, 1, int(metaUtf8.size()) + 31, "meta utf-8 @27");
+        row("declared UTF-8, one Latin-1 ©",
+            metaUtf8 + QStringLiteral("<p>欢迎光临本网站</p><p>").toUtf8() + hex("a9") + " 2009</p>", Utf8, false,
+            false, 1, int(metaUtf8.size()) + 31, "meta utf-8 @27");
         row("UTF-8 cut off in its last character", utf8Page + hex("e4b8"), Utf8, false, false, 2, int(utf8Page.size()));
         row("too little UTF-8 to tell", hex("e4b8ad80"), Gb);
         row("GB valid as UTF-8 for a while", hex("c3a9d6d0cec4"), Gb);
@@ -215,7 +216,8 @@ private slots:
             << Encoding::Gb18030 << strays + "<meta charset=utf-8>" << QStringLiteral("meta utf-8 @3614");
         QTest::newRow("GB18030, past 1024 bytes") << Encoding::Gb18030 << strays + title + httpEquiv << QString();
         QTest::newRow("UTF-16, within 1024 of the editor's bytes")
-            << Encoding::Utf16Le << QByteArray(1000, ' ') + "<meta charset=utf-16>" << QStringLiteral("meta utf-16 @1014");
+            << Encoding::Utf16Le << QByteArray(1000, ' ') + "<meta charset=utf-16>"
+            << QStringLiteral("meta utf-16 @1014");
         QTest::newRow("UTF-16, past them")
             << Encoding::Utf16Le << QByteArray(1030, ' ') + "<meta charset=utf-16>" << QString();
     }
@@ -365,17 +367,16 @@ private slots:
         QCOMPARE(format.strayBytes, 3);
         QCOMPARE(agree(Encoding::Utf16Le, page), QString());
 
-        const QList<QByteArray> utf16Parts = {hex("4100"), hex("0000"), hex("2d4e"), hex("00d8"),    hex("00dc"),
-                                              hex("3dd800de"), hex("ffff"), hex("ff"), hex("ffdb00de"), hex("00")};
-        const QList<QByteArray> gbParts = {"a", hex("00"), hex("80"), hex("ff"), hex("d6d0"), hex("d6"),
-                                           hex("8431a439"), hex("81308130"), hex("e4b8ad"), hex("c3a9"),
-                                           hex("efbfbf"), hex("c0af")};
+        const QList<QByteArray> utf16Parts = {hex("4100"),     hex("0000"), hex("2d4e"), hex("00d8"),     hex("00dc"),
+                                              hex("3dd800de"), hex("ffff"), hex("ff"),   hex("ffdb00de"), hex("00")};
+        const QList<QByteArray> gbParts = {"a",           hex("00"),   hex("80"),       hex("ff"),
+                                           hex("d6d0"),   hex("d6"),   hex("8431a439"), hex("81308130"),
+                                           hex("e4b8ad"), hex("c3a9"), hex("efbfbf"),   hex("c0af")};
         QRandomGenerator rng(3607);
         for (int round = 0; round < 400; ++round)
             for (const Encoding encoding : {Encoding::Gb18030, Encoding::Utf8, Encoding::Utf16Le, Encoding::Utf16Be}) {
-                const QList<QByteArray> &parts = encoding == Encoding::Gb18030 || encoding == Encoding::Utf8
-                                                     ? gbParts
-                                                     : utf16Parts;
+                const QList<QByteArray> &parts =
+                    encoding == Encoding::Gb18030 || encoding == Encoding::Utf8 ? gbParts : utf16Parts;
                 QByteArray bytes;
                 for (int i = rng.bounded(12); i > 0; --i)
                     bytes += parts[rng.bounded(parts.size())];
