@@ -346,7 +346,8 @@ bool rareLead(uint32_t lead)
            lead >= 0xDC;
 }
 
-Utf8Census census(const char *text, qsizetype n)
+// wholly: every invalid piece is counted, not only those of the page's first lines.
+Utf8Census census(const char *text, qsizetype n, bool wholly = false)
 {
     Utf8Census c;
     const uint8_t *p = bytes(text);
@@ -384,7 +385,7 @@ Utf8Census census(const char *text, qsizetype n)
             ++c.errors;
         // Sixteen invalid pieces before nine valid characters for each: not UTF-8 with a few stray
         // bytes, whatever follows (a GB18030 page is told after its first lines, not its last).
-        if (c.errors >= 16 && c.errors * 9 > c.sequences)
+        if (!wholly && c.errors >= 16 && c.errors * 9 > c.sequences)
             break;
     }
     return c;
@@ -526,11 +527,13 @@ Format detectFormat(const QByteArray &bytes)
         const Encoding encoding = *declared->encoding();
         if (encoding == Encoding::Utf8 && utf8.valid())
             return chosen(Encoding::Utf8, StrayCount{});
-        // Declared UTF-8 and fewer stray bytes so than as GB18030: UTF-8 with a few stray bytes
-        // (a Latin-1 "©" in a UTF-8 page), however short the page.
-        if (encoding == Encoding::Utf8)
-            if (const StrayCount u = utf8StrayBytes(d, n); u.count < gbStrayBytes(d, n).count)
-                return chosen(Encoding::Utf8, u);
+        // Declared UTF-8 and fewer invalid pieces so than as GB18030 (where each is a byte): UTF-8
+        // with a few stray bytes (a Latin-1 "©" in a UTF-8 page), however short the page.
+        if (encoding == Encoding::Utf8) {
+            const Utf8Census whole = census(d, n, true);
+            if (whole.errors + (whole.truncatedEnd ? 1 : 0) < gbStrayBytes(d, n).count)
+                return chosen(Encoding::Utf8);
+        }
         if (encoding == Encoding::Gb18030)
             if (const StrayCount gb = gbStrayBytes(d, n); gb.count == 0)
                 return chosen(Encoding::Gb18030, gb);

@@ -55,7 +55,7 @@ struct Format {
 // The format of a document's bytes, as a browser would read them:
 // - a byte-order mark decides (UTF-8, UTF-16LE, UTF-16BE);
 // - otherwise a GB or UTF-8 declaration decides, when the bytes are valid in it, and a UTF-8 one
-//   also when they hold fewer stray bytes as UTF-8 than as GB18030;
+//   also when they read as UTF-8 with fewer invalid pieces than as GB18030;
 // - otherwise valid UTF-8 holding characters beyond ASCII is UTF-8, unless the same bytes read as
 //   GB18030 give common Chinese characters while as UTF-8 they give only the rarer two-byte
 //   letters (Greek, Cyrillic, Latin extended) such an accident gives: then GB18030, chosenOverUtf8;

@@ -152,6 +152,9 @@ private slots:
         row("declared UTF-8, one Latin-1 ©",
             metaUtf8 + QStringLiteral("<p>欢迎光临本网站</p><p>").toUtf8() + hex("a9") + " 2009</p>", Utf8, false,
             false, 1, int(metaUtf8.size()) + 31, "meta utf-8 @27");
+        row("declared UTF-8, one piece of two stray bytes against two GB18030 ones",
+            metaUtf8 + QStringLiteral("<b>中</b><b>中</b>").toUtf8() + hex("e4b8") + " end", Utf8, false, false, 2,
+            int(metaUtf8.size()) + 20, "meta utf-8 @27");
         row("UTF-8 cut off in its last character", utf8Page + hex("e4b8"), Utf8, false, false, 2, int(utf8Page.size()));
         row("too little UTF-8 to tell", hex("e4b8ad80"), Gb);
         row("GB valid as UTF-8 for a while", hex("c3a9d6d0cec4"), Gb);
