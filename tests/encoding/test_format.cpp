@@ -344,6 +344,28 @@ private slots:
         }
     }
 
+    // Which characters of the editor's text stand for bytes: StrayBase + 0x00 .. 0xFF, whole.
+    void heldBytes()
+    {
+        auto utf8 = [](char32_t cp) { return QString::fromUcs4(&cp, 1).toUtf8(); };
+        const struct {
+            QByteArray text;
+            int byte;
+        } cases[] = {{stray(0), 0},
+                     {stray(0x41), 0x41},
+                     {stray(0xff), 0xff},
+                     {utf8(codepage::StrayBase - 1), -1},
+                     {utf8(codepage::StrayBase + 0x100), -1},
+                     {stray(0x80).left(3), -1},
+                     {QStringLiteral("中").toUtf8(), -1},
+                     {"a", -1}};
+        for (const auto &c : cases) {
+            QCOMPARE(codepage::heldByte(c.text.constData(), c.text.size()), c.byte);
+            const QByteArray inText = "<p>" + c.text + "</p>";
+            QCOMPARE(codepage::holdsBytes(inText.constData(), inText.size()), c.byte >= 0);
+        }
+    }
+
     // The stray bytes of the editor's form are those of the bytes it was read from, in every
     // encoding: how many and where the first is. A UTF-16LE page with an unpaired surrogate and a
     // last odd byte (three stray bytes), then random pieces of each encoding.
