@@ -69,11 +69,7 @@ Copy copyForTidy(QByteArrayView text, const markup::Markup &markup)
             continue;
         }
         const int length = int(std::min<qsizetype>(sequenceLength(uchar(c)), n - i));
-        char32_t code = 0;
-        if (length == 4)
-            code = char32_t(uchar(c) & 0x07) << 18 | char32_t(uchar(text[i + 1]) & 0x3F) << 12 |
-                   char32_t(uchar(text[i + 2]) & 0x3F) << 6 | char32_t(uchar(text[i + 3]) & 0x3F);
-        const bool stray = (code & ~char32_t(0xFF)) == codepage::StrayBase || (length == 1 && uchar(c) >= 0x80);
+        const bool stray = codepage::heldByte(text.data() + i, n - i) >= 0 || (length == 1 && uchar(c) >= 0x80);
         add(stray ? QByteArrayView("\xEF\xBF\xBD") : text.sliced(i, length), long(i));
         i += length;
     }

@@ -194,18 +194,27 @@ void Document::convertTo(codepage::Encoding encoding)
         if (m_platform->askYesNoCancel(m_window, QStringLiteral("转换"), question) != Platform::Answer::Yes)
             return;
     }
-    // The page's own declarations name the new encoding, from the last to the first so that the
-    // offsets of those before stay right; the encoding changes with them, as one undo step.
-    // The format's declarations are looked for in the editor's text after every change of its
-    // start, so their offsets are the editor's.
+    // The page's own declarations name the new encoding: those the prescan finds in the bytes as
+    // they are and those it will find in the new ones (the same text is shorter in GB18030 than in
+    // UTF-8), at offsets in the editor's text. They are rewritten from the last to the first, so
+    // that the offsets of those before stay right, and a byte-order mark goes with an encoding that
+    // has none; the encoding changes with them, as one undo step.
     QList<codepage::Declaration> rewritten;
-    for (const codepage::Declaration &d : m_text.format().declarations)
-        if (d.encoding() && *d.encoding() != encoding)
-            rewritten << d;
+    for (const codepage::Encoding in : {m_text.encoding(), encoding})
+        for (const codepage::Declaration &d : m_text.declarationsIn(in))
+            if (d.encoding() && *d.encoding() != encoding &&
+                std::none_of(rewritten.cbegin(), rewritten.cend(),
+                             [&](const codepage::Declaration &r) { return r.offset == d.offset; }))
+                rewritten << d;
+    std::sort(rewritten.begin(), rewritten.end(),
+              [](const codepage::Declaration &a, const codepage::Declaration &b) { return a.offset < b.offset; });
+    const bool dropBom = m_text.format().bom && encoding == codepage::Encoding::Gb18030;
     m_text.changeEncoding(encoding, [&] {
         for (auto d = rewritten.crbegin(); d != rewritten.crend(); ++d)
             m_text.holder()->replaceText(long(d->offset), long(d->offset + d->length),
                                          codepage::declarationName(encoding, d->name));
+        if (dropBom)
+            m_text.holder()->replaceText(0, 3, QByteArray()); // U+FEFF, three bytes of the editor's
     });
     QString said = QStringLiteral("已转换为 %1").arg(codepage::encodingName(encoding));
     if (!rewritten.isEmpty())

@@ -83,8 +83,8 @@ public:
     // edits first, as 打开 does. A document with no file takes its own bytes in encoding.
     void readAgainAs(codepage::Encoding encoding);
     // Keeps the characters and writes them in encoding from now on, the page's declarations of its
-    // encoding rewritten to name it (one change, one undo step). Asks first when the document
-    // holds stray bytes, which stay as they are.
+    // encoding rewritten to name it and, in GB18030, the byte-order mark dropped (one change, one
+    // undo step). Asks first when the document holds stray bytes, which stay as they are.
     void convertTo(codepage::Encoding encoding);
 
     // Files from this size on are read behind a progress box.

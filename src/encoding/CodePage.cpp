@@ -166,6 +166,47 @@ StrayCount countStrayBytes(Encoding encoding, const char *bytes, qsizetype n)
     return gbStrayBytes(bytes, n);
 }
 
+int heldByte(const char *p, qsizetype available)
+{
+    if (available < 4 || uint8_t(p[0]) != 0xF4)
+        return -1;
+    return strayAt<true>(bytes(p));
+}
+
+bool holdsBytes(const char *text, qsizetype n)
+{
+    const QByteArrayView t(text, std::max<qsizetype>(n, 0));
+    for (qsizetype at = t.indexOf('\xF4'); at >= 0; at = t.indexOf('\xF4', at + 1))
+        if (heldByte(text + at, n - at) >= 0)
+            return true;
+    return false;
+}
+
+StrayCount editorStrayBytes(Encoding encoding, const char *text, qsizetype n)
+{
+    const bool utf16 = encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be;
+    StrayCount found;
+    // Every other character is two or four bytes in UTF-16: the held bytes alone move the parity
+    // of the byte offset.
+    qsizetype held = 0;
+    const QByteArrayView t(text, std::max<qsizetype>(n, 0));
+    // 0xF4 only ever leads a character, so each one found starts one.
+    for (qsizetype at = t.indexOf('\xF4'); at >= 0; at = t.indexOf('\xF4', at + 1)) {
+        const int b = heldByte(text + at, n - at);
+        if (b < 0)
+            continue;
+        if (utf16 && b == 0 && held % 2 == 0 && heldByte(text + at + 4, n - at - 4) == 0) {
+            held += 2; // a zero code unit
+            at += 4;
+            continue;
+        }
+        ++held;
+        if ((utf16 || b >= 0x80) && found.count++ == 0)
+            found.first = at;
+    }
+    return found;
+}
+
 qsizetype firstUnfaithful(Encoding encoding, const char *editorText, qsizetype n)
 {
     if (n <= 0)

@@ -93,6 +93,14 @@ QByteArray utf16ToEditor(const char *utf16, qsizetype n, bool bigEndian);
 QByteArray editorToUtf16(const char *utf8, qsizetype n, bool bigEndian);
 qsizetype utf16Length(const char *utf8, qsizetype n);
 
+// The byte of the document that the editor's character at p (available bytes from p on) stands
+// for: StrayBase + b (F4 8F B8..BB xx in the editor's UTF-8) gives b; -1 for any other character.
+// The one test of "a byte held as a character" that every reader of the editor's text applies; which
+// of them are stray bytes of an encoding is editorStrayBytes (Format.h).
+int heldByte(const char *p, qsizetype available);
+// The editor's text holds at least one such character (a zero byte's included).
+bool holdsBytes(const char *text, qsizetype n);
+
 // GB18030 -> QString for display (file names and the like); each stray byte becomes U+FFFD.
 QString decodeForDisplay(const QByteArray &gb);
 

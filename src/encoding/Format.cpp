@@ -72,6 +72,12 @@ bool isLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// The length of the editor's character (valid UTF-8) that lead starts.
+int characterLength(uint8_t lead)
+{
+    return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
 const Label *label(const QByteArray &name)
 {
     QByteArray key = name.trimmed();
@@ -86,13 +92,14 @@ const Label *label(const QByteArray &name)
 // The prescan of a text (n bytes) for its declarations.
 class Prescan {
 public:
-    Prescan(const char *text, qsizetype n) : m_text(text), m_n(n) {}
+    // Tags are looked for in the first `within` bytes of the text.
+    Prescan(const char *text, qsizetype n, qsizetype within) : m_text(text), m_n(n), m_within(within) {}
 
     QList<Declaration> run()
     {
         qsizetype at = QByteArrayView(m_text, m_n).startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
         startDeclarations(at);
-        const qsizetype limit = std::min(m_n, PrescanLength);
+        const qsizetype limit = std::min(m_n, m_within);
         while (at < limit) {
             if (m_text[at] != '<') {
                 ++at;
@@ -311,6 +318,7 @@ private:
 
     const char *m_text;
     qsizetype m_n;
+    qsizetype m_within;
     QList<Declaration> m_found;
 };
 
@@ -338,7 +346,8 @@ bool rareLead(uint32_t lead)
            lead >= 0xDC;
 }
 
-Utf8Census census(const char *text, qsizetype n)
+// wholly: every invalid piece is counted, not only those of the page's first lines.
+Utf8Census census(const char *text, qsizetype n, bool wholly = false)
 {
     Utf8Census c;
     const uint8_t *p = bytes(text);
@@ -376,7 +385,7 @@ Utf8Census census(const char *text, qsizetype n)
             ++c.errors;
         // Sixteen invalid pieces before nine valid characters for each: not UTF-8 with a few stray
         // bytes, whatever follows (a GB18030 page is told after its first lines, not its last).
-        if (c.errors >= 16 && c.errors * 9 > c.sequences)
+        if (!wholly && c.errors >= 16 && c.errors * 9 > c.sequences)
             break;
     }
     return c;
@@ -450,7 +459,26 @@ QList<Declaration> findDeclarations(const char *text, qsizetype n)
 {
     if (n <= 0)
         return {};
-    return Prescan(text, n).run();
+    return Prescan(text, n, PrescanLength).run();
+}
+
+QList<Declaration> findEditorDeclarations(Encoding encoding, const char *editorText, qsizetype n)
+{
+    if (n <= 0)
+        return {};
+    qsizetype within = PrescanLength;
+    if (encoding == Encoding::Gb18030 || encoding == Encoding::Utf8) {
+        // Where the document's first PrescanLength bytes end in the editor's form: a hanzi is two
+        // bytes of GB18030 and three of the editor's, a stray byte one and four.
+        qsizetype encoded = 0;
+        within = 0;
+        while (within < n && encoded < PrescanLength) {
+            const qsizetype k = std::min<qsizetype>(n - within, characterLength(uint8_t(editorText[within])));
+            encoded += k == 1 ? 1 : encodedLength(encoding, editorText + within, k);
+            within += k;
+        }
+    }
+    return Prescan(editorText, n, within).run();
 }
 
 QByteArray declarationName(Encoding encoding, const QByteArray &replaced)
@@ -499,6 +527,13 @@ Format detectFormat(const QByteArray &bytes)
         const Encoding encoding = *declared->encoding();
         if (encoding == Encoding::Utf8 && utf8.valid())
             return chosen(Encoding::Utf8, StrayCount{});
+        // Declared UTF-8 and fewer invalid pieces so than as GB18030 (where each is a byte): UTF-8
+        // with a few stray bytes (a Latin-1 "©" in a UTF-8 page), however short the page.
+        if (encoding == Encoding::Utf8) {
+            const Utf8Census whole = census(d, n, true);
+            if (whole.errors + (whole.truncatedEnd ? 1 : 0) < gbStrayBytes(d, n).count)
+                return chosen(Encoding::Utf8);
+        }
         if (encoding == Encoding::Gb18030)
             if (const StrayCount gb = gbStrayBytes(d, n); gb.count == 0)
                 return chosen(Encoding::Gb18030, gb);

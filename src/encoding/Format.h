@@ -54,7 +54,8 @@ struct Format {
 
 // The format of a document's bytes, as a browser would read them:
 // - a byte-order mark decides (UTF-8, UTF-16LE, UTF-16BE);
-// - otherwise a GB or UTF-8 declaration decides, when the bytes are valid in it;
+// - otherwise a GB or UTF-8 declaration decides, when the bytes are valid in it, and a UTF-8 one
+//   also when they read as UTF-8 with fewer invalid pieces than as GB18030;
 // - otherwise valid UTF-8 holding characters beyond ASCII is UTF-8, unless the same bytes read as
 //   GB18030 give common Chinese characters while as UTF-8 they give only the rarer two-byte
 //   letters (Greek, Cyrillic, Latin extended) such an accident gives: then GB18030, chosenOverUtf8;
@@ -68,6 +69,12 @@ Format detectFormat(const QByteArray &bytes);
 // start (after a byte-order mark, whose bytes the offsets count). Comments are skipped.
 QList<Declaration> findDeclarations(const char *text, qsizetype n);
 
+// The declarations of a document's text in the editor's form (n bytes of it from its start), looked
+// for where the prescan looks in the document's bytes: the first 1024 bytes counted in the bytes of
+// encoding (in UTF-16, whose ASCII is not one byte, in the editor's form, as detectFormat does).
+// The offsets are the editor's.
+QList<Declaration> findEditorDeclarations(Encoding encoding, const char *editorText, qsizetype n);
+
 // The name to write into a declaration for encoding, in the letter case of the name it replaces
 // ("UTF-8"/"utf-8", "GB18030"/"gb18030").
 QByteArray declarationName(Encoding encoding, const QByteArray &replaced);
@@ -80,6 +87,14 @@ struct StrayCount {
     qsizetype first = -1;
 };
 StrayCount countStrayBytes(Encoding encoding, const char *bytes, qsizetype n);
+
+// The stray bytes of the editor's text (n bytes of its UTF-8 form) in encoding, by the rule
+// countStrayBytes applies to the document's bytes, so that both count the same for a text read from
+// bytes: every held byte (heldByte) is one, except the editor's zero (in GB18030 and UTF-8 its zero
+// byte, in UTF-16 the two held zero bytes of a zero code unit, at an even byte offset) and, in
+// GB18030 and UTF-8, StrayBase + 0x01..0x7F, which are ordinary characters there. first is an
+// offset in the editor's text.
+StrayCount editorStrayBytes(Encoding encoding, const char *text, qsizetype n);
 
 // The editor's text (n bytes of its UTF-8 form) written in encoding and read back in it gives the
 // same text, except from the returned offset in the editor's text on (the first character whose

@@ -1,5 +1,6 @@
 #include "preview/PagePatch.h"
 
+#include "encoding/CodePage.h"
 #include "markup/Markup.h"
 
 #include <algorithm>
@@ -123,13 +124,10 @@ bool misnested(const Markup &m)
     return false;
 }
 
-// Stray bytes (characters StrayBase + byte in the editor's form) read differently in the page.
+// Bytes held as characters of their own (stray bytes, zero bytes) read differently in the page.
 bool hasStray(QByteArrayView bytes)
 {
-    for (qsizetype i = bytes.indexOf("\xF4\x8F"); i >= 0 && i + 2 < bytes.size(); i = bytes.indexOf("\xF4\x8F", i + 1))
-        if (quint8(bytes[i + 2]) >= 0xB8 && quint8(bytes[i + 2]) <= 0xBB)
-            return true;
-    return false;
+    return codepage::holdsBytes(bytes.data(), bytes.size());
 }
 
 // Source text the page reads as the walk does: no stray bytes, no server block.

@@ -20,8 +20,10 @@ void TextDocument::setHolder(TextHolder *holder)
 }
 
 namespace {
-// Declarations are looked for in this much of the text's start.
-constexpr long DeclarationsWithin = 4096;
+// Declarations are looked for in this much of the text's start: the prescan's 1024 bytes of the
+// document are at most 4096 of the editor's form (a stray byte's character is four), and a tag
+// begun there is read to its end.
+constexpr long DeclarationsWithin = 8192;
 } // namespace
 
 void TextDocument::textInserted(long position, long length)
@@ -97,19 +99,9 @@ TextDocument::Place TextDocument::placeOf(long position) const
 
 TextDocument::Strays TextDocument::strayBytes() const
 {
-    // A stray byte is held as U+10FE80 + (byte - 0x80): F4 8F BA xx or F4 8F BB xx.
     const long n = m_holder->textLength();
-    const QByteArrayView text(m_holder->textRange(0, n), n);
-    Strays strays;
-    for (qsizetype at = text.indexOf("\xF4\x8F"); at >= 0 && at + 3 < text.size();
-         at = text.indexOf("\xF4\x8F", at + 1)) {
-        const uchar third = uchar(text[at + 2]);
-        if (third == 0xBA || third == 0xBB) {
-            if (strays.count++ == 0)
-                strays.first = long(at);
-        }
-    }
-    return strays;
+    const codepage::StrayCount found = codepage::editorStrayBytes(m_format.encoding, m_holder->textRange(0, n), n);
+    return {found.count, long(found.first)};
 }
 
 QByteArray TextDocument::editorBytes(const QString &text) const
@@ -143,7 +135,6 @@ void TextDocument::setEncoding(codepage::Encoding encoding)
     if (encoding == m_format.encoding)
         return;
     m_format.encoding = encoding;
-    m_format.bom = false;
     m_format.chosenOverUtf8 = false;
     m_encoded.setEncoding(encoding);
     ++m_changeCount;
@@ -178,10 +169,19 @@ void TextDocument::undoMark(int mark, bool undone)
     setEncoding(codepage::Encoding(undone ? (mark >> 8) & 0xFF : mark & 0xFF));
 }
 
-void TextDocument::refreshFormat()
+QList<codepage::Declaration> TextDocument::declarationsIn(codepage::Encoding encoding) const
 {
     const long n = std::min(m_holder->textLength(), DeclarationsWithin);
-    m_format.declarations = codepage::findDeclarations(m_holder->textRange(0, n), n);
+    return codepage::findEditorDeclarations(encoding, m_holder->textRange(0, n), n);
+}
+
+void TextDocument::refreshFormat()
+{
+    m_format.declarations = declarationsIn(m_format.encoding);
+    // A byte-order mark is the character U+FEFF at the start, in the encodings that have one.
+    const long n = std::min(m_holder->textLength(), 3L);
+    m_format.bom = m_format.encoding != codepage::Encoding::Gb18030 &&
+                   QByteArrayView(m_holder->textRange(0, n), n) == QByteArrayView("\xEF\xBB\xBF");
 }
 
 // ---- MemoryText ----------------------------------------------------------------------------------

@@ -124,8 +124,11 @@ public:
     // The same, with edits() made in the same undo step (the page's declarations rewritten):
     // undoing it brings the old encoding back with the old text.
     void changeEncoding(codepage::Encoding encoding, const std::function<void()> &edits);
-    // The format's other facts (declarations, stray bytes) looked at anew in the current text.
+    // The format's other facts (declarations, byte-order mark) looked at anew in the current text.
     void refreshFormat();
+    // The page's declarations in the current text, looked for in the first 1024 bytes it would
+    // have in encoding (findEditorDeclarations); offsets in the editor's form.
+    QList<codepage::Declaration> declarationsIn(codepage::Encoding encoding) const;
 
 signals:
     void changed();

@@ -112,6 +112,26 @@ private slots:
         QCOMPARE(f.editor.documentBytes(), odd);
     }
 
+    // A UTF-16LE page with its byte-order mark converted to GB18030 loses the mark (GB18030 has
+    // none: U+FEFF would be written as a character before <html>); undone, the page and the
+    // status bar's format come back as they were.
+    void convertDropsTheByteOrderMarkUndoBringsItBack()
+    {
+        Fixture f;
+        const QByteArray page = QByteArray::fromHex("fffe3c0070003e002d4e");
+        QVERIFY(f.document.openFile(scratchFile(page)));
+        QCOMPARE(f.encoding.text(), QStringLiteral("UTF-16LE BOM"));
+        f.document.convertTo(codepage::Encoding::Gb18030);
+        QCOMPARE(f.editor.documentBytes().toHex(' '), QByteArray("<p>\xd6\xd0").toHex(' '));
+        QCOMPARE(f.encoding.text(), QStringLiteral("GB18030"));
+        f.editor.undo();
+        QCOMPARE(f.editor.documentBytes().toHex(' '), page.toHex(' '));
+        QCOMPARE(f.encoding.text(), QStringLiteral("UTF-16LE BOM"));
+        f.editor.redo();
+        QCOMPARE(f.editor.documentBytes().toHex(' '), QByteArray("<p>\xd6\xd0").toHex(' '));
+        QCOMPARE(f.encoding.text(), QStringLiteral("GB18030"));
+    }
+
     // Every way text enters a UTF-8 document writes UTF-8; the page's bytes around it, its
     // byte-order mark and a stray byte stay exactly as they were; 程序长度 counts UTF-8 bytes.
     void utf8DocumentTakesTextInItsEncoding()

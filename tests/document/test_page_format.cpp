@@ -12,11 +12,23 @@
 
 using codepage::Encoding;
 
+Q_DECLARE_METATYPE(codepage::Encoding)
+
 namespace {
 
 QByteArray gb(const char *text)
 {
     return codepage::toGb(QString::fromUtf8(text));
+}
+
+QByteArray utf16(const QString &text, bool bigEndian)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        out.append(char(bigEndian ? c.unicode() >> 8 : c.unicode() & 0xFF));
+        out.append(char(bigEndian ? c.unicode() & 0xFF : c.unicode() >> 8));
+    }
+    return out;
 }
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
@@ -91,6 +103,34 @@ private slots:
         QTest::newRow("convert to gb18030 keeps the declaration's case")
             << QByteArray("<META CHARSET=UTF-8>\xe4\xb8\xad") << "gb" << QStringLiteral("文")
             << QByteArray("<META CHARSET=GB18030>\xd6\xd0\xce\xc4") << QStringLiteral("GB18030");
+        // A declaration within the page's first 1024 bytes, after a title of 360 hanzi (1,080
+        // bytes of the editor's form, 720 of GB18030), is rewritten too.
+        const QString hanzi(360, QChar(0x4E2D));
+        const QByteArray title = "<title>" + codepage::toGb(hanzi) + "</title>";
+        const QByteArray httpEquiv = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=%1\">";
+        QTest::newRow("convert to utf-8 rewrites a declaration after a long title")
+            << title + QByteArray(httpEquiv).replace("%1", "gb2312") << "utf8" << QString()
+            << "<title>" + hanzi.toUtf8() + "</title>" + QByteArray(httpEquiv).replace("%1", "utf-8")
+            << QStringLiteral("UTF-8");
+        // ... and back: the declaration stands past the UTF-8 page's first 1024 bytes, within the
+        // GB18030 one's.
+        QTest::newRow("convert to gb18030 rewrites a declaration that GB18030's first 1024 bytes hold")
+            << "<title>" + hanzi.toUtf8() + "</title>" + QByteArray(httpEquiv).replace("%1", "utf-8") << "gb"
+            << QString() << title + QByteArray(httpEquiv).replace("%1", "gb18030") << QStringLiteral("GB18030");
+        // A page declaring UTF-8 with one Latin-1 byte is UTF-8: typed text goes in as UTF-8.
+        const QByteArray copyright = metaUtf8 + QStringLiteral("欢迎光临本网站</p><p>").toUtf8() + "\xa9 2009";
+        QTest::newRow("utf-8 page with a stray byte takes typed text as UTF-8")
+            << copyright << QString() << QStringLiteral("中") << copyright + "\xe4\xb8\xad" << QStringLiteral("UTF-8");
+        // GB18030 has no byte-order mark: converting drops it (not U+FEFF written as 84 31 95 33).
+        QTest::newRow("UTF-16LE with its mark converted to gb18030")
+            << utf16(QStringLiteral("\uFEFF<meta charset=\"utf-16\"><p>中"), false) << "gb" << QStringLiteral("文")
+            << QByteArray("<meta charset=\"gb18030\"><p>\xd6\xd0\xce\xc4") << QStringLiteral("GB18030");
+        QTest::newRow("UTF-16BE with its mark converted to gb18030")
+            << utf16(QStringLiteral("\uFEFF<p>中"), true) << "gb" << QString() << QByteArray("<p>\xd6\xd0")
+            << QStringLiteral("GB18030");
+        QTest::newRow("UTF-16LE with its mark converted to utf-8 keeps a mark")
+            << utf16(QStringLiteral("\uFEFF<p>中"), false) << "utf8" << QString()
+            << QByteArray("\xef\xbb\xbf<p>\xe4\xb8\xad") << QStringLiteral("UTF-8");
     }
     void savedBytes()
     {
@@ -125,19 +165,42 @@ private slots:
         QVERIFY(readBytes(saved).endsWith("\xe4\xb8\xad\xe6\x96\x87"));
     }
 
-    // Stray bytes: convert asks first, naming how many and where; No changes nothing.
+    // Stray bytes: convert asks first, naming as many and the same first one as the format found
+    // when the file was read; Cancel changes nothing.
+    void convertWithStrayBytesAsks_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<Encoding>("from");
+        QTest::addColumn<Encoding>("to");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("GB18030") << QByteArray("<p>\r\n\xd6\xd0\x80</p>") << Encoding::Gb18030 << Encoding::Utf8
+                                 << QStringLiteral("1 个不能转换的字节（第一个在第 2 行第 2 列）");
+        QTest::newRow("GB18030, a zero byte is none")
+            << QByteArray("<p>\0\x80", 5) << Encoding::Gb18030 << Encoding::Utf8
+            << QStringLiteral("1 个不能转换的字节（第一个在第 1 行第 5 列）");
+        QTest::newRow("UTF-16LE, an unpaired surrogate and an odd last byte")
+            << QByteArray::fromHex("fffe6100620000d8630041") << Encoding::Utf16Le << Encoding::Gb18030
+            << QStringLiteral("3 个不能转换的字节（第一个在第 1 行第 4 列）");
+        QTest::newRow("UTF-16BE, a zero unit is none")
+            << QByteArray::fromHex("feff00000061d800") << Encoding::Utf16Be << Encoding::Utf8
+            << QStringLiteral("2 个不能转换的字节（第一个在第 1 行第 5 列）");
+    }
     void convertWithStrayBytesAsks()
     {
-        Fixture f(m_dir.filePath(QStringLiteral("stray.htm")), QByteArray("<p>\r\n\xd6\xd0\x80</p>"));
-        f.document.convertTo(Encoding::Utf8); // the queue answers Cancel
+        QFETCH(QByteArray, file);
+        QFETCH(Encoding, from);
+        QFETCH(Encoding, to);
+        QFETCH(QString, asked);
+        Fixture f(m_dir.filePath(QStringLiteral("stray.htm")), file);
+        QCOMPARE(f.document.encoding(), from);
+        QCOMPARE(f.document.text().strayBytes().count, f.document.text().format().strayBytes);
+        f.document.convertTo(to); // the queue answers Cancel
         QCOMPARE(f.platform.calls.size(), 1);
-        QVERIFY2(f.platform.calls.first().contains(QStringLiteral("1 个")) &&
-                     f.platform.calls.first().contains(QStringLiteral("第 2 行")),
-                 qPrintable(f.platform.calls.first()));
-        QCOMPARE(f.document.encoding(), Encoding::Gb18030);
+        QVERIFY2(f.platform.calls.first().contains(asked), qPrintable(f.platform.calls.first()));
+        QCOMPARE(f.document.encoding(), from);
         f.platform.answers.enqueue(Platform::Answer::Yes);
-        f.document.convertTo(Encoding::Utf8);
-        QCOMPARE(f.document.encoding(), Encoding::Utf8);
+        f.document.convertTo(to);
+        QCOMPARE(f.document.encoding(), to);
     }
 
     // A held lead byte followed by typed trail bytes would read back as another character: the

@@ -148,6 +148,13 @@ private slots:
         // Mostly UTF-8: the few bytes that are not are held as stray bytes.
         row("UTF-8 with one stray ©", utf8Page + " " + hex("a9") + " 2024</p>", Utf8, false, false, 1,
             int(utf8Page.size()) + 1);
+        // Declared UTF-8 and fewer stray bytes so than as GB18030: UTF-8, however short.
+        row("declared UTF-8, one Latin-1 ©",
+            metaUtf8 + QStringLiteral("<p>欢迎光临本网站</p><p>").toUtf8() + hex("a9") + " 2009</p>", Utf8, false,
+            false, 1, int(metaUtf8.size()) + 31, "meta utf-8 @27");
+        row("declared UTF-8, one piece of two stray bytes against two GB18030 ones",
+            metaUtf8 + QStringLiteral("<b>中</b><b>中</b>").toUtf8() + hex("e4b8") + " end", Utf8, false, false, 2,
+            int(metaUtf8.size()) + 20, "meta utf-8 @27");
         row("UTF-8 cut off in its last character", utf8Page + hex("e4b8"), Utf8, false, false, 2, int(utf8Page.size()));
         row("too little UTF-8 to tell", hex("e4b8ad80"), Gb);
         row("GB valid as UTF-8 for a while", hex("c3a9d6d0cec4"), Gb);
@@ -190,6 +197,39 @@ private slots:
         // Read in the encoding chosen, the bytes come back exactly.
         const QByteArray editor = codepage::toEditor(f.encoding, bytes);
         QCOMPARE(codepage::fromEditor(f.encoding, editor.constData(), editor.size()).toHex(' '), bytes.toHex(' '));
+    }
+
+    // The declarations of the editor's form of a text, looked for in the first 1024 bytes of the
+    // document: a hanzi is two of them in GB18030, three in UTF-8; a stray byte one (and four of
+    // the editor's form). UTF-16 counts in the editor's form.
+    void editorDeclarations_data()
+    {
+        QTest::addColumn<Encoding>("encoding");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("declarations");
+        const QByteArray title = "<title>" + QString(360, QChar(0x4E2D)).toUtf8() + "</title>";
+        const QByteArray httpEquiv = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">";
+        const QString found = QStringLiteral("http-equiv gb2312 @%1").arg(title.size() + 60);
+        QTest::newRow("GB18030, after a title of 360 hanzi") << Encoding::Gb18030 << title + httpEquiv << found;
+        QTest::newRow("UTF-8, after the same title") << Encoding::Utf8 << title + httpEquiv << QString();
+        QByteArray strays;
+        for (int i = 0; i < 900; ++i)
+            strays += stray(0x80 + i % 0x80);
+        QTest::newRow("GB18030, after 900 stray bytes")
+            << Encoding::Gb18030 << strays + "<meta charset=utf-8>" << QStringLiteral("meta utf-8 @3614");
+        QTest::newRow("GB18030, past 1024 bytes") << Encoding::Gb18030 << strays + title + httpEquiv << QString();
+        QTest::newRow("UTF-16, within 1024 of the editor's bytes")
+            << Encoding::Utf16Le << QByteArray(1000, ' ') + "<meta charset=utf-16>"
+            << QStringLiteral("meta utf-16 @1014");
+        QTest::newRow("UTF-16, past them")
+            << Encoding::Utf16Le << QByteArray(1030, ' ') + "<meta charset=utf-16>" << QString();
+    }
+    void editorDeclarations()
+    {
+        QFETCH(Encoding, encoding);
+        QFETCH(QByteArray, text);
+        QTEST(describe(codepage::findEditorDeclarations(encoding, text.constData(), text.size()), text),
+              "declarations");
     }
 
     void declarationEncoding_data()
@@ -274,6 +314,7 @@ private slots:
             QCOMPARE(codepage::fromEditor(encoding, held.constData(), held.size()).toHex(' '), data.toHex(' '));
             QCOMPARE(codepage::encodedLength(encoding, held.constData(), held.size()), data.size());
             QCOMPARE(codepage::countStrayBytes(encoding, data.constData(), data.size()).count, strayBytes);
+            QCOMPARE(codepage::editorStrayBytes(encoding, held.constData(), held.size()).count, strayBytes);
         }
     }
 
@@ -301,6 +342,72 @@ private slots:
                          bytes);
             }
         }
+    }
+
+    // Which characters of the editor's text stand for bytes: StrayBase + 0x00 .. 0xFF, whole.
+    void heldBytes()
+    {
+        auto utf8 = [](char32_t cp) { return QString::fromUcs4(&cp, 1).toUtf8(); };
+        const struct {
+            QByteArray text;
+            int byte;
+        } cases[] = {{stray(0), 0},
+                     {stray(0x41), 0x41},
+                     {stray(0xff), 0xff},
+                     {utf8(codepage::StrayBase - 1), -1},
+                     {utf8(codepage::StrayBase + 0x100), -1},
+                     {stray(0x80).left(3), -1},
+                     {QStringLiteral("中").toUtf8(), -1},
+                     {"a", -1}};
+        for (const auto &c : cases) {
+            QCOMPARE(codepage::heldByte(c.text.constData(), c.text.size()), c.byte);
+            const QByteArray inText = "<p>" + c.text + "</p>";
+            QCOMPARE(codepage::holdsBytes(inText.constData(), inText.size()), c.byte >= 0);
+        }
+    }
+
+    // The stray bytes of the editor's form are those of the bytes it was read from, in every
+    // encoding: how many and where the first is. A UTF-16LE page with an unpaired surrogate and a
+    // last odd byte (three stray bytes), then random pieces of each encoding.
+    void strayBytesAgree()
+    {
+        auto agree = [](Encoding encoding, const QByteArray &bytes) {
+            const codepage::StrayCount inBytes = codepage::countStrayBytes(encoding, bytes.constData(), bytes.size());
+            const QByteArray held = codepage::toEditor(encoding, bytes);
+            const codepage::StrayCount inEditor = codepage::editorStrayBytes(encoding, held.constData(), held.size());
+            const qsizetype first =
+                inEditor.first < 0 ? -1 : codepage::encodedLength(encoding, held.constData(), inEditor.first);
+            if (inEditor.count == inBytes.count && first == inBytes.first)
+                return QString();
+            return QStringLiteral("%1 %2: %3 from %4 in the bytes, %5 from %6 in the editor's form")
+                .arg(codepage::encodingName(encoding), QString::fromLatin1(bytes.toHex(' ')))
+                .arg(inBytes.count)
+                .arg(inBytes.first)
+                .arg(inEditor.count)
+                .arg(first);
+        };
+        const QByteArray page = hex("fffe6100620000d8630041");
+        const codepage::Format format = codepage::detectFormat(page);
+        QCOMPARE(format.encoding, Encoding::Utf16Le);
+        QCOMPARE(format.strayBytes, 3);
+        QCOMPARE(agree(Encoding::Utf16Le, page), QString());
+
+        const QList<QByteArray> utf16Parts = {hex("4100"),     hex("0000"), hex("2d4e"), hex("00d8"),     hex("00dc"),
+                                              hex("3dd800de"), hex("ffff"), hex("ff"),   hex("ffdb00de"), hex("00")};
+        const QList<QByteArray> gbParts = {"a",           hex("00"),   hex("80"),       hex("ff"),
+                                           hex("d6d0"),   hex("d6"),   hex("8431a439"), hex("81308130"),
+                                           hex("e4b8ad"), hex("c3a9"), hex("efbfbf"),   hex("c0af")};
+        QRandomGenerator rng(3607);
+        for (int round = 0; round < 400; ++round)
+            for (const Encoding encoding : {Encoding::Gb18030, Encoding::Utf8, Encoding::Utf16Le, Encoding::Utf16Be}) {
+                const QList<QByteArray> &parts =
+                    encoding == Encoding::Gb18030 || encoding == Encoding::Utf8 ? gbParts : utf16Parts;
+                QByteArray bytes;
+                for (int i = rng.bounded(12); i > 0; --i)
+                    bytes += parts[rng.bounded(parts.size())];
+                const QString disagreement = agree(encoding, bytes);
+                QVERIFY2(disagreement.isEmpty(), qPrintable(disagreement));
+            }
     }
 
     // Text from outside in a UTF-16 document: what the editor cannot hold goes in as the bytes of
