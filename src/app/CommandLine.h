@@ -9,6 +9,7 @@ struct CommandLine {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;
     QStringList files; // absolute paths, in the order given (encoding/FileNames.h: bytes kept)
+    QString site;      // the first folder named, opened as the site (absolute, bytes kept)
     QString error;     // for Action::Error
 };
 
