@@ -167,7 +167,7 @@ private slots:
         places.sort();
         QCOMPARE(controls, places);
         QCOMPARE(controls.removeDuplicates(), 0);
-        QCOMPARE(controls.size(), 85 + 5 + 45); // menu bar items, pop-up items, toolbar buttons
+        QCOMPARE(controls.size(), 86 + 5 + 45); // menu bar items, pop-up items, toolbar buttons
     }
 
     void shortcuts_data()
