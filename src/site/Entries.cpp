@@ -20,8 +20,8 @@ namespace site {
 namespace {
 
 // By the file's extension, as a web server would serve it.
-constexpr const char *WebExtensions[] = {"htm", "html", "shtml", "shtm", "xhtml", "asp", "aspx", "asa", "ascx", "inc",
-                                         "css", "js",   "php",   "jsp",  "xml",   "xsl", "txt",  "json"};
+constexpr const char *WebExtensions[] = {"htm", "html", "shtml", "shtm", "xhtml", "asp", "aspx", "asa", "ascx",
+                                         "inc", "css",  "js",    "php",  "jsp",   "xml", "xsl",  "txt", "json"};
 constexpr const char *PictureExtensions[] = {"png", "jpg", "jpeg", "jpe", "gif", "bmp", "ico", "svg", "webp"};
 
 template <std::size_t N> bool among(const QString &extension, const char *const (&list)[N])

@@ -145,8 +145,9 @@ int SiteModel::rowOf(const Node *node) const
 int SiteModel::insertionRow(const Node *folder, const Entry &entry) const
 {
     const Nodes &children = folder->children;
-    const auto at = std::lower_bound(children.begin(), children.end(), entry,
-                                     [this](const std::unique_ptr<Node> &n, const Entry &e) { return m_order(n->entry, e); });
+    const auto at =
+        std::lower_bound(children.begin(), children.end(), entry,
+                         [this](const std::unique_ptr<Node> &n, const Entry &e) { return m_order(n->entry, e); });
     return int(at - children.begin());
 }
 
@@ -348,7 +349,8 @@ void SiteModel::update(Node *folder, const QSet<QByteArray> &names)
         const std::optional<Entry> now = entryOnDisk(path, name);
         const int row = rowNamed(folder, name);
         const bool replaced =
-            row >= 0 && now && (now->kind == Kind::Folder) != (folder->children[std::size_t(row)]->entry.kind == Kind::Folder);
+            row >= 0 && now &&
+            (now->kind == Kind::Folder) != (folder->children[std::size_t(row)]->entry.kind == Kind::Folder);
         if (row >= 0 && (!now || replaced))
             removed.push_back(row);
         if (now && (row < 0 || replaced))
@@ -404,7 +406,8 @@ void SiteModel::apply(Node *folder, const std::vector<int> &removed, std::vector
         run.reserve(end - begin);
         for (std::size_t k = begin; k < end; ++k)
             run.push_back(newNode(folder, std::move(added[k])));
-        children.insert(children.begin() + row, std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+        children.insert(children.begin() + row, std::make_move_iterator(run.begin()),
+                        std::make_move_iterator(run.end()));
         endInsertRows();
         end = begin;
     }

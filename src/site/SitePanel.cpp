@@ -127,9 +127,9 @@ QString SitePanel::folder() const
 bool SitePanel::openFolder(const QString &folder)
 {
     if (const platform::FileResult opened = m_model->setFolder(folder); !opened) {
-        m_platform->showError(window(), QString::fromUtf8(OpenTitle),
-                              QStringLiteral("无法把“%1”作为站点打开：%2")
-                                  .arg(encoding::displayFileName(folder), opened.reason()));
+        m_platform->showError(
+            window(), QString::fromUtf8(OpenTitle),
+            QStringLiteral("无法把“%1”作为站点打开：%2").arg(encoding::displayFileName(folder), opened.reason()));
         return false;
     }
     showSite();
@@ -140,8 +140,7 @@ bool SitePanel::openFolder(const QString &folder)
 
 bool SitePanel::chooseFolder()
 {
-    const QString chosen =
-        m_platform->chooseFolder(window(), QString::fromUtf8(OpenTitle), m_model->folder());
+    const QString chosen = m_platform->chooseFolder(window(), QString::fromUtf8(OpenTitle), m_model->folder());
     return !chosen.isEmpty() && openFolder(encoding::absoluteFileName(chosen));
 }
 
@@ -198,9 +197,9 @@ bool SitePanel::create(std::size_t which, const QModelIndex &at)
     const QModelIndex folder = !at.isValid() || m_model->kind(at) == Kind::Folder ? at : at.parent();
     const QString folderPath = m_model->filePath(folder);
     const QString caption = QString::fromUtf8(what.caption);
-    const QString name = m_platform->askText(window(), caption,
-                                             what.pieces ? QStringLiteral("文件名：") : QStringLiteral("文件夹名："),
-                                             freeName(folderPath, QString::fromUtf8(what.suggestion)));
+    const QString name =
+        m_platform->askText(window(), caption, what.pieces ? QStringLiteral("文件名：") : QStringLiteral("文件夹名："),
+                            freeName(folderPath, QString::fromUtf8(what.suggestion)));
     if (name.isEmpty())
         return false;
     if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String("..")) {
@@ -225,7 +224,8 @@ bool SitePanel::create(std::size_t which, const QModelIndex &at)
             ::unlink(bytes.constData()); // made here, and not whole
     }
     if (error) {
-        const QString why = error == EEXIST ? QStringLiteral("已经有这个名字的文件或文件夹") : platform::systemReason(error);
+        const QString why =
+            error == EEXIST ? QStringLiteral("已经有这个名字的文件或文件夹") : platform::systemReason(error);
         m_platform->showError(window(), caption,
                               QStringLiteral("无法新建“%1”：%2").arg(encoding::displayFileName(path), why));
         return false;

@@ -58,8 +58,9 @@ public:
     SiteFolder() { m_dir.setAutoRemove(false); }
     ~SiteFolder()
     {
-        ::nftw(bytes().constData(), [](const char *path, const struct stat *, int, FTW *) { return ::remove(path); },
-               16, FTW_DEPTH | FTW_PHYS);
+        ::nftw(
+            bytes().constData(), [](const char *path, const struct stat *, int, FTW *) { return ::remove(path); }, 16,
+            FTW_DEPTH | FTW_PHYS);
     }
     SiteFolder(const SiteFolder &) = delete;
     SiteFolder &operator=(const SiteFolder &) = delete;

@@ -196,7 +196,8 @@ private slots:
         QVERIFY(!panel.openFolder(site.path(name)));
         // Said, and the site open before is still the one shown.
         QCOMPARE(m_platform.calls.size(), 1);
-        QVERIFY2(m_platform.calls[0].startsWith(QStringLiteral("error:打开站点文件夹:")), qPrintable(m_platform.calls[0]));
+        QVERIFY2(m_platform.calls[0].startsWith(QStringLiteral("error:打开站点文件夹:")),
+                 qPrintable(m_platform.calls[0]));
         QVERIFY2(m_platform.calls[0].contains(reason), qPrintable(m_platform.calls[0]));
         QCOMPARE(panel.folder(), site.path());
         QCOMPARE(site::rememberedSite(), site.path());
@@ -240,7 +241,8 @@ private slots:
         item("新建html文件")->trigger();
         QCOMPARE(m_platform.calls.size(), 2);
         QCOMPARE(m_platform.calls[0], QStringLiteral("text:新建html文件:文件名：:新建网页 (2).html"));
-        QVERIFY2(m_platform.calls[1].contains(QStringLiteral("已经有这个名字的文件或文件夹")), qPrintable(m_platform.calls[1]));
+        QVERIFY2(m_platform.calls[1].contains(QStringLiteral("已经有这个名字的文件或文件夹")),
+                 qPrintable(m_platform.calls[1]));
         QCOMPARE(readBytes(made), QByteArray("mine"));
         // A name with a slash, and a cancelled question: nothing made.
         m_platform.calls.clear();
@@ -264,7 +266,8 @@ private slots:
         panel.tree()->setCurrentIndex(sub);
         item("新建文件夹")->trigger();
         struct stat st;
-        QVERIFY(::stat(site.bytes("sub/\xe5\xad\x90\xe7\x9b\xae\xe5\xbd\x95").constData(), &st) == 0 && S_ISDIR(st.st_mode));
+        QVERIFY(::stat(site.bytes("sub/\xe5\xad\x90\xe7\x9b\xae\xe5\xbd\x95").constData(), &st) == 0 &&
+                S_ISDIR(st.st_mode));
         QCOMPARE(shownRows(model, sub), QStringList({"子目录", "a.htm", "b.asp"}));
         QCOMPARE(activated.count(), 2); // the page, not the folder
     }
