@@ -1,7 +1,8 @@
 #pragma once
-// The program's arguments: files to open, --help and --version (answered before any window or
-// display is touched). They are the program's alone: Qt is given none of them (main.cpp), so
-// "-reverse", "-platform" or "-stylesheet" are unknown options here, and after "--" file names.
+// The program's arguments: files to open, a folder to open as the site, --help and --version
+// (answered before any window or display is touched). They are the program's alone: Qt is given
+// none of them (main.cpp), so "-reverse", "-platform" or "-stylesheet" are unknown options here,
+// and after "--" file names.
 #include <QString>
 #include <QStringList>
 
