@@ -175,6 +175,31 @@ private slots:
         QCOMPARE(::rename(moved.constData(), site.bytes().constData()), 0);
     }
 
+    // Folders named in GB18030 bytes, the site's own and one in it: read and followed by their
+    // bytes (a watcher on Qt's names would watch some other path).
+    void followsFoldersNamedInGb18030()
+    {
+        SiteFolder scratch;
+        const QByteArray site = "\xd5\xbe\xb5\xe3", pictures = site + "/\xcd\xbc\xcf\xf1"; // 站点, 站点/图像
+        QVERIFY(scratch.folder(site) && scratch.folder(pictures));
+        site::SitePanel panel(&m_platform);
+        SiteModel &model = *panel.model();
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(panel.openFolder(scratch.path(site)));
+        QTRY_COMPARE(shownRows(model), QStringList({"图像"}));
+        const QModelIndex folder = childNamed(model, {}, "\xcd\xbc\xcf\xf1");
+        panel.tree()->expand(folder);
+        QTRY_VERIFY(!model.isListing());
+        QVERIFY(scratch.file(pictures + "/logo.png", pngBytes(4, 4)));
+        QVERIFY(scratch.file(site + "/" + GbPageName));
+        QTRY_COMPARE(shownRows(model, folder), QStringList({"logo.png"}));
+        QTRY_COMPARE(shownRows(model), QStringList({"图像", "首页.htm"}));
+        const QModelIndex logo = childNamed(model, folder, "logo.png");
+        QCOMPARE(encoding::fileNameToBytes(model.filePath(logo)), scratch.bytes(pictures + "/logo.png"));
+        QVERIFY(logo.data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("图像/logo.png\n4 × 4 像素，")));
+    }
+
     void refusesWhatIsNotAFolder_data()
     {
         QTest::addColumn<QByteArray>("name");
