@@ -16,8 +16,9 @@ public:
     QColor colorToChoose;     // written back with it when valid
     QFont presetFont;         // what the last chooseFont call was preset with
     QColor presetColor;
-    QStringList
-        calls; // "ask:<title>:<text>", "open:<filter>:<name>", "save:...", "font", "url:<url>", "error:<title>:<text>"
+    // "ask:<title>:<text>", "open:<filter>:<name>", "save:...", "font", "url:<url>", "error:<title>:<text>",
+    // "folder:<title>:<start>", "text:<title>:<label>:<initial>"
+    QStringList calls;
     QList<QUrl> openedUrls;
 
     Answer askYesNoCancel(QWidget *, const QString &title, const QString &text) override
@@ -57,6 +58,18 @@ public:
     {
         calls << QStringLiteral("color");
         return colors.isEmpty() ? QColor() : colors.dequeue();
+    }
+    QQueue<QString> folders; // chooseFolder; empty queue = cancelled
+    QString chooseFolder(QWidget *, const QString &title, const QString &start) override
+    {
+        calls << QStringLiteral("folder:%1:%2").arg(title, start);
+        return folders.isEmpty() ? QString() : folders.dequeue();
+    }
+    QQueue<QString> texts; // askText; empty queue = cancelled
+    QString askText(QWidget *, const QString &title, const QString &label, const QString &initial) override
+    {
+        calls << QStringLiteral("text:%1:%2:%3").arg(title, label, initial);
+        return texts.isEmpty() ? QString() : texts.dequeue();
     }
     void openUrl(const QUrl &url) override
     {

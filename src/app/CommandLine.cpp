@@ -2,6 +2,8 @@
 
 #include "encoding/FileNames.h"
 
+#include <sys/stat.h>
+
 CommandLine parseCommandLine(int argc, const char *const *argv)
 {
     CommandLine line;
@@ -26,7 +28,14 @@ CommandLine parseCommandLine(int argc, const char *const *argv)
             continue;
         }
         // Kept as the system's bytes (a name need not be valid UTF-8) down to the open().
-        line.files << encoding::absoluteFileName(encoding::fileNameFromBytes(arg));
+        const QString name = encoding::absoluteFileName(encoding::fileNameFromBytes(arg));
+        struct stat st;
+        if (::stat(encoding::fileNameToBytes(name).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            if (line.site.isEmpty())
+                line.site = name;
+        } else {
+            line.files << name;
+        }
     }
     return line;
 }
@@ -36,18 +45,21 @@ QString helpText(HelpLanguage language)
     // The man pages are made from these texts (English in man1, Chinese in zh_CN/man1): usage
     // line, description, a blank line, then one option per line with its explanation from column 18.
     if (language == HelpLanguage::English)
-        return QStringLiteral("Usage: quillora [OPTION] [FILE]\n"
+        return QStringLiteral("Usage: quillora [OPTION] [FILE] [FOLDER]\n"
                               "Source code editor for web pages (HTML, ASP, CSS); documents are saved byte for byte in "
                               "their own encoding (GB18030 or UTF-8).\n"
                               "\n"
                               "  FILE            open this document at start (one document at a time: of several "
                               "files only the first is opened)\n"
+                              "  FOLDER          open this folder as the site: its files in the 站点 page on the "
+                              "left\n"
                               "  -h, --help      show this help and exit\n"
                               "  -v, --version   show the version and exit\n");
-    return QStringLiteral("用法：quillora [选项] [文件]\n"
+    return QStringLiteral("用法：quillora [选项] [文件] [文件夹]\n"
                           "网页（HTML、ASP、CSS）源代码编辑器，文档按原有编码（GB18030 或 UTF-8）逐字节保存。\n"
                           "\n"
                           "  文件            启动时打开这个文档（一次编辑一个文档：给出多个文件时只打开第一个）\n"
+                          "  文件夹          把这个文件夹作为站点打开：左边的“站点”页列出它的文件\n"
                           "  -h, --help      显示这段说明后退出\n"
                           "  -v, --version   显示版本后退出\n");
 }

@@ -260,6 +260,8 @@ constexpr Row Rows[] = {
     // 编辑, after its items: the element at the caret in its insert dialog, filled from its tag
     {Id::EditTag, {menu("编辑 > - > 编辑标签...")}, [](MainWindow &w) { app::EditTagAtCaret(w); }, keys("Ctrl+E")},
     {Id::CheckPage, {menu("编辑 > 检查网页")}, [](MainWindow &w) { w.checkPage(); }, keys("F7")},
+    // 文件, after its items: a folder opened as the site, on the 站点 page
+    {Id::OpenSiteFolder, {menu("文件 > - > 打开站点文件夹...")}, [](MainWindow &w) { w.chooseSiteFolder(); }},
 };
 
 // ---- The grammar of menu paths: read here alone, by the checks below at compile time and by

@@ -19,6 +19,7 @@
 #include "platform/Signals.h"
 #include "preview/Preview.h"
 #include "preview/PreviewNotices.h"
+#include "site/SitePanel.h"
 #include "snippets/Templates.h"
 
 #include <QAction>
@@ -70,6 +71,7 @@ const ReferencePageSpec ReferencePages[] = {
 };
 static_assert(std::size(ReferencePages) == std::size_t(MainWindow::ReferencePage::Effects));
 const char EffectsPageCaption[] = "网页特效";
+const char SitePageCaption[] = "站点";
 
 QTabWidget *newTabs(QWidget *parent, const char *name, const QStringList &pages)
 {
@@ -219,9 +221,9 @@ void MainWindow::buildReferenceArea(QWidget *client)
     QStringList pages;
     for (const ReferencePageSpec &page : ReferencePages)
         pages << QString::fromUtf8(page.caption);
-    pages << QString::fromUtf8(EffectsPageCaption);
+    pages << QString::fromUtf8(EffectsPageCaption) << QString::fromUtf8(SitePageCaption);
     m_referenceTabs = newTabs(client, "ReferenceTabs", pages);
-    // Five captions in 160 pixels: tabs as narrow as their text.
+    // Six captions in 160 pixels: tabs as narrow as their text.
     m_referenceTabs->tabBar()->setStyleSheet(
         QStringLiteral("QTabBar::tab { padding: 3px 0px; margin: 0px; min-width: 0px; border: 1px solid #a8a8a8;"
                        " border-left: none; border-bottom: none; background: #e4e4e4; }"
@@ -248,6 +250,10 @@ void MainWindow::buildReferenceArea(QWidget *client)
         m_places[list] = QRect(1, 0, 156, 315);
         m_effectLists << list;
     }
+    m_site = new site::SitePanel(m_platform);
+    auto *sitePage = new QVBoxLayout(m_referenceTabs->widget(int(ReferencePage::Site)));
+    sitePage->setContentsMargins(0, 0, 0, 0);
+    sitePage->addWidget(m_site);
     m_referenceTabs->setCurrentIndex(int(ReferencePage::Effects));
 }
 
@@ -472,6 +478,25 @@ void MainWindow::sayOneDocumentAtATime(const QStringList &files)
                               .arg(files.size() - 1));
 }
 
+void MainWindow::startSite(const QString &folder)
+{
+    if (folder.isEmpty() ? m_site->openRemembered() : m_site->openFolder(folder))
+        showReferencePage(ReferencePage::Site);
+}
+
+void MainWindow::chooseSiteFolder()
+{
+    showReferencePage(ReferencePage::Site);
+    m_site->chooseFolder();
+}
+
+void MainWindow::openSiteFile(const QString &path)
+{
+    // One document at a time: as a dropped file opens, after the question about the open one.
+    if (m_document->ConfirmDiscard())
+        m_document->openFile(path);
+}
+
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     if (!SourceEditor::localFiles(event->mimeData()).isEmpty())
@@ -601,6 +626,8 @@ void MainWindow::bindCommands()
         connect(list, &QListWidget::itemDoubleClicked, this, [this, list] { insertListEntry(list); });
     for (int page = 0; page < m_effectLists.size(); ++page)
         connect(m_effectLists[page], &QListWidget::itemDoubleClicked, this, [this, page] { insertEffect(page); });
+    connect(m_site, &site::SitePanel::fileActivated, this, &MainWindow::openSiteFile);
+    connect(m_site, &site::SitePanel::said, this, &MainWindow::notify);
 }
 
 void MainWindow::fillEffectLists()

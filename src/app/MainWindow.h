@@ -33,12 +33,15 @@ namespace preview {
 class NoticeStrip;
 class Preview;
 } // namespace preview
+namespace site {
+class SitePanel;
+}
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // The pages of ReferenceTabs, in page order.
-    enum class ReferencePage { Vb, Html, Ihtml, Asp, Effects };
+    enum class ReferencePage { Vb, Html, Ihtml, Asp, Effects, Site };
 
     explicit MainWindow(Platform *platform, QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -76,6 +79,12 @@ public:
     void hideCheckPanel();
     app::CheckPanel *checkPanel() const { return m_checkPanel; }
 
+    // The site's folder on the 站点 page: the folder named on the command line, else the one of
+    // the last start. 打开站点文件夹... chooses another.
+    void startSite(const QString &folder);
+    void chooseSiteFolder();
+    site::SitePanel *sitePanel() const { return m_site; }
+
     // The 工具 commands: bring a page of ReferenceTabs to the front.
     void showReferencePage(ReferencePage page);
     // 帮助 > 即时帮助.
@@ -109,6 +118,8 @@ private:
     void notify(const QString &text);
     void createPreviewView();
     void sayOneDocumentAtATime(const QStringList &files);
+    // A file activated in the site's tree.
+    void openSiteFile(const QString &path);
 
     Platform *m_platform;
     QString m_effectsRoot;
@@ -124,6 +135,7 @@ private:
     bool m_beside = false;
     double m_besideShare = 0.5;                      // the editor's share of the splitter's width
     std::array<QListWidget *, 4> m_referenceLists{}; // by ReferencePage, Vb to Asp
+    site::SitePanel *m_site = nullptr;               // on the 站点 page
     QList<QListWidget *> m_effectLists;              // page order
     QMenu *m_editorContextMenu = nullptr;
     menus::MenuItems m_menuItems{};

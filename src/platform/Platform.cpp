@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -61,6 +62,18 @@ bool QtPlatform::chooseFont(QWidget *parent, QFont &font, QColor &)
 QColor QtPlatform::chooseColor(QWidget *parent, const QColor &initial)
 {
     return QColorDialog::getColor(initial, parent);
+}
+
+QString QtPlatform::chooseFolder(QWidget *parent, const QString &title, const QString &start)
+{
+    return QFileDialog::getExistingDirectory(parent, title, start);
+}
+
+QString QtPlatform::askText(QWidget *parent, const QString &title, const QString &label, const QString &initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
+    return ok ? text : QString();
 }
 
 void QtPlatform::openUrl(const QUrl &url)

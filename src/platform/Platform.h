@@ -38,6 +38,10 @@ public:
     virtual bool chooseFont(QWidget *parent, QFont &font, QColor &color) = 0;
     // Colour dialog preset with initial; returns an invalid colour when cancelled.
     virtual QColor chooseColor(QWidget *parent, const QColor &initial) = 0;
+    // Folder chooser starting at start; the chosen folder, or an empty string when cancelled.
+    virtual QString chooseFolder(QWidget *parent, const QString &title, const QString &start) = 0;
+    // One line of text, preset with initial; an empty string when cancelled.
+    virtual QString askText(QWidget *parent, const QString &title, const QString &label, const QString &initial) = 0;
     // Opens a web address in the user's browser; the result is not looked at.
     virtual void openUrl(const QUrl &url) = 0;
 };
@@ -53,5 +57,7 @@ public:
     QString chooseSaveFile(QWidget *parent, const QString &filter, const QString &fileName) override;
     bool chooseFont(QWidget *parent, QFont &font, QColor &color) override;
     QColor chooseColor(QWidget *parent, const QColor &initial) override;
+    QString chooseFolder(QWidget *parent, const QString &title, const QString &start) override;
+    QString askText(QWidget *parent, const QString &title, const QString &label, const QString &initial) override;
     void openUrl(const QUrl &url) override;
 };

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestCommandLine : public QObject {
@@ -71,6 +72,20 @@ private slots:
         if (action == int(CommandLine::Action::Error))
             QVERIFY2(line.error.contains(QString::fromLatin1(args.first())), qPrintable(line.error));
         QVERIFY(versionText().startsWith(QStringLiteral("Quillora ")));
+    }
+
+    // A folder named is the site (the first one, a GB18030 name's bytes kept), not a file to open.
+    void folderIsTheSite()
+    {
+        const QByteArray root = QFile::encodeName(m_dir.path());
+        for (const QByteArray &folder : {QByteArray("site"), QByteArray("\xd5\xbe"), QByteArray("other")})
+            QVERIFY(::mkdir((root + '/' + folder).constData(), 0755) == 0);
+        const char *argv[] = {"quillora", "site/../\xd5\xbe", "a.htm", "other"};
+        const CommandLine line = parseCommandLine(4, argv);
+        QCOMPARE(int(line.action), int(CommandLine::Action::Run));
+        QCOMPARE(encoding::fileNameToBytes(line.site), root + "/\xd5\xbe");
+        QCOMPARE(line.files.size(), 1);
+        QCOMPARE(encoding::fileNameToBytes(line.files[0]), root + "/a.htm");
     }
 
     // A page named in GB18030 on the command line: opened, named readably, and saved back under

@@ -58,7 +58,7 @@ private slots:
         };
         row("  文件  ", {"新建 > 新建html文件", "新建 > 新建asp文件", "新建 > 新建css文件", "打开", "-", "保存",
                          "另存为", "-", "退出", "-", "编码 > 按 GB18030 重新读取", "编码 > 按 UTF-8 重新读取",
-                         "编码 > -", "编码 > 转换为 GB18030", "编码 > 转换为 UTF-8"});
+                         "编码 > -", "编码 > 转换为 GB18030", "编码 > 转换为 UTF-8", "-", "打开站点文件夹..."});
         row("  编辑  ",
             {"撤消",     "-",          "剪切",       "复制",        "粘贴",      "删除", "-", "全选",         "-",
              "查找...",  "查找下一个", "查找上一个", "替换...",     "转到行...", "重做", "-", "转到配对标签", "-",
@@ -167,7 +167,7 @@ private slots:
         places.sort();
         QCOMPARE(controls, places);
         QCOMPARE(controls.removeDuplicates(), 0);
-        QCOMPARE(controls.size(), 85 + 5 + 45); // menu bar items, pop-up items, toolbar buttons
+        QCOMPARE(controls.size(), 86 + 5 + 45); // menu bar items, pop-up items, toolbar buttons
     }
 
     void shortcuts_data()
