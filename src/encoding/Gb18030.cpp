@@ -3,6 +3,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -440,6 +441,32 @@ struct StrayCounter {
     void zero() { ++at; }
 };
 
+// Follows walkGb to find whether a character starts at a given offset.
+struct StartFinder {
+    const Tables &t;
+    qsizetype at;
+    qsizetype target;
+    bool found = false;
+    void step(qsizetype k)
+    {
+        found = found || target == at;
+        at += k;
+    }
+    void ascii8(const uint8_t *) { found = found || (target >= at && target < at + 8), at += 8; }
+    void ascii(const uint8_t *, int k) { found = found || (target >= at && target < at + k), at += k; }
+    void ascii1(uint32_t) { step(1); }
+    bool twoByte(uint32_t index)
+    {
+        if (t.dec2[index] == 0)
+            return false;
+        step(2);
+        return true;
+    }
+    void character(uint32_t) { step(4); }
+    void stray(uint32_t) { step(1); }
+    void zero() { step(1); }
+};
+
 } // namespace
 
 QByteArray toEditor(const char *gb, qsizetype n)
@@ -526,6 +553,17 @@ QString decodeForDisplay(const QByteArray &gb)
     }
     out.truncate(w.o - base);
     return out;
+}
+
+bool gbStartsCharacter(const char *gb, qsizetype n, qsizetype from, qsizetype at)
+{
+    if (at <= from || at >= n)
+        return at == from || at == n;
+    const Tables &t = tables();
+    // The character that holds byte at - 1 is decided by at most the 3 bytes after it.
+    StartFinder f{t, from, at};
+    walkGb(t, bytes(gb) + from, bytes(gb) + std::min(n, at + 3), f);
+    return f.found;
 }
 
 namespace internal {

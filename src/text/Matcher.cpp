@@ -1,4 +1,4 @@
-#include "editor/Matcher.h"
+#include "text/Matcher.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -8,7 +8,7 @@
 #include <cctype>
 #include <cstring>
 
-namespace editor {
+namespace text {
 
 namespace {
 
@@ -335,4 +335,37 @@ bool Matcher::matchAt(const QByteArray &subject, qsizetype at, SearchControl &co
     return true;
 }
 
-} // namespace editor
+std::vector<ReplacementPiece> parseReplacement(const QString &replacement, bool regex)
+{
+    std::vector<ReplacementPiece> pieces(1);
+    if (!regex) {
+        pieces.back().literal = replacement;
+        return pieces;
+    }
+    for (qsizetype i = 0; i < replacement.size(); ++i) {
+        const QChar c = replacement[i];
+        if (c != QLatin1Char('\\') || i + 1 == replacement.size()) {
+            pieces.back().literal += c;
+            continue;
+        }
+        const QChar n = replacement[++i];
+        if (n >= QLatin1Char('0') && n <= QLatin1Char('9')) {
+            int group = 0;
+            for (; i < replacement.size() && replacement[i] >= QLatin1Char('0') && replacement[i] <= QLatin1Char('9');
+                 ++i)
+                group = std::min(group * 10 + replacement[i].digitValue(), 1'000'000);
+            --i;
+            pieces.push_back(ReplacementPiece{QString(), group});
+            pieces.emplace_back();
+        } else if (n == QLatin1Char('n')) {
+            pieces.back().literal += QLatin1Char('\n');
+        } else if (n == QLatin1Char('t')) {
+            pieces.back().literal += QLatin1Char('\t');
+        } else {
+            pieces.back().literal += n;
+        }
+    }
+    return pieces;
+}
+
+} // namespace text

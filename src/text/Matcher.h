@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace editor {
+namespace text {
 
 class MatchEngine;
 
@@ -101,4 +101,13 @@ private:
     int m_groups = 0;
 };
 
-} // namespace editor
+// A replacement text in pieces: literal text, or a capture (\0, \1, ... \12: all the digits that
+// follow the backslash are its number). \n, \t and \\ stand for what they name, a backslash before
+// anything else for that character. Without regular expressions the whole text is literal.
+struct ReplacementPiece {
+    QString literal;
+    int group = -1;
+};
+std::vector<ReplacementPiece> parseReplacement(const QString &replacement, bool regex);
+
+} // namespace text
