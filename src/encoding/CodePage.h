@@ -93,10 +93,10 @@ QByteArray utf16ToEditor(const char *utf16, qsizetype n, bool bigEndian);
 QByteArray editorToUtf16(const char *utf8, qsizetype n, bool bigEndian);
 qsizetype utf16Length(const char *utf8, qsizetype n);
 
-// Whether a character starts at offset `at` of n GB18030 bytes, walked as toEditor() walks them
-// from offset `from`, where one is known to start (the start, or just after a byte that is never
-// part of a longer character: below 0x30, or one of 0x3A-0x3F). The end (at == n) is one.
-bool gbStartsCharacter(const char *gb, qsizetype n, qsizetype from, qsizetype at);
+// Where the character that holds byte `at` of n GB18030 bytes starts (at itself when one starts
+// there), walked as toEditor() walks them from offset `from`, where one is known to start (the
+// start, or just after a byte that is never part of a longer character: gbAlwaysSingle).
+qsizetype gbCharacterStart(const char *gb, qsizetype n, qsizetype from, qsizetype at);
 // Bytes after which a GB18030 character always starts.
 constexpr bool gbAlwaysSingle(unsigned char b)
 {

@@ -441,19 +441,26 @@ struct StrayCounter {
     void zero() { ++at; }
 };
 
-// Follows walkGb to find whether a character starts at a given offset.
+// Follows walkGb to the character that holds a given byte.
 struct StartFinder {
     const Tables &t;
     qsizetype at;
     qsizetype target;
-    bool found = false;
+    qsizetype start = -1;
     void step(qsizetype k)
     {
-        found = found || target == at;
+        if (target >= at && target < at + k)
+            start = at;
         at += k;
     }
-    void ascii8(const uint8_t *) { found = found || (target >= at && target < at + 8), at += 8; }
-    void ascii(const uint8_t *, int k) { found = found || (target >= at && target < at + k), at += k; }
+    void asciiRun(qsizetype k)
+    {
+        if (target >= at && target < at + k)
+            start = target;
+        at += k;
+    }
+    void ascii8(const uint8_t *) { asciiRun(8); }
+    void ascii(const uint8_t *, int k) { asciiRun(k); }
     void ascii1(uint32_t) { step(1); }
     bool twoByte(uint32_t index)
     {
@@ -555,15 +562,15 @@ QString decodeForDisplay(const QByteArray &gb)
     return out;
 }
 
-bool gbStartsCharacter(const char *gb, qsizetype n, qsizetype from, qsizetype at)
+qsizetype gbCharacterStart(const char *gb, qsizetype n, qsizetype from, qsizetype at)
 {
     if (at <= from || at >= n)
-        return at == from || at == n;
+        return at;
     const Tables &t = tables();
-    // The character that holds byte at - 1 is decided by at most the 3 bytes after it.
+    // The character that holds byte at is decided by at most the 3 bytes after it.
     StartFinder f{t, from, at};
-    walkGb(t, bytes(gb) + from, bytes(gb) + std::min(n, at + 3), f);
-    return f.found;
+    walkGb(t, bytes(gb) + from, bytes(gb) + std::min(n, at + 4), f);
+    return f.start < 0 ? at : f.start;
 }
 
 namespace internal {

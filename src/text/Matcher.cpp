@@ -24,7 +24,7 @@ int progressCallout(pcre2_callout_block *block, void *data)
         return 0;
     auto *control = static_cast<SearchControl *>(data);
     control->reached.store(qsizetype(block->start_match), std::memory_order_relaxed);
-    const bool stop = control->cancel.load(std::memory_order_relaxed) ||
+    const bool stop = control->cancelled() ||
                       (control->deadline != std::chrono::steady_clock::time_point::max() &&
                        std::chrono::steady_clock::now() > control->deadline);
     return stop ? PCRE2_ERROR_CALLOUT : 0;
@@ -167,7 +167,7 @@ const char *errorWording(int code)
 
 Matcher::End endOf(int rc, const SearchControl &control)
 {
-    return rc == PCRE2_ERROR_CALLOUT && control.cancel.load() ? Matcher::End::Cancelled : Matcher::End::TooComplex;
+    return rc == PCRE2_ERROR_CALLOUT && control.cancelled() ? Matcher::End::Cancelled : Matcher::End::TooComplex;
 }
 
 } // namespace
@@ -286,7 +286,7 @@ Matcher::Scan::~Scan() = default;
 bool Matcher::Scan::next(Match &match)
 {
     while (!m_over) {
-        if (m_control.cancel.load(std::memory_order_relaxed)) {
+        if (m_control.cancelled()) {
             m_end = End::Cancelled;
             break;
         }

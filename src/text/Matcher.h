@@ -28,6 +28,11 @@ struct SearchOptions {
 // Shared by the thread that scans and the one that waits for it.
 struct SearchControl {
     std::atomic<bool> cancel{false};
+    const std::atomic<bool> *alsoCancel = nullptr; // a flag of the caller's that stops it too
+    bool cancelled() const
+    {
+        return cancel.load(std::memory_order_relaxed) || (alsoCancel && alsoCancel->load(std::memory_order_relaxed));
+    }
     std::atomic<qsizetype> reached{0}; // bytes of the subject behind the scan
     // For a short try: the scan gives up (as TooComplex) at this moment, or when one attempt
     // takes more steps than this. Set before the scan starts.

@@ -1,0 +1,388 @@
+#include "sitesearch/FileSearch.h"
+
+#include "document/DocumentFile.h"
+#include "encoding/Format.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace sitesearch {
+
+using codepage::Encoding;
+using text::Matcher;
+using text::SearchControl;
+
+namespace {
+
+// A line longer than this is shown around its match only, this many bytes either side.
+constexpr qsizetype LongLine = 1000;
+constexpr qsizetype Around = 100;
+
+bool isUtf16(Encoding e)
+{
+    return e == Encoding::Utf16Le || e == Encoding::Utf16Be;
+}
+
+bool hasUtf16Mark(const QByteArray &b)
+{
+    return b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF");
+}
+
+bool isContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Lines and shown text of the matches of one subject, in order. raw: the subject is a file's
+// bytes in encoding (GB18030 or UTF-8), else the editor's form.
+class HitMaker {
+public:
+    HitMaker(const QByteArray &subject, Encoding encoding, bool raw, qsizetype keep, FileHits &out)
+        : s(subject.constData()), n(subject.size()), m_encoding(encoding), m_raw(raw), m_keep(keep), m_out(out)
+    {
+    }
+
+    void add(qsizetype start, qsizetype end)
+    {
+        ++m_out.count;
+        if (m_out.hits.size() >= m_keep)
+            return;
+        advance(start);
+        Hit hit;
+        hit.line = m_line;
+        if (m_raw) {
+            if (m_columnAt < m_lineStart)
+                m_columnAt = m_lineStart, m_column = 0;
+            m_column += editorLength(m_columnAt, start);
+            m_columnAt = start;
+            hit.column = m_column;
+            hit.length = editorLength(start, end);
+        } else {
+            hit.column = start - m_lineStart;
+            hit.length = end - start;
+        }
+        const qsizetype lineEnd = std::min(m_nextLf, m_nextCr);
+        qsizetype from = m_lineStart, to = lineEnd;
+        if (to - from > LongLine) {
+            from = shownStart(start);
+            to = std::min(lineEnd, std::max(end, start) + Around);
+            if (to < lineEnd)
+                to = shownEnd(to, std::max(end, start));
+        }
+        hit.shown = m_raw ? codepage::toEditor(m_encoding, s + from, to - from) : QByteArray(s + from, to - from);
+        hit.shownAt = m_raw ? editorLength(from, start) : start - from;
+        m_out.hits.append(std::move(hit));
+    }
+
+private:
+    qsizetype editorLength(qsizetype a, qsizetype b) const
+    {
+        return b <= a ? 0 : codepage::toEditor(m_encoding, s + a, b - a).size();
+    }
+    bool gbRaw() const { return m_raw && m_encoding == Encoding::Gb18030; }
+
+    // A character starting near Around bytes before the match (the match itself at worst).
+    qsizetype shownStart(qsizetype start) const
+    {
+        qsizetype at = std::max(m_lineStart, start - Around);
+        if (gbRaw()) {
+            const qsizetype floor = std::max(m_lineStart, at - Around);
+            while (at > floor && !codepage::gbAlwaysSingle(static_cast<unsigned char>(s[at - 1])))
+                --at;
+            return at == floor && at != m_lineStart ? start : at;
+        }
+        while (at < start && isContinuation(s[at]))
+            ++at;
+        return at;
+    }
+    // The end of a character at or before `to` (not before the match's end).
+    qsizetype shownEnd(qsizetype to, qsizetype floor) const
+    {
+        if (gbRaw()) {
+            qsizetype at = to;
+            while (at > floor && !codepage::gbAlwaysSingle(static_cast<unsigned char>(s[at - 1])))
+                --at;
+            return at;
+        }
+        while (to > floor && isContinuation(s[to]))
+            --to;
+        return to;
+    }
+
+    qsizetype find(char c, qsizetype from) const
+    {
+        const void *p = from < n ? std::memchr(s + from, c, size_t(n - from)) : nullptr;
+        return p ? static_cast<const char *>(p) - s : n;
+    }
+    // Counts the line ends before `to`.
+    void advance(qsizetype to)
+    {
+        if (!m_started) {
+            m_nextLf = find('\n', 0);
+            m_nextCr = find('\r', 0);
+            m_started = true;
+        }
+        while (std::min(m_nextLf, m_nextCr) < to) {
+            const qsizetype at = std::min(m_nextLf, m_nextCr);
+            const qsizetype after = s[at] == '\r' && at + 1 < n && s[at + 1] == '\n' ? at + 2 : at + 1;
+            ++m_line;
+            m_lineStart = after;
+            if (m_nextLf < after)
+                m_nextLf = find('\n', after);
+            if (m_nextCr < after)
+                m_nextCr = find('\r', after);
+        }
+    }
+
+    const char *s;
+    qsizetype n;
+    Encoding m_encoding;
+    bool m_raw;
+    qsizetype m_keep;
+    FileHits &m_out;
+    bool m_started = false;
+    int m_line = 1;
+    qsizetype m_lineStart = 0;
+    qsizetype m_nextLf = 0, m_nextCr = 0;
+    qsizetype m_columnAt = 0, m_column = 0;
+};
+
+} // namespace
+
+// What a scan runs over: a file's bytes (raw), or the editor's form of a text.
+struct FileSearcher::Subject {
+    const QByteArray &data;
+    Encoding encoding;
+    bool raw;
+};
+
+FileSearcher::FileSearcher(const Query &query) : m_query(query)
+{
+    m_problem = queryProblem(query);
+    if (!m_problem.isEmpty())
+        return;
+    text::SearchOptions options;
+    options.pattern = query.pattern;
+    options.matchCase = query.matchCase;
+    options.wholeWord = query.wholeWord;
+    options.regex = query.regex;
+    m_editorPattern = codepage::fromText(query.pattern, Encoding::Gb18030);
+    m_matcher = std::make_unique<Matcher>(m_editorPattern, options);
+    if (!query.regex && query.matchCase) {
+        m_gbLiteral = codepage::fromEditor(Encoding::Gb18030, m_editorPattern.constData(), m_editorPattern.size());
+        m_utf8Literal = codepage::fromEditor(Encoding::Utf8, m_editorPattern.constData(), m_editorPattern.size());
+    }
+    m_pieces = text::parseReplacement(query.replacement, query.regex);
+}
+
+FileSearcher::~FileSearcher() = default;
+
+QString FileSearcher::endProblem(Matcher::End end)
+{
+    return end == Matcher::End::TooComplex ? QStringLiteral("表达式太复杂，这个文件没有查找完") : QString();
+}
+
+// The match of `length` bytes at `at` stands alone as a word: the matcher, with its word
+// boundaries, is asked about the editor's form of the bytes from `from` (where a character
+// starts) to the character after the match.
+bool FileSearcher::wordAt(const char *s, qsizetype n, Encoding encoding, qsizetype from, qsizetype at,
+                          qsizetype length, SearchControl &control) const
+{
+    const QByteArray around = codepage::toEditor(encoding, s + from, std::min(n, at + length + 4) - from);
+    const qsizetype offset = codepage::toEditor(encoding, s + from, at - from).size();
+    text::Match m;
+    Matcher::End end = Matcher::End::Done;
+    return m_matcher->matchAt(around, offset, control, m, &end) && m.whole().end == offset + m_editorPattern.size();
+}
+
+template <class F> Matcher::End FileSearcher::scan(const Subject &subject, SearchControl &control, F &&onMatch) const
+{
+    const char *const s = subject.data.constData();
+    const qsizetype n = subject.data.size();
+    if (subject.raw) {
+        const bool gb = subject.encoding == Encoding::Gb18030;
+        const QByteArray &needle = gb ? m_gbLiteral : m_utf8Literal;
+        qsizetype from = 0;
+        qsizetype known = 0; // a character starts here
+        while (from + needle.size() <= n) {
+            if (control.cancelled())
+                return Matcher::End::Cancelled;
+            const void *found = ::memmem(s + from, size_t(n - from), needle.constData(), size_t(needle.size()));
+            if (!found)
+                break;
+            const qsizetype at = static_cast<const char *>(found) - s;
+            qsizetype sync = std::max<qsizetype>(0, at - 4); // in UTF-8, at most a character back
+            if (gb) {
+                sync = at;
+                while (sync > known && !codepage::gbAlwaysSingle(static_cast<unsigned char>(s[sync - 1])))
+                    --sync;
+                const qsizetype start = codepage::gbCharacterStart(s, n, sync, at);
+                known = start;
+                if (start != at) {
+                    from = at + 1;
+                    continue;
+                }
+            }
+            if (m_query.wholeWord && !wordAt(s, n, subject.encoding, sync, at, needle.size(), control)) {
+                from = at + 1;
+                continue;
+            }
+            onMatch(at, at + needle.size(), nullptr);
+            known = from = at + needle.size();
+        }
+        return Matcher::End::Done;
+    }
+    Matcher::Scan scan(*m_matcher, subject.data, 0, control);
+    text::Match m;
+    while (scan.next(m))
+        onMatch(m.whole().start, m.whole().end, &m);
+    return scan.end();
+}
+
+namespace {
+
+// The bytes of a file searched for a literal as bytes: whether one of its encodings' forms occurs
+// at all (when none does, its format need not be looked at).
+bool mayHold(const QByteArray &bytes, const QByteArray &a, const QByteArray &b)
+{
+    return bytes.contains(a) || (a != b && bytes.contains(b));
+}
+
+} // namespace
+
+FileHits FileSearcher::search(const QByteArray &bytes, SearchControl &control, qsizetype keep) const
+{
+    FileHits out;
+    const bool literalBytes = !m_gbLiteral.isEmpty() && !hasUtf16Mark(bytes);
+    if (literalBytes && !mayHold(bytes, m_gbLiteral, m_utf8Literal))
+        return out;
+    const codepage::Format format = codepage::detectFormat(bytes);
+    out.encoding = format.encoding;
+    out.bom = format.bom;
+    Matcher::End end;
+    if (literalBytes && !isUtf16(format.encoding)) {
+        HitMaker hits(bytes, format.encoding, true, keep, out);
+        end = scan(Subject{bytes, format.encoding, true}, control,
+                   [&](qsizetype a, qsizetype b, const text::Match *) { hits.add(a, b); });
+    } else {
+        const QByteArray editor = codepage::toEditor(format.encoding, bytes);
+        HitMaker hits(editor, format.encoding, false, keep, out);
+        end = scan(Subject{editor, format.encoding, false}, control,
+                   [&](qsizetype a, qsizetype b, const text::Match *) { hits.add(a, b); });
+    }
+    out.problem = endProblem(end);
+    if (out.count > 0)
+        out.digest = digestOf(bytes);
+    return out;
+}
+
+FileHits FileSearcher::search(const OpenText &open, SearchControl &control, qsizetype keep) const
+{
+    FileHits out;
+    out.encoding = open.encoding;
+    out.open = true;
+    out.changeCount = open.changeCount;
+    HitMaker hits(open.editorText, open.encoding, false, keep, out);
+    const Matcher::End end = scan(Subject{open.editorText, open.encoding, false}, control,
+                                  [&](qsizetype a, qsizetype b, const text::Match *) { hits.add(a, b); });
+    out.problem = endProblem(end);
+    return out;
+}
+
+// The replacement of one match in the editor's form: its literal pieces and its captures.
+QByteArray FileSearcher::replacementFor(const QByteArray &editor, const text::Match *match, Encoding encoding) const
+{
+    QByteArray out;
+    for (const text::ReplacementPiece &piece : m_pieces) {
+        if (piece.group < 0)
+            out += codepage::fromText(piece.literal, encoding);
+        else if (match && piece.group < int(match->groups.size()) && match->groups[size_t(piece.group)].start >= 0)
+            out.append(editor.constData() + match->groups[size_t(piece.group)].start,
+                       match->groups[size_t(piece.group)].end - match->groups[size_t(piece.group)].start);
+    }
+    return out;
+}
+
+QByteArray FileSearcher::replaced(const QByteArray &bytes, SearchControl &control, qsizetype &count) const
+{
+    count = 0;
+    const bool literalBytes = !m_gbLiteral.isEmpty() && !hasUtf16Mark(bytes);
+    if (literalBytes && !mayHold(bytes, m_gbLiteral, m_utf8Literal))
+        return QByteArray();
+    const Encoding encoding = codepage::detectFormat(bytes).encoding;
+    QByteArray out;
+    qsizetype copied = 0; // bytes of the file up to here are in out
+    if (literalBytes && !isUtf16(encoding)) {
+        const QByteArray editor = replacementFor(QByteArray(), nullptr, encoding);
+        const QByteArray with = codepage::fromEditor(encoding, editor.constData(), editor.size());
+        if (scan(Subject{bytes, encoding, true}, control, [&](qsizetype a, qsizetype b, const text::Match *) {
+                out.append(bytes.constData() + copied, a - copied);
+                out += with;
+                copied = b;
+                ++count;
+            }) != Matcher::End::Done) {
+            count = 0;
+            return QByteArray();
+        }
+    } else {
+        // Matches are found in the editor's form; the bytes between them are copied from the file,
+        // as many as the editor's text between them is long in the encoding.
+        const QByteArray editor = codepage::toEditor(encoding, bytes);
+        qsizetype editorAt = 0;
+        if (scan(Subject{editor, encoding, false}, control, [&](qsizetype a, qsizetype b, const text::Match *m) {
+                const qsizetype start = copied + codepage::encodedLength(encoding, editor.constData() + editorAt, a - editorAt);
+                const qsizetype end = start + codepage::encodedLength(encoding, editor.constData() + a, b - a);
+                const QByteArray with = replacementFor(editor, m, encoding);
+                out.append(bytes.constData() + copied, start - copied);
+                out += codepage::fromEditor(encoding, with.constData(), with.size());
+                copied = end;
+                editorAt = b;
+                ++count;
+            }) != Matcher::End::Done) {
+            count = 0;
+            return QByteArray();
+        }
+    }
+    if (count == 0)
+        return QByteArray();
+    out.append(bytes.constData() + copied, bytes.size() - copied);
+    return out;
+}
+
+std::vector<TabEdit> FileSearcher::tabEdits(const OpenText &open, SearchControl &control) const
+{
+    std::vector<TabEdit> edits;
+    if (scan(Subject{open.editorText, open.encoding, false}, control,
+             [&](qsizetype a, qsizetype b, const text::Match *m) {
+                 edits.push_back({a, b, replacementFor(open.editorText, m, open.encoding)});
+             }) != Matcher::End::Done)
+        return {};
+    return edits;
+}
+
+bool looksBinary(const QByteArray &bytes)
+{
+    using namespace std::string_view_literals;
+    static constexpr std::string_view Signatures[] = {
+        "\x89PNG"sv,     "GIF87a"sv,       "GIF89a"sv,   "\xFF\xD8\xFF"sv, "PK\x03\x04"sv,   "\x1F\x8B"sv,
+        "%PDF-"sv,       "\0\0\x01\0"sv, "RIFF"sv,     "II*\0"sv,       "MM\0*"sv,       "7z\xBC\xAF"sv,
+        "Rar!"sv,        "\x7F" "ELF"sv,   "wOFF"sv,     "wOF2"sv,
+    };
+    const std::string_view head(bytes.constData(), size_t(bytes.size()));
+    for (const std::string_view &signature : Signatures)
+        if (head.starts_with(signature))
+            return true;
+    if (hasUtf16Mark(bytes))
+        return false;
+    return std::memchr(bytes.constData(), 0, size_t(std::min<qsizetype>(bytes.size(), 8192))) != nullptr;
+}
+
+quint64 digestOf(const QByteArray &bytes)
+{
+    return quint64(qHashBits(bytes.constData(), size_t(bytes.size()), 0x5175696c6c6f7261ull));
+}
+
+} // namespace sitesearch
