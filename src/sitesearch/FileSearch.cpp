@@ -31,6 +31,11 @@ bool hasUtf16Mark(const QByteArray &b)
     return b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF");
 }
 
+bool holds(const QByteArray &bytes, const QByteArray &needle)
+{
+    return ::memmem(bytes.constData(), size_t(bytes.size()), needle.constData(), size_t(needle.size())) != nullptr;
+}
+
 bool isContinuation(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -169,11 +174,14 @@ FileSearcher::FileSearcher(const Query &query) : m_query(query)
     options.matchCase = query.matchCase;
     options.wholeWord = query.wholeWord;
     options.regex = query.regex;
+    options.watched = false; // files are short: a search stops between them and between matches
     m_editorPattern = codepage::fromText(query.pattern, Encoding::Gb18030);
     m_matcher = std::make_unique<Matcher>(m_editorPattern, options);
     if (!query.regex && query.matchCase) {
         m_gbLiteral = codepage::fromEditor(Encoding::Gb18030, m_editorPattern.constData(), m_editorPattern.size());
         m_utf8Literal = codepage::fromEditor(Encoding::Utf8, m_editorPattern.constData(), m_editorPattern.size());
+        m_utf16Literal[0] = codepage::fromEditor(Encoding::Utf16Le, m_editorPattern.constData(), m_editorPattern.size());
+        m_utf16Literal[1] = codepage::fromEditor(Encoding::Utf16Be, m_editorPattern.constData(), m_editorPattern.size());
     }
     m_pieces = text::parseReplacement(query.replacement, query.regex);
 }
@@ -188,11 +196,14 @@ QString FileSearcher::endProblem(Matcher::End end)
 // The match of `length` bytes at `at` stands alone as a word: the matcher, with its word
 // boundaries, is asked about the editor's form of the bytes from `from` (where a character
 // starts) to the character after the match.
-bool FileSearcher::wordAt(const char *s, qsizetype n, Encoding encoding, qsizetype from, qsizetype at,
-                          qsizetype length, SearchControl &control) const
+bool FileSearcher::wordAt(const Subject &subject, qsizetype from, qsizetype at, qsizetype length,
+                          SearchControl &control) const
 {
-    const QByteArray around = codepage::toEditor(encoding, s + from, std::min(n, at + length + 4) - from);
-    const qsizetype offset = codepage::toEditor(encoding, s + from, at - from).size();
+    const char *const s = subject.data.constData();
+    const qsizetype to = std::min(subject.data.size(), at + length + 4);
+    const QByteArray around =
+        subject.raw ? codepage::toEditor(subject.encoding, s + from, to - from) : QByteArray(s + from, to - from);
+    const qsizetype offset = subject.raw ? codepage::toEditor(subject.encoding, s + from, at - from).size() : at - from;
     text::Match m;
     Matcher::End end = Matcher::End::Done;
     return m_matcher->matchAt(around, offset, control, m, &end) && m.whole().end == offset + m_editorPattern.size();
@@ -202,9 +213,11 @@ template <class F> Matcher::End FileSearcher::scan(const Subject &subject, Searc
 {
     const char *const s = subject.data.constData();
     const qsizetype n = subject.data.size();
-    if (subject.raw) {
-        const bool gb = subject.encoding == Encoding::Gb18030;
-        const QByteArray &needle = gb ? m_gbLiteral : m_utf8Literal;
+    if (!m_gbLiteral.isEmpty()) {
+        // A literal with 区分大小写: found as bytes. In UTF-8 (a file's, or the editor's form of
+        // any text) a hit is always whole characters.
+        const bool gb = subject.raw && subject.encoding == Encoding::Gb18030;
+        const QByteArray &needle = !subject.raw ? m_editorPattern : gb ? m_gbLiteral : m_utf8Literal;
         qsizetype from = 0;
         qsizetype known = 0; // a character starts here
         while (from + needle.size() <= n) {
@@ -219,14 +232,13 @@ template <class F> Matcher::End FileSearcher::scan(const Subject &subject, Searc
                 sync = at;
                 while (sync > known && !codepage::gbAlwaysSingle(static_cast<unsigned char>(s[sync - 1])))
                     --sync;
-                const qsizetype start = codepage::gbCharacterStart(s, n, sync, at);
-                known = start;
-                if (start != at) {
+                known = codepage::gbCharacterStart(s, n, sync, at);
+                if (known != at) {
                     from = at + 1;
                     continue;
                 }
             }
-            if (m_query.wholeWord && !wordAt(s, n, subject.encoding, sync, at, needle.size(), control)) {
+            if (m_query.wholeWord && !wordAt(subject, sync, at, needle.size(), control)) {
                 from = at + 1;
                 continue;
             }
@@ -244,26 +256,32 @@ template <class F> Matcher::End FileSearcher::scan(const Subject &subject, Searc
 
 namespace {
 
-// The bytes of a file searched for a literal as bytes: whether one of its encodings' forms occurs
-// at all (when none does, its format need not be looked at).
-bool mayHold(const QByteArray &bytes, const QByteArray &a, const QByteArray &b)
-{
-    return bytes.contains(a) || (a != b && bytes.contains(b));
-}
 
 } // namespace
+
+// A literal with 区分大小写 is in a file only if its bytes in one of the file's possible
+// encodings are (the byte-order mark decides UTF-16); then its format need not be looked at.
+bool FileSearcher::mayHold(const QByteArray &bytes) const
+{
+    if (m_gbLiteral.isEmpty())
+        return true;
+    if (bytes.startsWith("\xFF\xFE"))
+        return holds(bytes, m_utf16Literal[0]);
+    if (bytes.startsWith("\xFE\xFF"))
+        return holds(bytes, m_utf16Literal[1]);
+    return holds(bytes, m_gbLiteral) || (m_utf8Literal != m_gbLiteral && holds(bytes, m_utf8Literal));
+}
 
 FileHits FileSearcher::search(const QByteArray &bytes, SearchControl &control, qsizetype keep) const
 {
     FileHits out;
-    const bool literalBytes = !m_gbLiteral.isEmpty() && !hasUtf16Mark(bytes);
-    if (literalBytes && !mayHold(bytes, m_gbLiteral, m_utf8Literal))
+    if (!mayHold(bytes))
         return out;
     const codepage::Format format = codepage::detectFormat(bytes);
     out.encoding = format.encoding;
     out.bom = format.bom;
     Matcher::End end;
-    if (literalBytes && !isUtf16(format.encoding)) {
+    if (!m_gbLiteral.isEmpty() && !isUtf16(format.encoding)) {
         HitMaker hits(bytes, format.encoding, true, keep, out);
         end = scan(Subject{bytes, format.encoding, true}, control,
                    [&](qsizetype a, qsizetype b, const text::Match *) { hits.add(a, b); });
@@ -309,13 +327,12 @@ QByteArray FileSearcher::replacementFor(const QByteArray &editor, const text::Ma
 QByteArray FileSearcher::replaced(const QByteArray &bytes, SearchControl &control, qsizetype &count) const
 {
     count = 0;
-    const bool literalBytes = !m_gbLiteral.isEmpty() && !hasUtf16Mark(bytes);
-    if (literalBytes && !mayHold(bytes, m_gbLiteral, m_utf8Literal))
+    if (!mayHold(bytes))
         return QByteArray();
     const Encoding encoding = codepage::detectFormat(bytes).encoding;
     QByteArray out;
     qsizetype copied = 0; // bytes of the file up to here are in out
-    if (literalBytes && !isUtf16(encoding)) {
+    if (!m_gbLiteral.isEmpty() && !isUtf16(encoding)) {
         const QByteArray editor = replacementFor(QByteArray(), nullptr, encoding);
         const QByteArray with = codepage::fromEditor(encoding, editor.constData(), editor.size());
         if (scan(Subject{bytes, encoding, true}, control, [&](qsizetype a, qsizetype b, const text::Match *) {

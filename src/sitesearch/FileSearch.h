@@ -3,10 +3,11 @@
 // Compiled once and used by every thread of a search.
 //
 // A literal searched with 区分大小写 in a GB18030 or UTF-8 file is looked for in the file's own
-// bytes, encoded into its encoding, with memmem: in UTF-8 every such hit starts and ends at a
-// character; in GB18030 a hit counts only where a character starts (found by walking from the
-// nearest byte that is never part of a longer character), so the bytes of 仓形模 never give 中文.
-// Everything else (UTF-16, ignoring case, expressions) runs the text room's matcher over the
+// bytes, encoded into its encoding, with memmem (in UTF-16 and a tab's text, in the editor's
+// form): in UTF-8 every such hit starts and ends at a character; in GB18030 a hit counts only
+// where a character starts (found by walking from the nearest byte that is never part of a
+// longer character), so the bytes of 仓形模 never give 中文. 全字匹配 asks the matcher about the
+// characters around a hit. Ignoring case and expressions run the text room's matcher over the
 // editor's form of the text, as 查找 does on the page.
 #include "sitesearch/SiteSearch.h"
 #include "text/Matcher.h"
@@ -41,15 +42,17 @@ public:
 private:
     struct Subject;
     template <class F> text::Matcher::End scan(const Subject &subject, text::SearchControl &control, F &&onMatch) const;
-    bool wordAt(const char *s, qsizetype n, codepage::Encoding encoding, qsizetype from, qsizetype at,
-                qsizetype length, text::SearchControl &control) const;
+    bool wordAt(const Subject &subject, qsizetype from, qsizetype at, qsizetype length,
+                text::SearchControl &control) const;
+    bool mayHold(const QByteArray &bytes) const;
     QByteArray replacementFor(const QByteArray &editor, const text::Match *match, codepage::Encoding encoding) const;
 
     Query m_query;
     QString m_problem;
     std::unique_ptr<text::Matcher> m_matcher;
     QByteArray m_editorPattern;
-    QByteArray m_gbLiteral, m_utf8Literal; // the literal in each encoding, when it is searched as bytes
+    // The literal in each encoding, when it is searched as bytes (区分大小写, no expression).
+    QByteArray m_gbLiteral, m_utf8Literal, m_utf16Literal[2];
     std::vector<text::ReplacementPiece> m_pieces;
 };
 

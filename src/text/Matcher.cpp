@@ -216,7 +216,7 @@ Matcher::Matcher(const QByteArray &pattern, const SearchOptions &options)
 {
     const QByteArray body = options.regex ? pattern : escaped(pattern);
     const qsizetype lead = options.regex ? leadingItems(body) : 0;
-    QByteArray full = body.left(lead) + "(?C255)";
+    QByteArray full = body.left(lead) + (options.watched ? "(?C255)" : "");
     if (options.wholeWord) // \E ends a \Q that the pattern left open before the group closes
         full += "(?<!\\w)(?:";
     const qsizetype added = full.size() - lead; // what goes in front of the body's rest

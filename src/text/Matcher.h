@@ -23,6 +23,10 @@ struct SearchOptions {
     bool wholeWord = false;
     bool regex = false;
     bool wrap = true;
+    // A scan can be stopped in the middle of an attempt and tells how far it has come. That asks
+    // the engine at every place an attempt starts, which costs it its fast start (a search for
+    // the first character with memchr); without it a scan stops between matches only.
+    bool watched = true;
 };
 
 // Shared by the thread that scans and the one that waits for it.
