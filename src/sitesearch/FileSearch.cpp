@@ -31,9 +31,63 @@ bool hasUtf16Mark(const QByteArray &b)
     return b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF");
 }
 
-bool holds(const QByteArray &bytes, const QByteArray &needle)
+char lower(char c)
 {
-    return ::memmem(bytes.constData(), size_t(bytes.size()), needle.constData(), size_t(needle.size())) != nullptr;
+    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+}
+
+// Finds a literal's bytes, or, ignoring case, its ASCII with letters in either case. The calls
+// of one scan go forward through the same bytes.
+class Needle {
+public:
+    Needle(const QByteArray &bytes, bool caseless) : m_bytes(bytes), m_caseless(caseless)
+    {
+        m_lo = lower(bytes[0]);
+        m_up = m_lo >= 'a' && m_lo <= 'z' ? char(m_lo - 32) : m_lo;
+    }
+    qsizetype size() const { return m_bytes.size(); }
+    // The first occurrence at or after from, -1 for none.
+    qsizetype find(const char *s, qsizetype n, qsizetype from)
+    {
+        const qsizetype k = m_bytes.size();
+        if (!m_caseless) {
+            const void *p = from + k <= n ? ::memmem(s + from, size_t(n - from), m_bytes.constData(), size_t(k)) : nullptr;
+            return p ? static_cast<const char *>(p) - s : -1;
+        }
+        for (;;) {
+            // The next place of the first byte in each case, kept between calls.
+            if (m_nextLo < from)
+                m_nextLo = next(s, n, from, m_lo);
+            if (m_up != m_lo && m_nextUp < from)
+                m_nextUp = next(s, n, from, m_up);
+            const qsizetype at = m_up == m_lo ? m_nextLo : std::min(m_nextLo, m_nextUp);
+            if (at + k > n)
+                return -1;
+            qsizetype i = 1;
+            while (i < k && lower(s[at + i]) == lower(m_bytes[i]))
+                ++i;
+            if (i == k)
+                return at;
+            from = at + 1;
+        }
+    }
+
+private:
+    static qsizetype next(const char *s, qsizetype n, qsizetype from, char c)
+    {
+        const void *p = from < n ? std::memchr(s + from, c, size_t(n - from)) : nullptr;
+        return p ? static_cast<const char *>(p) - s : n;
+    }
+
+    QByteArray m_bytes;
+    bool m_caseless;
+    char m_lo, m_up;
+    qsizetype m_nextLo = -1, m_nextUp = -1;
+};
+
+bool holds(const QByteArray &bytes, const QByteArray &needle, bool caseless)
+{
+    return Needle(needle, caseless).find(bytes.constData(), bytes.size(), 0) >= 0;
 }
 
 bool isContinuation(char c)
@@ -177,7 +231,14 @@ FileSearcher::FileSearcher(const Query &query) : m_query(query)
     options.watched = false; // files are short: a search stops between them and between matches
     m_editorPattern = codepage::fromText(query.pattern, Encoding::Gb18030);
     m_matcher = std::make_unique<Matcher>(m_editorPattern, options);
-    if (!query.regex && query.matchCase) {
+    // Ignoring case, an ASCII literal is its ASCII in either case in any encoding, unless it holds
+    // k or s (which the Kelvin sign and the long s match too).
+    const bool ascii = std::all_of(m_editorPattern.begin(), m_editorPattern.end(), [](char c) {
+        return c > 0 && lower(c) != 'k' && lower(c) != 's';
+    });
+    m_bytes = !query.regex && (query.matchCase || ascii);
+    m_caseless = !query.matchCase;
+    if (m_bytes) {
         m_gbLiteral = codepage::fromEditor(Encoding::Gb18030, m_editorPattern.constData(), m_editorPattern.size());
         m_utf8Literal = codepage::fromEditor(Encoding::Utf8, m_editorPattern.constData(), m_editorPattern.size());
         m_utf16Literal[0] = codepage::fromEditor(Encoding::Utf16Le, m_editorPattern.constData(), m_editorPattern.size());
@@ -213,20 +274,19 @@ template <class F> Matcher::End FileSearcher::scan(const Subject &subject, Searc
 {
     const char *const s = subject.data.constData();
     const qsizetype n = subject.data.size();
-    if (!m_gbLiteral.isEmpty()) {
-        // A literal with 区分大小写: found as bytes. In UTF-8 (a file's, or the editor's form of
+    if (m_bytes) {
+        // A literal with 区分大小写 (or ASCII ignoring case): found as bytes. In UTF-8 (a file's, or the editor's form of
         // any text) a hit is always whole characters.
         const bool gb = subject.raw && subject.encoding == Encoding::Gb18030;
-        const QByteArray &needle = !subject.raw ? m_editorPattern : gb ? m_gbLiteral : m_utf8Literal;
+        Needle needle(!subject.raw ? m_editorPattern : gb ? m_gbLiteral : m_utf8Literal, m_caseless);
         qsizetype from = 0;
         qsizetype known = 0; // a character starts here
         while (from + needle.size() <= n) {
             if (control.cancelled())
                 return Matcher::End::Cancelled;
-            const void *found = ::memmem(s + from, size_t(n - from), needle.constData(), size_t(needle.size()));
-            if (!found)
+            const qsizetype at = needle.find(s, n, from);
+            if (at < 0)
                 break;
-            const qsizetype at = static_cast<const char *>(found) - s;
             qsizetype sync = std::max<qsizetype>(0, at - 4); // in UTF-8, at most a character back
             if (gb) {
                 sync = at;
@@ -263,13 +323,14 @@ namespace {
 // encodings are (the byte-order mark decides UTF-16); then its format need not be looked at.
 bool FileSearcher::mayHold(const QByteArray &bytes) const
 {
-    if (m_gbLiteral.isEmpty())
+    if (!m_bytes || (m_caseless && hasUtf16Mark(bytes)))
         return true;
     if (bytes.startsWith("\xFF\xFE"))
-        return holds(bytes, m_utf16Literal[0]);
+        return holds(bytes, m_utf16Literal[0], false);
     if (bytes.startsWith("\xFE\xFF"))
-        return holds(bytes, m_utf16Literal[1]);
-    return holds(bytes, m_gbLiteral) || (m_utf8Literal != m_gbLiteral && holds(bytes, m_utf8Literal));
+        return holds(bytes, m_utf16Literal[1], false);
+    return holds(bytes, m_gbLiteral, m_caseless) ||
+           (m_utf8Literal != m_gbLiteral && holds(bytes, m_utf8Literal, m_caseless));
 }
 
 FileHits FileSearcher::search(const QByteArray &bytes, SearchControl &control, qsizetype keep) const
@@ -281,7 +342,7 @@ FileHits FileSearcher::search(const QByteArray &bytes, SearchControl &control, q
     out.encoding = format.encoding;
     out.bom = format.bom;
     Matcher::End end;
-    if (!m_gbLiteral.isEmpty() && !isUtf16(format.encoding)) {
+    if (m_bytes && !isUtf16(format.encoding)) {
         HitMaker hits(bytes, format.encoding, true, keep, out);
         end = scan(Subject{bytes, format.encoding, true}, control,
                    [&](qsizetype a, qsizetype b, const text::Match *) { hits.add(a, b); });
@@ -332,7 +393,7 @@ QByteArray FileSearcher::replaced(const QByteArray &bytes, SearchControl &contro
     const Encoding encoding = codepage::detectFormat(bytes).encoding;
     QByteArray out;
     qsizetype copied = 0; // bytes of the file up to here are in out
-    if (!m_gbLiteral.isEmpty() && !isUtf16(encoding)) {
+    if (m_bytes && !isUtf16(encoding)) {
         const QByteArray editor = replacementFor(QByteArray(), nullptr, encoding);
         const QByteArray with = codepage::fromEditor(encoding, editor.constData(), editor.size());
         if (scan(Subject{bytes, encoding, true}, control, [&](qsizetype a, qsizetype b, const text::Match *) {

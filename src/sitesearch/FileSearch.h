@@ -2,13 +2,14 @@
 // One query over one file: its matches, the hits shown for them, and the file with them replaced.
 // Compiled once and used by every thread of a search.
 //
-// A literal searched with 区分大小写 in a GB18030 or UTF-8 file is looked for in the file's own
+// A literal searched with 区分大小写 (or an ASCII one ignoring case, but for k and s, which
+// other letters match too) in a GB18030 or UTF-8 file is looked for in the file's own
 // bytes, encoded into its encoding, with memmem (in UTF-16 and a tab's text, in the editor's
 // form): in UTF-8 every such hit starts and ends at a character; in GB18030 a hit counts only
 // where a character starts (found by walking from the nearest byte that is never part of a
 // longer character), so the bytes of 仓形模 never give 中文. 全字匹配 asks the matcher about the
-// characters around a hit. Ignoring case and expressions run the text room's matcher over the
-// editor's form of the text, as 查找 does on the page.
+// characters around a hit. Other literals ignoring case and expressions run the text room's
+// matcher over the editor's form of the text, as 查找 does on the page.
 #include "sitesearch/SiteSearch.h"
 #include "text/Matcher.h"
 
@@ -51,7 +52,9 @@ private:
     QString m_problem;
     std::unique_ptr<text::Matcher> m_matcher;
     QByteArray m_editorPattern;
-    // The literal in each encoding, when it is searched as bytes (区分大小写, no expression).
+    // A literal searched as bytes (区分大小写, or ASCII ignoring case), in each encoding.
+    bool m_bytes = false;
+    bool m_caseless = false;
     QByteArray m_gbLiteral, m_utf8Literal, m_utf16Literal[2];
     std::vector<text::ReplacementPiece> m_pieces;
 };

@@ -39,7 +39,7 @@ struct Site {
         put("gb.htm", "<html>\r\n<p>" + GbChinese + "</p>\r\n<p>\xB2\xD6\xD0\xCE\xC4\xA3 \x80 zebra</p>\r\n<b>" +
                           GbChinese + "\x81zebra</b>\r\n");
         put("trap.htm", "<p>\xB2\xD6\xD0\xCE\xC4\xA3</p>\n"); // only the trap
-        put("utf8.html", "<meta charset=\"utf-8\">\n<p>" + U8Chinese + " zebras zebra</p>\n");
+        put("utf8.html", "<meta charset=\"utf-8\">\n<p>" + U8Chinese + " zebras zebra</p>\n<p>\xE2\x84\xAA" "elvin Kelvin</p>\n");
         put("utf16.txt", QByteArray("\xFF\xFE", 2) + utf16le("a\r\n") + U16Chinese + utf16le(" zebra\r\n"));
         put("pic.png", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + GbChinese + "zebra");
         put("notes.md", U8Chinese + " zebra\n");
@@ -136,6 +136,9 @@ void TestSiteSearch::findsTextInEachEncoding_data()
     const Counts zebra{{"gb.htm", 1}, {"utf8.html", 2}, {"utf16.txt", 1}};
     QTest::newRow("ascii literal") << query("zebra") << QString() << zebra;
     QTest::newRow("ascii ignoring case") << query("ZEBRA", false) << QString() << zebra;
+    // Ignoring case, k is also the Kelvin sign (e2 84 aa).
+    QTest::newRow("kelvin ignoring case") << query("KELVIN", false) << QString() << Counts{{"utf8.html", 2}};
+    QTest::newRow("kelvin with case") << query("Kelvin") << QString() << Counts{{"utf8.html", 1}};
     QTest::newRow("whole word") << query("zebra", true, true) << QString()
                                 << Counts{{"gb.htm", 1}, {"utf8.html", 1}, {"utf16.txt", 1}};
     QTest::newRow("whole word chinese") << query("中文", true, true) << QString::fromLatin1(DefaultTypes)
