@@ -260,6 +260,7 @@ constexpr Row Rows[] = {
     // 编辑, after its items: the element at the caret in its insert dialog, filled from its tag
     {Id::EditTag, {menu("编辑 > - > 编辑标签...")}, [](MainWindow &w) { app::EditTagAtCaret(w); }, keys("Ctrl+E")},
     {Id::CheckPage, {menu("编辑 > 检查网页")}, [](MainWindow &w) { w.checkPage(); }, keys("F7")},
+    {Id::FindInFiles, {menu("编辑 > 在文件中查找...")}, [](MainWindow &w) { w.findInFiles(); }, keys("Ctrl+Shift+F")},
 };
 
 // ---- The grammar of menu paths: read here alone, by the checks below at compile time and by

@@ -147,6 +147,8 @@ enum class Id {
     EditTag,
     // 编辑, after its items: the page checked by HTML Tidy
     CheckPage,
+    // 编辑, after its items: find and replace across a folder
+    FindInFiles,
     Count
 };
 inline constexpr std::size_t Count = std::size_t(Id::Count);

@@ -21,6 +21,7 @@ class QWebEngineView;
 class SourceEditor;
 namespace app {
 class CheckPanel;
+class FindInFilesPanel;
 }
 namespace document {
 class Document;
@@ -75,6 +76,9 @@ public:
     void checkPage();
     void hideCheckPanel();
     app::CheckPanel *checkPanel() const { return m_checkPanel; }
+    // 在文件中查找: the panel under the editor (and under 检查网页's), made at its first use.
+    void findInFiles();
+    app::FindInFilesPanel *findInFilesPanel() const { return m_findInFiles; }
 
     // The 工具 commands: bring a page of ReferenceTabs to the front.
     void showReferencePage(ReferencePage page);
@@ -137,4 +141,5 @@ private:
     app::StatusPanels m_statusPanels;
     editor::FindReplaceDialog *m_findDialog = nullptr;
     app::CheckPanel *m_checkPanel = nullptr; // made at the first check, under the editor's place
+    app::FindInFilesPanel *m_findInFiles = nullptr; // below it, made at its first use
 };
