@@ -8,11 +8,16 @@
 // peak memory of the process during the search, and the matches found. rg (`--count-matches`)
 // and grep (`-r -c`, lines) are started as child processes under /usr/bin/time, which tells their
 // peak resident set. With --threads N both this search and rg (-j N) use N threads; 0 leaves each its default.
+#include "app/FindInFilesPanel.h"
 #include "encoding/CodePage.h"
 #include "sitesearch/SiteSearch.h"
 
+#include <QApplication>
 #include <QByteArray>
-#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -201,7 +206,9 @@ void print(const char *what, const Figure &f)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     int pages = 5000, runs = 5, threads = 2;
     bool tools = true;
     QString folder;
@@ -298,5 +305,35 @@ int main(int argc, char **argv)
         if (mine.ms > 0 && r.ms > 0)
             std::printf("  quillora / rg: %.2f\n", mine.ms / r.ms);
     }
+    // The panel: the first row painted, and the summary.
+    app::FindInFilesPanel panel;
+    panel.resize(1000, 500);
+    panel.show();
+    panel.findChild<QLineEdit *>(QStringLiteral("FindInFilesPattern"))->setText(QStringLiteral("翡翠"));
+    panel.findChild<QLineEdit *>(QStringLiteral("FindInFilesTypes"))->setText(QStringLiteral("*.htm"));
+    panel.prepare(folder);
+    std::vector<double> firstRow, complete;
+    for (int r = 0; r <= runs; ++r) {
+        bool done = false;
+        const QMetaObject::Connection c = QObject::connect(&panel, &app::FindInFilesPanel::finished, [&] { done = true; });
+        QElapsedTimer timer;
+        timer.start();
+        panel.findChild<QPushButton *>(QStringLiteral("FindInFilesFindAll"))->click();
+        double first = -1;
+        while (!done) {
+            app.processEvents();
+            if (first < 0 && panel.results()->topLevelItemCount() > 0) {
+                panel.results()->viewport()->repaint();
+                first = double(timer.nsecsElapsed()) / 1e6;
+            }
+        }
+        QObject::disconnect(c);
+        if (r == 0)
+            continue;
+        firstRow.push_back(first);
+        complete.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("panel, \"翡翠\": first row painted %.1f ms, summary %.1f ms (%s)\n", median(firstRow), median(complete),
+                qPrintable(panel.summary()));
     return status;
 }

@@ -177,11 +177,10 @@ FindInFilesPanel::FindInFilesPanel(QWidget *parent) : QWidget(parent), m_confirm
     for (QWidget *w : std::initializer_list<QWidget *>{m_matchCase, m_wholeWord, m_regex, m_subfolders})
         switches->addWidget(w);
     switches->addStretch(1);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_findAll, m_replaceAll, m_stop, m_undo, close})
-        switches->addWidget(w);
 
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("FindInFilesSummary"));
+    m_summary->setWordWrap(true);
     m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_results = new QTreeWidget(this);
     m_results->setObjectName(QStringLiteral("FindInFilesResults"));
@@ -198,12 +197,18 @@ FindInFilesPanel::FindInFilesPanel(QWidget *parent) : QWidget(parent), m_confirm
             m_host.showHit(f.path, f.hits[hit].line, f.hits[hit].column, f.hits[hit].length);
     });
 
+    // The summary beside the buttons.
+    auto *actions = new QHBoxLayout;
+    actions->setContentsMargins(4, 0, 0, 0);
+    actions->addWidget(m_summary, 1);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_findAll, m_replaceAll, m_stop, m_undo, close})
+        actions->addWidget(w);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
     column->addLayout(grid);
     column->addLayout(switches);
-    column->addWidget(m_summary);
+    column->addLayout(actions);
     column->addWidget(m_results, 1);
 }
 
@@ -295,6 +300,7 @@ void FindInFilesPanel::start(bool thenReplace)
 {
     m_results->clear();
     m_files.clear();
+    m_shownRows = 0;
     m_searched = query();
     m_searchedFolder = scope().folder;
     m_current = true;
@@ -349,8 +355,9 @@ void FindInFilesPanel::addFile(const sitesearch::FileHits &file)
     }
     item->addChildren(rows);
     m_results->addTopLevelItem(item);
-    if (m_results->topLevelItemCount() <= 3)
-        item->setExpanded(true);
+    // Files open while the rows shown stay few.
+    m_shownRows += 1 + int(rows.size());
+    item->setExpanded(m_shownRows <= 300);
 }
 
 void FindInFilesPanel::searchDone(const sitesearch::Summary &summary)
@@ -417,11 +424,14 @@ void FindInFilesPanel::askAndReplace()
                  [this, outcome] { replaced(*outcome); });
 }
 
-void FindInFilesPanel::replaced(const sitesearch::ReplaceOutcome &outcome)
+void FindInFilesPanel::replaced(sitesearch::ReplaceOutcome outcome)
 {
     for (const sitesearch::TabChange &change : outcome.tabs)
-        if (m_host.changeInTab)
-            m_host.changeInTab(change);
+        if (!m_host.changeInTab || !m_host.changeInTab(change)) {
+            outcome.leftAlone.append({change.path, QStringLiteral("标签页中的文档在替换时改动过，没有替换")});
+            --outcome.files;
+            outcome.replaced -= qsizetype(change.edits.size());
+        }
     m_written = outcome.written;
     m_files.clear();
     m_current = false;
@@ -492,11 +502,12 @@ void bindFindInFiles(MainWindow &window, FindInFilesPanel &panel)
     };
     host.changeInTab = [&doc, editor, same](const sitesearch::TabChange &change) {
         if (!same(change.path) || doc.text().changeCount() != change.changeCount)
-            return;
+            return false;
         const SourceEditor::Compound oneStep(editor);
         for (auto edit = change.edits.crbegin(); edit != change.edits.crend(); ++edit)
             editor->replaceRange(long(edit->start), long(edit->end), SourceEditor::Insertion().addHeld(edit->editorBytes),
                                  SourceEditor::Caret::Unchanged);
+        return true;
     };
     host.showHit = [&doc, editor, same](const QString &path, int line, qsizetype column, qsizetype length) {
         if (!same(path) && (!doc.ConfirmDiscard() || !doc.openFile(path)))

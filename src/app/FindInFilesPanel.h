@@ -33,7 +33,8 @@ public:
     struct Host {
         std::function<QStringList()> openFiles; // the files that tabs hold
         std::function<std::optional<sitesearch::OpenText>(const QString &path)> openText;
-        std::function<void(const sitesearch::TabChange &)> changeInTab; // one undo step
+        // One undo step; false when the tab's text is no longer the one the change is for.
+        std::function<bool(const sitesearch::TabChange &)> changeInTab;
         std::function<void(const QString &path, int line, qsizetype column, qsizetype length)> showHit;
     };
     void setHost(const Host &host) { m_host = host; }
@@ -65,7 +66,7 @@ private:
     void addFile(const sitesearch::FileHits &file);
     void searchDone(const sitesearch::Summary &summary);
     void askAndReplace();
-    void replaced(const sitesearch::ReplaceOutcome &outcome);
+    void replaced(sitesearch::ReplaceOutcome outcome);
     void inBackground(const std::function<void()> &work, const std::function<void()> &done);
     void showProblems(const QString &head, const QList<sitesearch::Problem> &problems);
     void setBusy(bool busy);
@@ -84,6 +85,7 @@ private:
     bool m_current = false;     // m_files answer the fields as they are
     bool m_replaceAfter = false;
     int m_generation = 0;       // of the search whose results are welcome
+    int m_shownRows = 0;        // in the results
     QList<sitesearch::Written> m_written; // of the last replacement
     std::atomic<bool> m_stopWork{false};
     std::thread m_worker; // a replacement or its undo
