@@ -5,7 +5,8 @@
 // tenth page holds the word "zebra" and every seventh the word 翡翠. The file cache is warmed by
 // one untimed pass of each tool. Each search is run --runs times and the median is printed: the
 // time until the search is complete, the time until its first file with matches is told, the
-// peak memory of the process during the search, and the matches found. rg (`--count-matches`)
+// peak memory of the process during the search (and how much of it the search added to what the
+// process, Qt's libraries included, held before), and the matches found. rg (`--count-matches`)
 // and grep (`-r -c`, lines) are started as child processes under /usr/bin/time, which tells their
 // peak resident set. With --threads N both this search and rg (-j N) use N threads; 0 leaves each its default.
 #include "app/FindInFilesPanel.h"
@@ -76,14 +77,15 @@ QByteArray page(int i)
     return codepage::fromEditor(e, u.constData(), u.size());
 }
 
-qint64 peakKb()
+// A field of /proc/self/status in KB ("VmHWM", "VmRSS").
+qint64 statusKb(const char *field)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(field) && line.mid(qstrlen(field)).startsWith(':'))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLongLong();
     return 0;
 }
 
@@ -97,6 +99,7 @@ void resetPeak()
 struct Figure {
     double ms = 0, firstMs = -1;
     qint64 kb = 0;
+    qint64 ownKb = -1; // ours: above what the process held before the search
     qint64 hits = 0;
 };
 
@@ -113,6 +116,7 @@ Figure ours(const QString &folder, const sitesearch::Query &query, int threads, 
     Figure f;
     for (int r = 0; r <= runs; ++r) { // the first run warms the cache and is not counted
         resetPeak();
+        const qint64 before = statusKb("VmRSS");
         std::atomic<bool> cancel{false};
         const auto t0 = Clock::now();
         double firstAt = -1;
@@ -130,7 +134,9 @@ Figure ours(const QString &folder, const sitesearch::Query &query, int threads, 
         all.push_back(ms);
         first.push_back(firstAt);
         f.hits = s.hits;
-        f.kb = std::max(f.kb, peakKb());
+        const qint64 peak = statusKb("VmHWM");
+        f.kb = std::max(f.kb, peak);
+        f.ownKb = std::max(f.ownKb, peak - before);
     }
     f.ms = median(all);
     f.firstMs = median(first);
@@ -195,8 +201,9 @@ Figure tool(const std::vector<std::string> &args, int runs)
 void print(const char *what, const Figure &f)
 {
     if (f.firstMs >= 0)
-        std::printf("  %-44s %8.1f ms  first %6.1f ms  %7lld KB  %6lld\n", what, f.ms, f.firstMs,
-                    static_cast<long long>(f.kb), static_cast<long long>(f.hits));
+        std::printf("  %-44s %8.1f ms  first %6.1f ms  %7lld KB  %6lld   (the search's own: %lld KB)\n", what, f.ms,
+                    f.firstMs, static_cast<long long>(f.kb), static_cast<long long>(f.hits),
+                    static_cast<long long>(f.ownKb));
     else
         std::printf("  %-44s %8.1f ms                  %7lld KB  %6lld\n", what, f.ms, static_cast<long long>(f.kb),
                     static_cast<long long>(f.hits));

@@ -232,12 +232,35 @@ FileSearcher::FileSearcher(const Query &query) : m_query(query)
     m_editorPattern = codepage::fromText(query.pattern, Encoding::Gb18030);
     m_matcher = std::make_unique<Matcher>(m_editorPattern, options);
     // Ignoring case, an ASCII literal is its ASCII in either case in any encoding, unless it holds
-    // k or s (which the Kelvin sign and the long s match too).
+    // k or s (which the Kelvin sign and the long s match too); a literal of characters without
+    // case (Chinese, digits, punctuation) is itself.
     const bool ascii = std::all_of(m_editorPattern.begin(), m_editorPattern.end(), [](char c) {
         return c > 0 && lower(c) != 'k' && lower(c) != 's';
     });
-    m_bytes = !query.regex && (query.matchCase || ascii);
-    m_caseless = !query.matchCase;
+    const bool caseFree = std::all_of(query.pattern.begin(), query.pattern.end(), [](QChar c) {
+        if (c.unicode() < 0x80)
+            return !c.isLetter();
+        if (c.isSurrogate())
+            return false;
+        switch (c.category()) {
+        case QChar::Letter_Other:
+            return true;
+        case QChar::Number_DecimalDigit:
+        case QChar::Punctuation_Connector:
+        case QChar::Punctuation_Dash:
+        case QChar::Punctuation_Open:
+        case QChar::Punctuation_Close:
+        case QChar::Punctuation_InitialQuote:
+        case QChar::Punctuation_FinalQuote:
+        case QChar::Punctuation_Other:
+        case QChar::Separator_Space:
+            return c.toLower() == c && c.toUpper() == c && c.toCaseFolded() == c;
+        default:
+            return false;
+        }
+    });
+    m_bytes = !query.regex && (query.matchCase || ascii || caseFree);
+    m_caseless = !query.matchCase && !caseFree;
     if (m_bytes) {
         m_gbLiteral = codepage::fromEditor(Encoding::Gb18030, m_editorPattern.constData(), m_editorPattern.size());
         m_utf8Literal = codepage::fromEditor(Encoding::Utf8, m_editorPattern.constData(), m_editorPattern.size());

@@ -46,13 +46,25 @@ public:
         std::vector<std::thread> workers;
         for (int i = 1; i < threads; ++i)
             workers.emplace_back([this] { work(); });
-        walkSite(m_scope, m_cancel, [this](WalkEntry &&entry) {
+        // Entries go to the searching threads a few at a time (and the first at once).
+        std::vector<WalkEntry> batch;
+        bool handed = false;
+        auto hand = [this, &batch, &handed] {
+            handed = true;
             {
                 const std::lock_guard lock(m_queueMutex);
-                m_entries.push_back(std::move(entry));
+                for (WalkEntry &e : batch)
+                    m_entries.push_back(std::move(e));
             }
-            m_more.notify_one();
+            batch.clear();
+            m_more.notify_all();
+        };
+        walkSite(m_scope, m_cancel, [&](WalkEntry &&entry) {
+            batch.push_back(std::move(entry));
+            if (batch.size() >= 32 || !handed)
+                hand();
         });
+        hand();
         {
             const std::lock_guard lock(m_queueMutex);
             m_walked = true;

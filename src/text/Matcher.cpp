@@ -165,6 +165,18 @@ const char *errorWording(int code)
     }
 }
 
+// The JIT's stack, one per thread, lent to each match in turn (it holds nothing between them):
+// a search over many short subjects does not make and drop one for each.
+pcre2_jit_stack *threadJitStack()
+{
+    struct Holder {
+        pcre2_jit_stack *stack = pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr);
+        ~Holder() { pcre2_jit_stack_free(stack); }
+    };
+    thread_local Holder holder;
+    return holder.stack;
+}
+
 Matcher::End endOf(int rc, const SearchControl &control)
 {
     return rc == PCRE2_ERROR_CALLOUT && control.cancelled() ? Matcher::End::Cancelled : Matcher::End::TooComplex;
@@ -176,7 +188,6 @@ class MatchEngine {
 public:
     pcre2_match_data *data = nullptr;
     pcre2_match_context *context = nullptr;
-    pcre2_jit_stack *stack = nullptr;
     const pcre2_code *code;
 
     MatchEngine(const void *compiled, SearchControl &control) : code(static_cast<const pcre2_code *>(compiled))
@@ -186,12 +197,10 @@ public:
         pcre2_set_callout(context, progressCallout, &control);
         pcre2_set_match_limit(context, control.stepLimit);
         pcre2_set_heap_limit(context, HeapLimitKib);
-        stack = pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr);
-        pcre2_jit_stack_assign(context, nullptr, stack);
+        pcre2_jit_stack_assign(context, nullptr, threadJitStack());
     }
     ~MatchEngine()
     {
-        pcre2_jit_stack_free(stack);
         pcre2_match_context_free(context);
         pcre2_match_data_free(data);
     }
