@@ -102,6 +102,8 @@ Q_DECLARE_METATYPE(Query)
 class TestSiteSearch : public QObject {
     Q_OBJECT
 private slots:
+    void gbCharacterStarts_data();
+    void gbCharacterStarts();
     void findsTextInEachEncoding_data();
     void findsTextInEachEncoding();
     void hitsTellLineColumnAndShownText();
@@ -112,6 +114,31 @@ private slots:
     void openDocumentsAreSearchedAndChangedInTheirTab();
     void badQueriesAndCancel();
 };
+
+// Where the GB18030 character holding a byte starts, as toEditor() reads the bytes.
+void TestSiteSearch::gbCharacterStarts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("start");
+    QTest::newRow("仓形: d6 d0 straddles two") << QByteArray("\xB2\xD6\xD0\xCE") << 1 << 0;
+    QTest::newRow("z as a trail byte") << QByteArray("a\x81zb") << 2 << 1;
+    QTest::newRow("after a two-byte character") << QByteArray("a\x81zb") << 3 << 3;
+    QTest::newRow("inside a four-byte character") << QByteArray("\x81\x30\x81\x30x") << 2 << 0;
+    QTest::newRow("after a four-byte character") << QByteArray("\x81\x30\x81\x30x") << 4 << 4;
+    QTest::newRow("a lead byte before a blank is stray") << QByteArray("\x81 z") << 1 << 1;
+    QTest::newRow("0x80 is stray") << QByteArray("\x80\xD6\xD0") << 2 << 1;
+    // The four bytes of U+FFFF are held as stray bytes and ASCII digits, each its own.
+    QTest::newRow("held four-byte code") << QByteArray("\x84\x31\xA4\x39") << 1 << 1;
+}
+
+void TestSiteSearch::gbCharacterStarts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, at);
+    QFETCH(int, start);
+    QCOMPARE(codepage::gbCharacterStart(bytes.constData(), bytes.size(), 0, at), qsizetype(start));
+}
 
 void TestSiteSearch::findsTextInEachEncoding_data()
 {
