@@ -15,13 +15,13 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -120,14 +120,13 @@ Figure ours(const QString &folder, const sitesearch::Query &query, int threads, 
         std::atomic<bool> cancel{false};
         const auto t0 = Clock::now();
         double firstAt = -1;
-        const sitesearch::Summary s = sitesearch::searchSite(
-            query, {folder, QStringLiteral("*.htm"), true}, {},
-            {[&](const sitesearch::FileHits &) {
-                 if (firstAt < 0)
-                     firstAt = msSince(t0);
-             },
-             {}},
-            cancel, threads);
+        const sitesearch::Summary s = sitesearch::searchSite(query, {folder, QStringLiteral("*.htm"), true}, {},
+                                                             {[&](const sitesearch::FileHits &) {
+                                                                  if (firstAt < 0)
+                                                                      firstAt = msSince(t0);
+                                                              },
+                                                              {}},
+                                                             cancel, threads);
         const double ms = msSince(t0);
         if (r == 0)
             continue;
@@ -250,8 +249,8 @@ int main(int argc, char **argv)
         }
         bytes += b.size();
     }
-    std::printf("site: %d pages, %.1f MB (GB18030 5, UTF-8 4, UTF-16LE 1 in 10), threads %d, median of %d runs\n", pages,
-                double(bytes) / (1 << 20), threads, runs);
+    std::printf("site: %d pages, %.1f MB (GB18030 5, UTF-8 4, UTF-16LE 1 in 10), threads %d, median of %d runs\n",
+                pages, double(bytes) / (1 << 20), threads, runs);
     std::printf("  %-44s %11s  %14s  %10s  %6s\n", "", "complete", "first result", "peak memory", "matches");
 
     const std::string dir = folder.toStdString();
@@ -279,9 +278,14 @@ int main(int argc, char **argv)
     };
     const std::vector<Row> rows = {
         {"ASCII literal \"zebra\"", q("zebra", true, false), {"-F", "zebra"}, {"-F", "zebra"}},
-        {"ASCII literal \"zebra\", ignoring case", q("zebra", false, false), {"-i", "-F", "zebra"}, {"-i", "-F", "zebra"}},
+        {"ASCII literal \"zebra\", ignoring case",
+         q("zebra", false, false),
+         {"-i", "-F", "zebra"},
+         {"-i", "-F", "zebra"}},
         {"Chinese literal \"翡翠\"", q("翡翠", true, false), {"-F", "翡翠"}, {"-F", "翡翠"}},
-        {"expression \"ze[a-z]+a|page4999\\.htm\"", q("ze[a-z]+a|page4999\\.htm", true, true), {"ze[a-z]+a|page4999\\.htm"},
+        {"expression \"ze[a-z]+a|page4999\\.htm\"",
+         q("ze[a-z]+a|page4999\\.htm", true, true),
+         {"ze[a-z]+a|page4999\\.htm"},
          {"-E", "ze[a-z]+a|page4999\\.htm"}},
     };
     int status = 0;
@@ -322,7 +326,8 @@ int main(int argc, char **argv)
     std::vector<double> firstRow, complete;
     for (int r = 0; r <= runs; ++r) {
         bool done = false;
-        const QMetaObject::Connection c = QObject::connect(&panel, &app::FindInFilesPanel::finished, [&] { done = true; });
+        const QMetaObject::Connection c =
+            QObject::connect(&panel, &app::FindInFilesPanel::finished, [&] { done = true; });
         QElapsedTimer timer;
         timer.start();
         panel.findChild<QPushButton *>(QStringLiteral("FindInFilesFindAll"))->click();
@@ -340,7 +345,7 @@ int main(int argc, char **argv)
         firstRow.push_back(first);
         complete.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::printf("panel, \"翡翠\": first row painted %.1f ms, summary %.1f ms (%s)\n", median(firstRow), median(complete),
-                qPrintable(panel.summary()));
+    std::printf("panel, \"翡翠\": first row painted %.1f ms, summary %.1f ms (%s)\n", median(firstRow),
+                median(complete), qPrintable(panel.summary()));
     return status;
 }

@@ -66,8 +66,8 @@ public:
         layout.endLayout();
         painter->save();
         painter->setClipRect(room);
-        painter->setPen(opt.palette.color((opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                              : QPalette::Text));
+        painter->setPen(
+            opt.palette.color((opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
         layout.draw(painter, QPointF(room.left() + 3, room.top() + (room.height() - line.height()) / 2));
         painter->restore();
     }
@@ -310,16 +310,22 @@ void FindInFilesPanel::start(bool thenReplace)
     setBusy(true);
     sitesearch::Callbacks told;
     told.file = [this, generation](const sitesearch::FileHits &file) {
-        QMetaObject::invokeMethod(this, [this, generation, file] {
-            if (generation == m_generation)
-                addFile(file);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, file] {
+                if (generation == m_generation)
+                    addFile(file);
+            },
+            Qt::QueuedConnection);
     };
     told.finished = [this, generation](const sitesearch::Summary &summary) {
-        QMetaObject::invokeMethod(this, [this, generation, summary] {
-            if (generation == m_generation)
-                searchDone(summary);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, summary] {
+                if (generation == m_generation)
+                    searchDone(summary);
+            },
+            Qt::QueuedConnection);
     };
     m_search.wait();
     m_search.start(m_searched, scope(), snapshot(), told);
@@ -330,10 +336,11 @@ void FindInFilesPanel::addFile(const sitesearch::FileHits &file)
     const int index = int(m_files.size());
     m_files << file;
     QString name = QDir(m_searchedFolder).relativeFilePath(file.path);
-    auto *item = new QTreeWidgetItem({QStringLiteral("%1（%2 处，%3%4）")
-                                          .arg(encoding::displayFileName(name))
-                                          .arg(file.count)
-                                          .arg(codepage::encodingName(file.encoding), file.open ? QStringLiteral("，标签页中") : QString())});
+    auto *item = new QTreeWidgetItem(
+        {QStringLiteral("%1（%2 处，%3%4）")
+             .arg(encoding::displayFileName(name))
+             .arg(file.count)
+             .arg(codepage::encodingName(file.encoding), file.open ? QStringLiteral("，标签页中") : QString())});
     item->setData(0, FileRole, index);
     item->setToolTip(0, encoding::displayFileName(file.path));
     QList<QTreeWidgetItem *> rows;
@@ -473,12 +480,15 @@ void FindInFilesPanel::inBackground(const std::function<void()> &work, const std
     setBusy(true);
     m_worker = std::thread([this, work, done] {
         work();
-        QMetaObject::invokeMethod(this, [this, done] {
-            if (m_worker.joinable())
-                m_worker.join();
-            done();
-            emit finished();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, done] {
+                if (m_worker.joinable())
+                    m_worker.join();
+                done();
+                emit finished();
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -505,8 +515,8 @@ void bindFindInFiles(MainWindow &window, FindInFilesPanel &panel)
             return false;
         const SourceEditor::Compound oneStep(editor);
         for (auto edit = change.edits.crbegin(); edit != change.edits.crend(); ++edit)
-            editor->replaceRange(long(edit->start), long(edit->end), SourceEditor::Insertion().addHeld(edit->editorBytes),
-                                 SourceEditor::Caret::Unchanged);
+            editor->replaceRange(long(edit->start), long(edit->end),
+                                 SourceEditor::Insertion().addHeld(edit->editorBytes), SourceEditor::Caret::Unchanged);
         return true;
     };
     host.showHit = [&doc, editor, same](const QString &path, int line, qsizetype column, qsizetype length) {

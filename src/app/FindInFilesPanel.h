@@ -82,10 +82,10 @@ private:
     QList<sitesearch::FileHits> m_files; // of the last search
     sitesearch::Query m_searched;        // what it looked for
     QString m_searchedFolder;
-    bool m_current = false;     // m_files answer the fields as they are
+    bool m_current = false; // m_files answer the fields as they are
     bool m_replaceAfter = false;
-    int m_generation = 0;       // of the search whose results are welcome
-    int m_shownRows = 0;        // in the results
+    int m_generation = 0;                 // of the search whose results are welcome
+    int m_shownRows = 0;                  // in the results
     QList<sitesearch::Written> m_written; // of the last replacement
     std::atomic<bool> m_stopWork{false};
     std::thread m_worker; // a replacement or its undo

@@ -1,9 +1,9 @@
 #include "app/MainWindow.h"
 
 #include "app/CheckPanel.h"
-#include "app/FindInFilesPanel.h"
 #include "app/EditorSwitches.h"
 #include "app/EngineSetup.h"
+#include "app/FindInFilesPanel.h"
 #include "app/KeyboardReturn.h"
 #include "app/TagEditing.h"
 #include "app/Toolbar.h"

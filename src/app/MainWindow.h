@@ -22,7 +22,7 @@ class SourceEditor;
 namespace app {
 class CheckPanel;
 class FindInFilesPanel;
-}
+} // namespace app
 namespace document {
 class Document;
 class Recovery;
@@ -140,6 +140,6 @@ private:
     preview::NoticeStrip *m_notices = nullptr; // over the editor
     app::StatusPanels m_statusPanels;
     editor::FindReplaceDialog *m_findDialog = nullptr;
-    app::CheckPanel *m_checkPanel = nullptr; // made at the first check, under the editor's place
+    app::CheckPanel *m_checkPanel = nullptr;        // made at the first check, under the editor's place
     app::FindInFilesPanel *m_findInFiles = nullptr; // below it, made at its first use
 };

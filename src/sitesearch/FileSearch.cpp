@@ -51,7 +51,8 @@ public:
     {
         const qsizetype k = m_bytes.size();
         if (!m_caseless) {
-            const void *p = from + k <= n ? ::memmem(s + from, size_t(n - from), m_bytes.constData(), size_t(k)) : nullptr;
+            const void *p =
+                from + k <= n ? ::memmem(s + from, size_t(n - from), m_bytes.constData(), size_t(k)) : nullptr;
             return p ? static_cast<const char *>(p) - s : -1;
         }
         for (;;) {
@@ -234,9 +235,8 @@ FileSearcher::FileSearcher(const Query &query) : m_query(query)
     // Ignoring case, an ASCII literal is its ASCII in either case in any encoding, unless it holds
     // k or s (which the Kelvin sign and the long s match too); a literal of characters without
     // case (Chinese, digits, punctuation) is itself.
-    const bool ascii = std::all_of(m_editorPattern.begin(), m_editorPattern.end(), [](char c) {
-        return c > 0 && lower(c) != 'k' && lower(c) != 's';
-    });
+    const bool ascii = std::all_of(m_editorPattern.begin(), m_editorPattern.end(),
+                                   [](char c) { return c > 0 && lower(c) != 'k' && lower(c) != 's'; });
     const bool caseFree = std::all_of(query.pattern.begin(), query.pattern.end(), [](QChar c) {
         if (c.unicode() < 0x80)
             return !c.isLetter();
@@ -264,8 +264,10 @@ FileSearcher::FileSearcher(const Query &query) : m_query(query)
     if (m_bytes) {
         m_gbLiteral = codepage::fromEditor(Encoding::Gb18030, m_editorPattern.constData(), m_editorPattern.size());
         m_utf8Literal = codepage::fromEditor(Encoding::Utf8, m_editorPattern.constData(), m_editorPattern.size());
-        m_utf16Literal[0] = codepage::fromEditor(Encoding::Utf16Le, m_editorPattern.constData(), m_editorPattern.size());
-        m_utf16Literal[1] = codepage::fromEditor(Encoding::Utf16Be, m_editorPattern.constData(), m_editorPattern.size());
+        m_utf16Literal[0] =
+            codepage::fromEditor(Encoding::Utf16Le, m_editorPattern.constData(), m_editorPattern.size());
+        m_utf16Literal[1] =
+            codepage::fromEditor(Encoding::Utf16Be, m_editorPattern.constData(), m_editorPattern.size());
     }
     m_pieces = text::parseReplacement(query.replacement, query.regex);
 }
@@ -298,8 +300,8 @@ template <class F> Matcher::End FileSearcher::scan(const Subject &subject, Searc
     const char *const s = subject.data.constData();
     const qsizetype n = subject.data.size();
     if (m_bytes) {
-        // A literal with 区分大小写 (or ASCII ignoring case): found as bytes. In UTF-8 (a file's, or the editor's form of
-        // any text) a hit is always whole characters.
+        // A literal with 区分大小写 (or ASCII ignoring case): found as bytes. In UTF-8 (a file's, or the editor's form
+        // of any text) a hit is always whole characters.
         const bool gb = subject.raw && subject.encoding == Encoding::Gb18030;
         Needle needle(!subject.raw ? m_editorPattern : gb ? m_gbLiteral : m_utf8Literal, m_caseless);
         qsizetype from = 0;
@@ -338,7 +340,6 @@ template <class F> Matcher::End FileSearcher::scan(const Subject &subject, Searc
 }
 
 namespace {
-
 
 } // namespace
 
@@ -434,7 +435,8 @@ QByteArray FileSearcher::replaced(const QByteArray &bytes, SearchControl &contro
         const QByteArray editor = codepage::toEditor(encoding, bytes);
         qsizetype editorAt = 0;
         if (scan(Subject{editor, encoding, false}, control, [&](qsizetype a, qsizetype b, const text::Match *m) {
-                const qsizetype start = copied + codepage::encodedLength(encoding, editor.constData() + editorAt, a - editorAt);
+                const qsizetype start =
+                    copied + codepage::encodedLength(encoding, editor.constData() + editorAt, a - editorAt);
                 const qsizetype end = start + codepage::encodedLength(encoding, editor.constData() + a, b - a);
                 const QByteArray with = replacementFor(editor, m, encoding);
                 out.append(bytes.constData() + copied, start - copied);
@@ -468,9 +470,23 @@ bool looksBinary(const QByteArray &bytes)
 {
     using namespace std::string_view_literals;
     static constexpr std::string_view Signatures[] = {
-        "\x89PNG"sv,     "GIF87a"sv,       "GIF89a"sv,   "\xFF\xD8\xFF"sv, "PK\x03\x04"sv,   "\x1F\x8B"sv,
-        "%PDF-"sv,       "\0\0\x01\0"sv, "RIFF"sv,     "II*\0"sv,       "MM\0*"sv,       "7z\xBC\xAF"sv,
-        "Rar!"sv,        "\x7F" "ELF"sv,   "wOFF"sv,     "wOF2"sv,
+        "\x89PNG"sv,
+        "GIF87a"sv,
+        "GIF89a"sv,
+        "\xFF\xD8\xFF"sv,
+        "PK\x03\x04"sv,
+        "\x1F\x8B"sv,
+        "%PDF-"sv,
+        "\0\0\x01\0"sv,
+        "RIFF"sv,
+        "II*\0"sv,
+        "MM\0*"sv,
+        "7z\xBC\xAF"sv,
+        "Rar!"sv,
+        "\x7F"
+        "ELF"sv,
+        "wOFF"sv,
+        "wOF2"sv,
     };
     const std::string_view head(bytes.constData(), size_t(bytes.size()));
     for (const std::string_view &signature : Signatures)

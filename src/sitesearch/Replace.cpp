@@ -56,8 +56,9 @@ ReplaceOutcome replaceInFiles(const Query &query, const QList<FileHits> &files, 
         if (count == 0)
             continue;
         if (after.size() > document::MaxDocumentBytes) {
-            out.leftAlone.append({file.path, QStringLiteral("替换后的文件将超过 %1 MB 的上限，没有替换")
-                                                 .arg(document::MaxDocumentBytes >> 20)});
+            out.leftAlone.append(
+                {file.path,
+                 QStringLiteral("替换后的文件将超过 %1 MB 的上限，没有替换").arg(document::MaxDocumentBytes >> 20)});
             continue;
         }
         if (const platform::FileResult written = document::writeDocumentFile(file.path, after); !written) {

@@ -249,7 +249,9 @@ QString Summary::text() const
         parts << QStringLiteral("跳过管道、设备等特殊文件 %1 个").arg(special);
     if (!problems.isEmpty())
         parts << QStringLiteral("%1 个无法读取或没有查找完").arg(problems.size());
-    out += QStringLiteral("（%1），用时 %2 秒").arg(parts.join(QStringLiteral("，"))).arg(double(milliseconds) / 1000, 0, 'f', 2);
+    out += QStringLiteral("（%1），用时 %2 秒")
+               .arg(parts.join(QStringLiteral("，")))
+               .arg(double(milliseconds) / 1000, 0, 'f', 2);
     if (cancelled)
         out += QStringLiteral("，已停止");
     return out;

@@ -64,9 +64,9 @@ struct FileHits {
     QString path;
     codepage::Encoding encoding = codepage::Encoding::Gb18030;
     bool bom = false;
-    bool open = false;    // searched as its tab holds it
-    qsizetype count = 0;  // every match
-    QList<Hit> hits;      // the first of them (a few thousand per file at most)
+    bool open = false;         // searched as its tab holds it
+    qsizetype count = 0;       // every match
+    QList<Hit> hits;           // the first of them (a few thousand per file at most)
     platform::FileStamp stamp; // the file as it was searched
     quint64 digest = 0;        // of its bytes
     quint64 changeCount = 0;   // open: the tab's
@@ -152,7 +152,7 @@ struct Written {
 };
 
 struct ReplaceOutcome {
-    int files = 0;         // written or changed in their tabs
+    int files = 0; // written or changed in their tabs
     qsizetype replaced = 0;
     QList<Written> written;
     QList<TabChange> tabs; // to be made by the caller, each as one undo step

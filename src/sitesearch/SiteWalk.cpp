@@ -78,7 +78,8 @@ struct Walker {
             if (::stat(full.constData(), &st) != 0) { // follows links
                 const int e = errno;
                 if (ofTheTypes(name) || e == ELOOP)
-                    problem(full, e == ELOOP ? QStringLiteral("符号链接构成循环，没有跟随") : platform::systemReason(e));
+                    problem(full,
+                            e == ELOOP ? QStringLiteral("符号链接构成循环，没有跟随") : platform::systemReason(e));
                 continue;
             }
             if (S_ISDIR(st.st_mode)) {

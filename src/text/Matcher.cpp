@@ -24,9 +24,8 @@ int progressCallout(pcre2_callout_block *block, void *data)
         return 0;
     auto *control = static_cast<SearchControl *>(data);
     control->reached.store(qsizetype(block->start_match), std::memory_order_relaxed);
-    const bool stop = control->cancelled() ||
-                      (control->deadline != std::chrono::steady_clock::time_point::max() &&
-                       std::chrono::steady_clock::now() > control->deadline);
+    const bool stop = control->cancelled() || (control->deadline != std::chrono::steady_clock::time_point::max() &&
+                                               std::chrono::steady_clock::now() > control->deadline);
     return stop ? PCRE2_ERROR_CALLOUT : 0;
 }
 

@@ -66,7 +66,8 @@ void TestFindInFiles::findAndReplaceAcrossTheFolder()
     QCOMPARE(asked, 1);
     QCOMPARE(document().text().editorForm(), QByteArray("<p>汉字</p>\r\n汉字"));
     QCOMPARE(readFile(site + QStringLiteral("/index.htm")), page);
-    QCOMPARE(readFile(site + QStringLiteral("/sub/other.htm")), QByteArray(other).replace("\xE4\xB8\xAD\xE6\x96\x87", "\xE6\xB1\x89\xE5\xAD\x97"));
+    QCOMPARE(readFile(site + QStringLiteral("/sub/other.htm")),
+             QByteArray(other).replace("\xE4\xB8\xAD\xE6\x96\x87", "\xE6\xB1\x89\xE5\xAD\x97"));
     m_editor->undo(); // one step
     QCOMPARE(document().text().editorForm(), QByteArray("<p>中文</p>\r\n中文"));
 

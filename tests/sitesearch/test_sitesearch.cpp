@@ -39,7 +39,9 @@ struct Site {
         put("gb.htm", "<html>\r\n<p>" + GbChinese + "</p>\r\n<p>\xB2\xD6\xD0\xCE\xC4\xA3 \x80 zebra</p>\r\n<b>" +
                           GbChinese + "\x81zebra</b>\r\n");
         put("trap.htm", "<p>\xB2\xD6\xD0\xCE\xC4\xA3</p>\n"); // only the trap
-        put("utf8.html", "<meta charset=\"utf-8\">\n<p>" + U8Chinese + " zebras zebra</p>\n<p>\xE2\x84\xAA" "elvin Kelvin</p>\n");
+        put("utf8.html", "<meta charset=\"utf-8\">\n<p>" + U8Chinese +
+                             " zebras zebra</p>\n<p>\xE2\x84\xAA"
+                             "elvin Kelvin</p>\n");
         put("utf16.txt", QByteArray("\xFF\xFE", 2) + utf16le("a\r\n") + U16Chinese + utf16le(" zebra\r\n"));
         put("pic.png", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + GbChinese + "zebra");
         put("notes.md", U8Chinese + " zebra\n");
@@ -153,12 +155,9 @@ void TestSiteSearch::findsTextInEachEncoding_data()
     QTest::newRow("chinese expression") << query("中.", true, false, true) << QString::fromLatin1(DefaultTypes)
                                         << chinese;
     // A file outside the types is searched once the types take it; the picture never is.
-    QTest::newRow("every type") << query("中文") << all
-                                << Counts{{"gb.htm", 2},
-                                          {"notes.md", 1},
-                                          {"utf8.html", 1},
-                                          {"utf16.txt", 1},
-                                          {"sub/deep.asp", 1}};
+    QTest::newRow("every type")
+        << query("中文") << all
+        << Counts{{"gb.htm", 2}, {"notes.md", 1}, {"utf8.html", 1}, {"utf16.txt", 1}, {"sub/deep.asp", 1}};
     // In gb.htm the second zebra's z is the trail byte of the character 81 7a.
     const Counts zebra{{"gb.htm", 1}, {"utf8.html", 2}, {"utf16.txt", 1}};
     QTest::newRow("ascii literal") << query("zebra") << QString() << zebra;
@@ -169,7 +168,8 @@ void TestSiteSearch::findsTextInEachEncoding_data()
     QTest::newRow("whole word") << query("zebra", true, true) << QString()
                                 << Counts{{"gb.htm", 1}, {"utf8.html", 1}, {"utf16.txt", 1}};
     QTest::newRow("whole word chinese") << query("中文", true, true) << QString::fromLatin1(DefaultTypes)
-                                        << Counts{{"gb.htm", 1}, {"utf8.html", 1}, {"utf16.txt", 1}, {"sub/deep.asp", 1}};
+                                        << Counts{
+                                               {"gb.htm", 1}, {"utf8.html", 1}, {"utf16.txt", 1}, {"sub/deep.asp", 1}};
     QTest::newRow("expression") << query("zebras?\\b", true, false, true) << QString() << zebra;
     QTest::newRow("expression over a line end")
         << query("</p>\\r\\n<b>", true, false, true) << QString::fromLatin1(DefaultTypes) << Counts{{"gb.htm", 1}};
@@ -235,14 +235,13 @@ void TestSiteSearch::walkSkipsAndNames()
     Site site;
     const QByteArray root = QFile::encodeName(site.dir.path());
     QVERIFY(::mkfifo((root + "/pipe.htm").constData(), 0600) == 0);
-    QVERIFY(::symlink("self.htm", (root + "/self.htm").constData()) == 0);         // a link loop
-    QVERIFY(::symlink("gone.htm", (root + "/dangling.htm").constData()) == 0);     // names nothing
-    QVERIFY(::symlink("..", (root + "/sub/up").constData()) == 0);                 // back into the site
-    QVERIFY(::symlink("gb.htm", (root + "/again.htm").constData()) == 0);          // a file twice
-    site.put("photo.htm", site.pages["pic.png"]);                                  // a picture by its bytes
+    QVERIFY(::symlink("self.htm", (root + "/self.htm").constData()) == 0);     // a link loop
+    QVERIFY(::symlink("gone.htm", (root + "/dangling.htm").constData()) == 0); // names nothing
+    QVERIFY(::symlink("..", (root + "/sub/up").constData()) == 0);             // back into the site
+    QVERIFY(::symlink("gb.htm", (root + "/again.htm").constData()) == 0);      // a file twice
+    site.put("photo.htm", site.pages["pic.png"]);                              // a picture by its bytes
     const Found found = find(site, query("中文"), site.scope());
-    QCOMPARE(found.counts(site),
-             (Counts{{"gb.htm", 2}, {"utf8.html", 1}, {"utf16.txt", 1}, {"sub/deep.asp", 1}}));
+    QCOMPARE(found.counts(site), (Counts{{"gb.htm", 2}, {"utf8.html", 1}, {"utf16.txt", 1}, {"sub/deep.asp", 1}}));
     QCOMPARE(found.summary.binary, 1);
     QCOMPARE(found.summary.special, 1);
     QStringList named;
@@ -274,8 +273,9 @@ void TestSiteSearch::replaceChangesOnlyMatchedBytes()
     QVERIFY(done.leftAlone.isEmpty());
     auto swapped = [](QByteArray b, const QByteArray &from, const QByteArray &to) { return b.replace(from, to); };
     // gb.htm: only the two real 中文, the trap's bytes, the stray byte and CR LF as they were.
-    QCOMPARE(site.read("gb.htm"), "<html>\r\n<p>" + GbHanzi + "</p>\r\n<p>\xB2\xD6\xD0\xCE\xC4\xA3 \x80 zebra</p>\r\n<b>" +
-                                      GbHanzi + "\x81zebra</b>\r\n");
+    QCOMPARE(site.read("gb.htm"), "<html>\r\n<p>" + GbHanzi +
+                                      "</p>\r\n<p>\xB2\xD6\xD0\xCE\xC4\xA3 \x80 zebra</p>\r\n<b>" + GbHanzi +
+                                      "\x81zebra</b>\r\n");
     QCOMPARE(site.read("trap.htm"), site.pages["trap.htm"]);
     QCOMPARE(site.read("utf8.html"), swapped(site.pages["utf8.html"], U8Chinese, U8Hanzi));
     QCOMPARE(site.read("utf16.txt"), swapped(site.pages["utf16.txt"], U16Chinese, U16Hanzi));
@@ -292,8 +292,7 @@ void TestSiteSearch::replaceChangesOnlyMatchedBytes()
     std::atomic<bool> no{false};
     const ReplaceOutcome regex = replaceInFiles(r, find(site, r, site.scope()).files, {}, no);
     QCOMPARE(regex.replaced, 4);
-    QCOMPARE(site.read("utf16.txt"),
-             QByteArray("\xFF\xFE", 2) + utf16le("a\r\n") + U16Hanzi + utf16le(" zoo\r\n"));
+    QCOMPARE(site.read("utf16.txt"), QByteArray("\xFF\xFE", 2) + utf16le("a\r\n") + U16Hanzi + utf16le(" zoo\r\n"));
     QCOMPARE(site.read("gb.htm").count("zoo"), 1); // not the one behind the lead byte
 }
 
@@ -365,7 +364,9 @@ void TestSiteSearch::badQueriesAndCancel()
 {
     Site site;
     QCOMPARE(find(site, query(""), site.scope()).summary.text(), QStringLiteral("请输入要查找的内容"));
-    QVERIFY(find(site, query("(", true, false, true), site.scope()).summary.text().startsWith(QStringLiteral("正则表达式有误")));
+    QVERIFY(find(site, query("(", true, false, true), site.scope())
+                .summary.text()
+                .startsWith(QStringLiteral("正则表达式有误")));
     QVERIFY(!find(site, query("x"), {site.path("none"), "*", true}).summary.error.isEmpty());
     std::atomic<bool> cancel{true};
     const Summary stopped = searchSite(query("中文"), site.scope(), {}, {}, cancel, 2);
@@ -375,9 +376,8 @@ void TestSiteSearch::badQueriesAndCancel()
     SiteSearch search;
     std::atomic<int> files{0};
     std::atomic<bool> ended{false};
-    QVERIFY(search.start(query("中文"), site.scope(), {}, {[&](const FileHits &) { ++files; }, [&](const Summary &) {
-                                                             ended = true;
-                                                         }}));
+    QVERIFY(search.start(query("中文"), site.scope(), {},
+                         {[&](const FileHits &) { ++files; }, [&](const Summary &) { ended = true; }}));
     search.wait();
     QVERIFY(ended.load());
     QCOMPARE(files.load(), 4);
