@@ -5,10 +5,13 @@
 
 #include "app/FindInFilesPanel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTreeWidget>
 
 class TestFindInFiles : public QObject, private WindowFixture {
@@ -17,6 +20,7 @@ private slots:
     void init() { QVERIFY(openWindow()); }
     void cleanup() { closeWindow(); }
     void findAndReplaceAcrossTheFolder();
+    void aFileLeftOutOfTheQuestionStaysAsItWas();
 };
 
 void TestFindInFiles::findAndReplaceAcrossTheFolder()
@@ -77,6 +81,42 @@ void TestFindInFiles::findAndReplaceAcrossTheFolder()
     QVERIFY(finished.wait(10000));
     QCOMPARE(readFile(site + QStringLiteral("/sub/other.htm")), other);
     QVERIFY(!undo->isEnabled());
+}
+
+void TestFindInFiles::aFileLeftOutOfTheQuestionStaysAsItWas()
+{
+    const QString site = QDir::current().filePath(QStringLiteral("left"));
+    writeFile(site + QStringLiteral("/a.htm"), "zebra\r\n");
+    writeFile(site + QStringLiteral("/b.htm"), "zebra zebra\n");
+    window().findInFiles();
+    app::FindInFilesPanel *panel = window().findInFilesPanel();
+    panel->findChild<QLineEdit *>(QStringLiteral("FindInFilesFolder"))->setText(site);
+    panel->findChild<QLineEdit *>(QStringLiteral("FindInFilesPattern"))->setText(QStringLiteral("zebra"));
+    panel->findChild<QLineEdit *>(QStringLiteral("FindInFilesReplacement"))->setText(QStringLiteral("horse"));
+    QString asked;
+    // The question lists both files ticked; b.htm is left out.
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        answer.stop();
+        asked = dialog->findChild<QLabel *>()->text();
+        dialog->findChild<QListWidget *>(QStringLiteral("ReplaceInFilesList"))->item(1)->setCheckState(Qt::Unchecked);
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("替换"))
+                b->click();
+    });
+    answer.start(10);
+    QSignalSpy finished(panel, &app::FindInFilesPanel::finished);
+    panel->findChild<QPushButton *>(QStringLiteral("FindInFilesReplaceAll"))->click(); // searches, then asks
+    QVERIFY(finished.wait(10000));
+    if (finished.size() < 2)
+        QVERIFY(finished.wait(10000));
+    QCOMPARE(asked, QStringLiteral("将在 2 个文件中替换 3 处。去掉勾选的文件不会改动。"));
+    QCOMPARE(readFile(site + QStringLiteral("/a.htm")), QByteArray("horse\r\n"));
+    QCOMPARE(readFile(site + QStringLiteral("/b.htm")), QByteArray("zebra zebra\n"));
+    QCOMPARE(panel->summary(), QStringLiteral("已在 1 个文件中替换 1 处"));
 }
 
 QTEST_MAIN(TestFindInFiles)
