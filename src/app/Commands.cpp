@@ -262,6 +262,7 @@ constexpr Row Rows[] = {
     {Id::CheckPage, {menu("编辑 > 检查网页")}, [](MainWindow &w) { w.checkPage(); }, keys("F7")},
     // 文件, after its items: a folder opened as the site, on the 站点 page
     {Id::OpenSiteFolder, {menu("文件 > - > 打开站点文件夹...")}, [](MainWindow &w) { w.chooseSiteFolder(); }},
+    {Id::FindInFiles, {menu("编辑 > 在文件中查找...")}, [](MainWindow &w) { w.findInFiles(); }, keys("Ctrl+Shift+F")},
 };
 
 // ---- The grammar of menu paths: read here alone, by the checks below at compile time and by

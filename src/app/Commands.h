@@ -149,6 +149,8 @@ enum class Id {
     CheckPage,
     // 文件, after its items: the site's folder beside the pages
     OpenSiteFolder,
+    // 编辑, after its items: find and replace across a folder
+    FindInFiles,
     Count
 };
 inline constexpr std::size_t Count = std::size_t(Id::Count);

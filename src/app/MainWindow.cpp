@@ -3,6 +3,7 @@
 #include "app/CheckPanel.h"
 #include "app/EditorSwitches.h"
 #include "app/EngineSetup.h"
+#include "app/FindInFilesPanel.h"
 #include "app/KeyboardReturn.h"
 #include "app/TagEditing.h"
 #include "app/Toolbar.h"
@@ -304,7 +305,9 @@ void MainWindow::applyLayout()
     // The check's problems, when shown, take the lower part of the editor's place.
     const bool checking = m_checkPanel && !m_checkPanel->isHidden();
     const int checkHeight = checking ? std::clamp(s.sourceEditorHeight / 3, 60, 220) : 0;
-    m_places[editorPlace].setHeight(s.sourceEditorHeight - checkHeight);
+    const bool finding = m_findInFiles && !m_findInFiles->isHidden();
+    const int findHeight = finding ? std::clamp(s.sourceEditorHeight / 2, 150, 420) : 0;
+    m_places[editorPlace].setHeight(s.sourceEditorHeight - checkHeight - findHeight);
     m_places[editorPlace].setWidth(s.sourceEditorWidth);
     m_toolbarTabs->resize(s.toolbarTabsWidth, m_toolbarTabs->height());
     for (QListWidget *list : m_referenceLists)
@@ -314,10 +317,11 @@ void MainWindow::applyLayout()
     if (m_previewHolder && !m_beside)
         m_places[m_previewHolder] = QRect(1, 0, s.previewBrowserWidth, s.previewBrowserHeight);
     m_places.apply();
-    if (checking) {
-        const QRect above = editorPlace->geometry();
+    const QRect above = editorPlace->geometry();
+    if (checking)
         m_checkPanel->setGeometry(above.left(), above.bottom() + 1, above.width(), checkHeight);
-    }
+    if (finding)
+        m_findInFiles->setGeometry(above.left(), above.bottom() + 1 + checkHeight, above.width(), findHeight);
     if (m_beside) {
         const int room = m_splitter->width() - m_splitter->handleWidth();
         const int left = int(room * m_besideShare + 0.5);
@@ -350,6 +354,23 @@ void MainWindow::hideCheckPanel()
     m_checkPanel->hide();
     applyLayout();
     m_editor->setFocus();
+}
+
+void MainWindow::findInFiles()
+{
+    if (!m_findInFiles) {
+        m_findInFiles = new app::FindInFilesPanel(m_editPreviewTabs->widget(0));
+        app::bindFindInFiles(*this, *m_findInFiles);
+        connect(m_findInFiles, &app::FindInFilesPanel::closeRequested, this, [this] {
+            m_findInFiles->hide();
+            applyLayout();
+            m_editor->setFocus();
+        });
+    }
+    const QString file = m_document->file();
+    m_findInFiles->show();
+    applyLayout();
+    m_findInFiles->prepare(file.isEmpty() ? encoding::currentDirectory() : QFileInfo(file).absolutePath());
 }
 
 void MainWindow::setSideBySide(bool on)

@@ -21,7 +21,8 @@ class QWebEngineView;
 class SourceEditor;
 namespace app {
 class CheckPanel;
-}
+class FindInFilesPanel;
+} // namespace app
 namespace document {
 class Document;
 class Recovery;
@@ -78,6 +79,9 @@ public:
     void checkPage();
     void hideCheckPanel();
     app::CheckPanel *checkPanel() const { return m_checkPanel; }
+    // 在文件中查找: the panel under the editor (and under 检查网页's), made at its first use.
+    void findInFiles();
+    app::FindInFilesPanel *findInFilesPanel() const { return m_findInFiles; }
 
     // The site's folder on the 站点 page: the folder named on the command line, else the one of
     // the last start. 打开站点文件夹... chooses another.
@@ -148,5 +152,6 @@ private:
     preview::NoticeStrip *m_notices = nullptr; // over the editor
     app::StatusPanels m_statusPanels;
     editor::FindReplaceDialog *m_findDialog = nullptr;
-    app::CheckPanel *m_checkPanel = nullptr; // made at the first check, under the editor's place
+    app::CheckPanel *m_checkPanel = nullptr;        // made at the first check, under the editor's place
+    app::FindInFilesPanel *m_findInFiles = nullptr; // below it, made at its first use
 };

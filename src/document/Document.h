@@ -33,6 +33,8 @@ public:
     text::TextDocument &text() { return m_text; }
     const text::TextDocument &text() const { return m_text; }
     FileDialogState &fileDialog() { return m_fileDialog; }
+    // The file opened or last saved; empty for a new or restored document.
+    const QString &file() const { return m_file; }
 
     // 0 until the text first changes, then 1 for good: saving, opening and a new document
     // leave it at 1. ConfirmDiscard asks only when it is 1.

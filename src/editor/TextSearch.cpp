@@ -20,47 +20,6 @@ constexpr qsizetype JoinSpan = 1 << 20;
 constexpr std::chrono::milliseconds QuickTry(30);
 constexpr uint32_t QuickTrySteps = 100'000;
 
-// A replacement text in pieces: literal text, or a capture (\0, \1, ... \12: all the digits that
-// follow the backslash are its number). \n, \t and \\ stand for what they name, a backslash before
-// anything else for that character. Without regular expressions the whole text is literal.
-struct Piece {
-    QString literal;
-    int group = -1;
-};
-
-std::vector<Piece> parseReplacement(const QString &replacement, bool regex)
-{
-    std::vector<Piece> pieces(1);
-    if (!regex) {
-        pieces.back().literal = replacement;
-        return pieces;
-    }
-    for (qsizetype i = 0; i < replacement.size(); ++i) {
-        const QChar c = replacement[i];
-        if (c != QLatin1Char('\\') || i + 1 == replacement.size()) {
-            pieces.back().literal += c;
-            continue;
-        }
-        const QChar n = replacement[++i];
-        if (n >= QLatin1Char('0') && n <= QLatin1Char('9')) {
-            int group = 0;
-            for (; i < replacement.size() && replacement[i] >= QLatin1Char('0') && replacement[i] <= QLatin1Char('9');
-                 ++i)
-                group = std::min(group * 10 + replacement[i].digitValue(), 1'000'000);
-            --i;
-            pieces.push_back(Piece{QString(), group});
-            pieces.emplace_back();
-        } else if (n == QLatin1Char('n')) {
-            pieces.back().literal += QLatin1Char('\n');
-        } else if (n == QLatin1Char('t')) {
-            pieces.back().literal += QLatin1Char('\t');
-        } else {
-            pieces.back().literal += n;
-        }
-    }
-    return pieces;
-}
-
 } // namespace
 
 struct TextSearch::Job {
@@ -71,7 +30,7 @@ struct TextSearch::Job {
     qsizetype outside = 0;              // the bytes of the text outside the range
     qsizetype selStart = 0, selEnd = 0; // the selection, as offsets into subject
     bool wrap = true;
-    std::vector<Piece> replacement;
+    std::vector<ReplacementPiece> replacement;
     std::vector<QByteArray> literals; // ReplaceAll: the editor's bytes of each literal piece
     quint64 changeCount = 0;
     SearchControl control;
@@ -124,7 +83,7 @@ QString TextSearch::replacementProblem(const SearchOptions &options, const QStri
     if (!options.regex)
         return QString();
     const Matcher matcher(m_editor->editorBytes(options.pattern), options);
-    for (const Piece &piece : parseReplacement(replacement, true))
+    for (const ReplacementPiece &piece : parseReplacement(replacement, true))
         if (piece.group > matcher.groupCount())
             return matcher.groupCount() == 0
                        ? QStringLiteral("替换内容中的“\\%1”引用了不存在的分组：表达式中没有分组").arg(piece.group)
@@ -148,10 +107,10 @@ bool TextSearch::start(SearchKind kind, const SearchOptions &options, const QStr
     job->replacement = parseReplacement(replacement, options.regex);
     if ((kind == SearchKind::Replace || kind == SearchKind::ReplaceAll) &&
         std::any_of(job->replacement.begin(), job->replacement.end(),
-                    [&](const Piece &p) { return p.group > job->matcher->groupCount(); }))
+                    [&](const ReplacementPiece &p) { return p.group > job->matcher->groupCount(); }))
         return false;
     // Literal pieces become the editor's bytes here, on the GUI thread, by the one conversion.
-    for (const Piece &piece : job->replacement)
+    for (const ReplacementPiece &piece : job->replacement)
         job->literals.push_back(piece.group < 0 ? m_editor->editorBytes(piece.literal) : QByteArray());
 
     const long length = m_editor->SendScintilla(QsciScintilla::SCI_GETLENGTH);
@@ -353,7 +312,7 @@ void TextSearch::apply(Job &job, SearchOutcome &outcome)
         return;
     }
     SourceEditor::Insertion with;
-    for (const Piece &piece : job.replacement) {
+    for (const ReplacementPiece &piece : job.replacement) {
         if (piece.group < 0) {
             with.addText(piece.literal);
         } else if (piece.group < int(job.match.groups.size())) {

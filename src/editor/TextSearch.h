@@ -6,7 +6,7 @@
 // document on the GUI thread, through SourceEditor::replaceRange, and only if the text has not
 // changed since the search began. Positions are the editor's own (byte offsets of its UTF-8 text). A capture that
 // covers a stray byte writes that byte back.
-#include "editor/Matcher.h"
+#include "text/Matcher.h"
 
 #include <QObject>
 #include <QString>
@@ -17,6 +17,14 @@
 class SourceEditor;
 
 namespace editor {
+
+using text::Match;
+using text::Matcher;
+using text::parseReplacement;
+using text::ReplacementPiece;
+using text::SearchControl;
+using text::SearchOptions;
+using text::Span;
 
 struct SearchRange {
     long start = 0;

@@ -100,6 +100,15 @@ qsizetype utf16Length(const char *utf8, qsizetype n);
 int heldByte(const char *p, qsizetype available);
 // The editor's text holds at least one such character (a zero byte's included).
 bool holdsBytes(const char *text, qsizetype n);
+// Where the character that holds byte `at` of n GB18030 bytes starts (at itself when one starts
+// there), walked as toEditor() walks them from offset `from`, where one is known to start (the
+// start, or just after a byte that is never part of a longer character: gbAlwaysSingle).
+qsizetype gbCharacterStart(const char *gb, qsizetype n, qsizetype from, qsizetype at);
+// Bytes after which a GB18030 character always starts.
+constexpr bool gbAlwaysSingle(unsigned char b)
+{
+    return b < 0x30 || (b >= 0x3A && b <= 0x3F);
+}
 
 // GB18030 -> QString for display (file names and the like); each stray byte becomes U+FFFD.
 QString decodeForDisplay(const QByteArray &gb);

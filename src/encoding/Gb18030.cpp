@@ -3,6 +3,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -440,6 +441,39 @@ struct StrayCounter {
     void zero() { ++at; }
 };
 
+// Follows walkGb to the character that holds a given byte.
+struct StartFinder {
+    const Tables &t;
+    qsizetype at;
+    qsizetype target;
+    qsizetype start = -1;
+    void step(qsizetype k)
+    {
+        if (target >= at && target < at + k)
+            start = at;
+        at += k;
+    }
+    void asciiRun(qsizetype k)
+    {
+        if (target >= at && target < at + k)
+            start = target;
+        at += k;
+    }
+    void ascii8(const uint8_t *) { asciiRun(8); }
+    void ascii(const uint8_t *, int k) { asciiRun(k); }
+    void ascii1(uint32_t) { step(1); }
+    bool twoByte(uint32_t index)
+    {
+        if (t.dec2[index] == 0)
+            return false;
+        step(2);
+        return true;
+    }
+    void character(uint32_t) { step(4); }
+    void stray(uint32_t) { step(1); }
+    void zero() { step(1); }
+};
+
 } // namespace
 
 QByteArray toEditor(const char *gb, qsizetype n)
@@ -526,6 +560,17 @@ QString decodeForDisplay(const QByteArray &gb)
     }
     out.truncate(w.o - base);
     return out;
+}
+
+qsizetype gbCharacterStart(const char *gb, qsizetype n, qsizetype from, qsizetype at)
+{
+    if (at <= from || at >= n)
+        return at;
+    const Tables &t = tables();
+    // The character that holds byte at is decided by at most the 3 bytes after it.
+    StartFinder f{t, from, at};
+    walkGb(t, bytes(gb) + from, bytes(gb) + std::min(n, at + 4), f);
+    return f.start < 0 ? at : f.start;
 }
 
 namespace internal {

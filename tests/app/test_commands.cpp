@@ -59,10 +59,10 @@ private slots:
         row("  文件  ", {"新建 > 新建html文件", "新建 > 新建asp文件", "新建 > 新建css文件", "打开", "-", "保存",
                          "另存为", "-", "退出", "-", "编码 > 按 GB18030 重新读取", "编码 > 按 UTF-8 重新读取",
                          "编码 > -", "编码 > 转换为 GB18030", "编码 > 转换为 UTF-8", "-", "打开站点文件夹..."});
-        row("  编辑  ",
-            {"撤消",     "-",          "剪切",       "复制",        "粘贴",      "删除", "-", "全选",         "-",
-             "查找...",  "查找下一个", "查找上一个", "替换...",     "转到行...", "重做", "-", "转到配对标签", "-",
-             "全部折叠", "全部展开",   "-",          "编辑标签...", "检查网页"});
+        row("  编辑  ", {"撤消",     "-",         "剪切", "复制",        "粘贴",         "删除",
+                         "-",        "全选",      "-",    "查找...",     "查找下一个",   "查找上一个",
+                         "替换...",  "转到行...", "重做", "-",           "转到配对标签", "-",
+                         "全部折叠", "全部展开",  "-",    "编辑标签...", "检查网页",     "在文件中查找..."});
         row("  插入  ", {"超级链接",
                          "图片",
                          "水平线",
@@ -167,7 +167,7 @@ private slots:
         places.sort();
         QCOMPARE(controls, places);
         QCOMPARE(controls.removeDuplicates(), 0);
-        QCOMPARE(controls.size(), 86 + 5 + 45); // menu bar items, pop-up items, toolbar buttons
+        QCOMPARE(controls.size(), 87 + 5 + 45); // menu bar items, pop-up items, toolbar buttons
     }
 
     void shortcuts_data()
@@ -194,6 +194,8 @@ private slots:
         QTest::newRow("转到配对标签") << "编辑 > 转到配对标签" << QKeySequence(QStringLiteral("Ctrl+Shift+M")) << false;
         QTest::newRow("编辑标签") << "编辑 > 编辑标签..." << QKeySequence(QStringLiteral("Ctrl+E")) << false;
         QTest::newRow("检查网页") << "编辑 > 检查网页" << QKeySequence(QStringLiteral("F7")) << false;
+        QTest::newRow("在文件中查找") << "编辑 > 在文件中查找..." << QKeySequence(QStringLiteral("Ctrl+Shift+F"))
+                                      << false;
     }
     void shortcuts()
     {

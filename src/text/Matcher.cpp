@@ -1,4 +1,4 @@
-#include "editor/Matcher.h"
+#include "text/Matcher.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -8,7 +8,7 @@
 #include <cctype>
 #include <cstring>
 
-namespace editor {
+namespace text {
 
 namespace {
 
@@ -24,9 +24,8 @@ int progressCallout(pcre2_callout_block *block, void *data)
         return 0;
     auto *control = static_cast<SearchControl *>(data);
     control->reached.store(qsizetype(block->start_match), std::memory_order_relaxed);
-    const bool stop = control->cancel.load(std::memory_order_relaxed) ||
-                      (control->deadline != std::chrono::steady_clock::time_point::max() &&
-                       std::chrono::steady_clock::now() > control->deadline);
+    const bool stop = control->cancelled() || (control->deadline != std::chrono::steady_clock::time_point::max() &&
+                                               std::chrono::steady_clock::now() > control->deadline);
     return stop ? PCRE2_ERROR_CALLOUT : 0;
 }
 
@@ -165,9 +164,21 @@ const char *errorWording(int code)
     }
 }
 
+// The JIT's stack, one per thread, lent to each match in turn (it holds nothing between them):
+// a search over many short subjects does not make and drop one for each.
+pcre2_jit_stack *threadJitStack()
+{
+    struct Holder {
+        pcre2_jit_stack *stack = pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr);
+        ~Holder() { pcre2_jit_stack_free(stack); }
+    };
+    thread_local Holder holder;
+    return holder.stack;
+}
+
 Matcher::End endOf(int rc, const SearchControl &control)
 {
-    return rc == PCRE2_ERROR_CALLOUT && control.cancel.load() ? Matcher::End::Cancelled : Matcher::End::TooComplex;
+    return rc == PCRE2_ERROR_CALLOUT && control.cancelled() ? Matcher::End::Cancelled : Matcher::End::TooComplex;
 }
 
 } // namespace
@@ -176,7 +187,6 @@ class MatchEngine {
 public:
     pcre2_match_data *data = nullptr;
     pcre2_match_context *context = nullptr;
-    pcre2_jit_stack *stack = nullptr;
     const pcre2_code *code;
 
     MatchEngine(const void *compiled, SearchControl &control) : code(static_cast<const pcre2_code *>(compiled))
@@ -186,12 +196,10 @@ public:
         pcre2_set_callout(context, progressCallout, &control);
         pcre2_set_match_limit(context, control.stepLimit);
         pcre2_set_heap_limit(context, HeapLimitKib);
-        stack = pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr);
-        pcre2_jit_stack_assign(context, nullptr, stack);
+        pcre2_jit_stack_assign(context, nullptr, threadJitStack());
     }
     ~MatchEngine()
     {
-        pcre2_jit_stack_free(stack);
         pcre2_match_context_free(context);
         pcre2_match_data_free(data);
     }
@@ -216,7 +224,7 @@ Matcher::Matcher(const QByteArray &pattern, const SearchOptions &options)
 {
     const QByteArray body = options.regex ? pattern : escaped(pattern);
     const qsizetype lead = options.regex ? leadingItems(body) : 0;
-    QByteArray full = body.left(lead) + "(?C255)";
+    QByteArray full = body.left(lead) + (options.watched ? "(?C255)" : "");
     if (options.wholeWord) // \E ends a \Q that the pattern left open before the group closes
         full += "(?<!\\w)(?:";
     const qsizetype added = full.size() - lead; // what goes in front of the body's rest
@@ -286,7 +294,7 @@ Matcher::Scan::~Scan() = default;
 bool Matcher::Scan::next(Match &match)
 {
     while (!m_over) {
-        if (m_control.cancel.load(std::memory_order_relaxed)) {
+        if (m_control.cancelled()) {
             m_end = End::Cancelled;
             break;
         }
@@ -335,4 +343,37 @@ bool Matcher::matchAt(const QByteArray &subject, qsizetype at, SearchControl &co
     return true;
 }
 
-} // namespace editor
+std::vector<ReplacementPiece> parseReplacement(const QString &replacement, bool regex)
+{
+    std::vector<ReplacementPiece> pieces(1);
+    if (!regex) {
+        pieces.back().literal = replacement;
+        return pieces;
+    }
+    for (qsizetype i = 0; i < replacement.size(); ++i) {
+        const QChar c = replacement[i];
+        if (c != QLatin1Char('\\') || i + 1 == replacement.size()) {
+            pieces.back().literal += c;
+            continue;
+        }
+        const QChar n = replacement[++i];
+        if (n >= QLatin1Char('0') && n <= QLatin1Char('9')) {
+            int group = 0;
+            for (; i < replacement.size() && replacement[i] >= QLatin1Char('0') && replacement[i] <= QLatin1Char('9');
+                 ++i)
+                group = std::min(group * 10 + replacement[i].digitValue(), 1'000'000);
+            --i;
+            pieces.push_back(ReplacementPiece{QString(), group});
+            pieces.emplace_back();
+        } else if (n == QLatin1Char('n')) {
+            pieces.back().literal += QLatin1Char('\n');
+        } else if (n == QLatin1Char('t')) {
+            pieces.back().literal += QLatin1Char('\t');
+        } else {
+            pieces.back().literal += n;
+        }
+    }
+    return pieces;
+}
+
+} // namespace text

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace editor {
+namespace text {
 
 class MatchEngine;
 
@@ -23,11 +23,20 @@ struct SearchOptions {
     bool wholeWord = false;
     bool regex = false;
     bool wrap = true;
+    // A scan can be stopped in the middle of an attempt and tells how far it has come. That asks
+    // the engine at every place an attempt starts, which costs it its fast start (a search for
+    // the first character with memchr); without it a scan stops between matches only.
+    bool watched = true;
 };
 
 // Shared by the thread that scans and the one that waits for it.
 struct SearchControl {
     std::atomic<bool> cancel{false};
+    const std::atomic<bool> *alsoCancel = nullptr; // a flag of the caller's that stops it too
+    bool cancelled() const
+    {
+        return cancel.load(std::memory_order_relaxed) || (alsoCancel && alsoCancel->load(std::memory_order_relaxed));
+    }
     std::atomic<qsizetype> reached{0}; // bytes of the subject behind the scan
     // For a short try: the scan gives up (as TooComplex) at this moment, or when one attempt
     // takes more steps than this. Set before the scan starts.
@@ -101,4 +110,13 @@ private:
     int m_groups = 0;
 };
 
-} // namespace editor
+// A replacement text in pieces: literal text, or a capture (\0, \1, ... \12: all the digits that
+// follow the backslash are its number). \n, \t and \\ stand for what they name, a backslash before
+// anything else for that character. Without regular expressions the whole text is literal.
+struct ReplacementPiece {
+    QString literal;
+    int group = -1;
+};
+std::vector<ReplacementPiece> parseReplacement(const QString &replacement, bool regex);
+
+} // namespace text
