@@ -425,6 +425,12 @@ void MainWindow::startUp(const QStringList &files)
     offerRecovery();
 }
 
+void MainWindow::openInTab(const QString &path)
+{
+    if (m_document->ConfirmDiscard())
+        m_document->openFile(path);
+}
+
 void MainWindow::createPreviewView()
 {
     // The web engine (a renderer and helper processes, a hundred megabytes and more) starts

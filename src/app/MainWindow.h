@@ -48,6 +48,9 @@ public:
     // shown.
     void startUp(const QStringList &files = {});
 
+    // Opens the file at path in a tab of its own, or brings the tab that holds it to the front.
+    void openInTab(const QString &path);
+
     document::Document &document() const { return *m_document; }
     SourceEditor *sourceEditor() const { return m_editor; }
     Platform *platform() const { return m_platform; }
