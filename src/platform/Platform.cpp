@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QStringList>
 
 QString qtNameFilter(const QString &pipeFilter)
@@ -66,4 +67,16 @@ QColor QtPlatform::chooseColor(QWidget *parent, const QColor &initial)
 void QtPlatform::openUrl(const QUrl &url)
 {
     QDesktopServices::openUrl(url);
+}
+
+void QtPlatform::openInBrowser(const QUrl &page, const QString &program)
+{
+    // The system's choice is xdg-open's (through Qt's desktop services).
+    if (program.isEmpty() || !QProcess::startDetached(program, {page.toString(QUrl::FullyEncoded)}))
+        QDesktopServices::openUrl(page);
+}
+
+QString QtPlatform::chooseFolder(QWidget *parent, const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(parent, QStringLiteral("打开站点文件夹"), folder);
 }

@@ -40,6 +40,15 @@ public:
     virtual QColor chooseColor(QWidget *parent, const QColor &initial) = 0;
     // Opens a web address in the user's browser; the result is not looked at.
     virtual void openUrl(const QUrl &url) = 0;
+    // A page in a browser: the program given (a path or a command name), else the user's own as
+    // openUrl opens it.
+    virtual void openInBrowser(const QUrl &page, const QString &program)
+    {
+        if (program.isEmpty())
+            openUrl(page);
+    }
+    // A folder chooser starting at folder; empty when the user cancelled.
+    virtual QString chooseFolder(QWidget *, const QString &) { return QString(); }
 };
 
 // Converts a "description|pattern|..." filter into Qt's name filter syntax.
@@ -54,4 +63,6 @@ public:
     bool chooseFont(QWidget *parent, QFont &font, QColor &color) override;
     QColor chooseColor(QWidget *parent, const QColor &initial) override;
     void openUrl(const QUrl &url) override;
+    void openInBrowser(const QUrl &page, const QString &program) override;
+    QString chooseFolder(QWidget *parent, const QString &folder) override;
 };
