@@ -99,7 +99,9 @@ void MainWindow::adopt(const session::OpenDocument &open)
 void MainWindow::showFront()
 {
     const session::OpenDocument &front = m_open->front();
-    if (editor::FindReplaceDialog *dialog = m_findDialogs.value(m_editor); dialog && front.editor != m_editor)
+    if (front.document == m_document)
+        return;
+    if (editor::FindReplaceDialog *dialog = m_findDialogs.value(m_editor))
         dialog->hide();
     m_document = front.document;
     m_editor = front.editor;
@@ -357,13 +359,13 @@ void MainWindow::offerRecovery()
             copy.remove();
             continue;
         }
-        std::optional<codepage::Encoding> encoding;
-        QString file;
-        const document::FileRead got = copy.read({}, encoding, &file);
+        std::optional<codepage::Encoding> encoding; // the copy says it, once read
+        const QString file = copy.belongsTo();
         const int existing = file.isEmpty() ? -1 : m_open->indexOfFile(file);
         const int at = existing >= 0 ? existing : tabToFill();
         const session::OpenDocument open = m_open->at(at);
-        if (!open.document->restoreUnsaved(copy.path(), [&got](const auto &) { return got; }, file, encoding)) {
+        if (!open.document->restoreUnsaved(
+                copy.path(), [&](const auto &progress) { return copy.read(progress, encoding); }, file, encoding)) {
             if (at != m_open->currentIndex() && existing < 0)
                 m_open->remove(at);
             continue; // unreadable (and said): kept

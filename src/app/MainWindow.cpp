@@ -165,8 +165,6 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
     connect(m_open, &session::OpenDocuments::closeRequested, this, [this](int index) { closeTab(index); });
     // The keys that step through the documents, wherever the keyboard is in the window.
     qApp->installEventFilter(this);
-    showFront();
-
     bindCommands();
     // Whatever dialog closes, the keyboard comes back to the window and its editor.
     new app::KeyboardReturn(this, m_open);
@@ -177,6 +175,9 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
 MainWindow::~MainWindow()
 {
     delete m_previewWindow; // a window of its own: not among this one's children
+    // The documents go while what follows them is still whole.
+    disconnect(m_open, nullptr, this, nullptr);
+    delete m_open;
     for (const QString &copy : std::as_const(m_browserCopies))
         ::unlink(encoding::fileNameToBytes(copy).constData());
     preview::Preview::deletePreviewFile();

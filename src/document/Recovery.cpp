@@ -20,6 +20,9 @@ namespace {
 
 const QByteArray FilePrefix = QByteArrayLiteral("recovery-");
 const QByteArray FileSuffix = QByteArrayLiteral(".htm");
+// A copy's first line: its encoding's name and a file's name of at most PATH_MAX bytes, each
+// three when percent-encoded.
+constexpr qsizetype MaxHeaderBytes = 64 + 3 * 4096;
 
 QByteArray folderBytes()
 {
@@ -65,6 +68,16 @@ FileRead LeftCopy::read(const Progress &progress, std::optional<codepage::Encodi
     FileRead got = readOpenFile(m_fd.get(), progress);
     encoding = Recovery::takeCopyHeader(got.bytes, file);
     return got;
+}
+
+QString LeftCopy::belongsTo() const
+{
+    QByteArray head(MaxHeaderBytes + 1, '\0');
+    const ssize_t got = ::pread(m_fd.get(), head.data(), head.size(), 0);
+    head.truncate(std::max<ssize_t>(got, 0));
+    QString file;
+    Recovery::takeCopyHeader(head, &file);
+    return file;
 }
 
 void LeftCopy::remove() const
@@ -156,9 +169,8 @@ std::optional<codepage::Encoding> Recovery::takeCopyHeader(QByteArray &bytes, QS
 {
     if (!bytes.startsWith(CopyHeaderStart))
         return std::nullopt;
-    // A name is at most PATH_MAX bytes, each three when encoded.
     const qsizetype end = bytes.indexOf('\n');
-    if (end < 0 || end > 64 + 3 * 4096)
+    if (end < 0 || end > MaxHeaderBytes)
         return std::nullopt;
     QByteArray name = bytes.mid(CopyHeaderStart.size(), end - CopyHeaderStart.size());
     QByteArray path;

@@ -48,6 +48,8 @@ public:
     // an untitled one).
     FileRead read(const Progress &progress, std::optional<codepage::Encoding> &encoding,
                   QString *file = nullptr) const;
+    // The file its document belongs to, as its first line names it (empty for an untitled one).
+    QString belongsTo() const;
     // Removes it, when its name still holds it.
     void remove() const;
 
