@@ -384,7 +384,7 @@ void Preview::setDocument(text::TextDocument *document, const QString &file)
         return;
     if (!m_watches.contains(m_document)) {
         m_watches.insert(m_document, m_changes);
-        connect(m_document, &QObject::destroyed, this, [this](QObject *gone) { m_watches.remove(static_cast<text::TextDocument *>(gone)); });
+        connect(m_document, &QObject::destroyed, this, [this, gone = m_document] { m_watches.remove(gone); });
     }
     m_document = document;
     m_changes = m_watches.contains(document) ? m_watches.value(document) : document->watchChanges();
