@@ -16,6 +16,8 @@
 #include "session/Session.h"
 #include "snippets/Templates.h"
 
+#include <Qsci/qscilexerhtml.h>
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QSettings>
@@ -103,6 +105,7 @@ void MainWindow::showFront()
         return;
     if (editor::FindReplaceDialog *dialog = m_findDialogs.value(m_editor))
         dialog->hide();
+    matchAppearance(m_editor, front.editor);
     m_document = front.document;
     m_editor = front.editor;
     if (!m_preview)
@@ -114,6 +117,30 @@ void MainWindow::showFront()
     hideCheckPanel(); // its problems were the other document's
     if (m_editor->isVisible())
         m_editor->setFocus();
+}
+
+void MainWindow::matchAppearance(const SourceEditor *from, SourceEditor *to)
+{
+    // The font and colours chosen under 选项 are the window's: each editor takes them as it comes
+    // to the front.
+    const QsciLexerHTML *mine = from->htmlLexer();
+    QsciLexerHTML *theirs = to->htmlLexer();
+    bool changed = false;
+    if (const QFont font = mine->QsciLexer::defaultFont(); theirs->QsciLexer::defaultFont() != font) {
+        theirs->setDefaultFont(font);
+        theirs->setFont(font, -1);
+        to->fitLineNumberMargin(true);
+        changed = true;
+    }
+    if (const QColor color = mine->QsciLexer::defaultColor(); theirs->QsciLexer::defaultColor() != color) {
+        theirs->setDefaultColor(color);
+        theirs->setColor(color, -1);
+        changed = true;
+    }
+    if (changed)
+        to->recolor();
+    if (to->backgroundColor() != from->backgroundColor())
+        to->setBackgroundColor(from->backgroundColor());
 }
 
 int MainWindow::tabToFill()

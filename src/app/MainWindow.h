@@ -149,6 +149,7 @@ private:
     // DocumentTabs.cpp: what follows each document, and the window following the one in front.
     void adopt(const session::OpenDocument &open);
     void showFront();
+    static void matchAppearance(const SourceEditor *from, SourceEditor *to);
     // A tab for a document about to be loaded: the front one when it is the start-up document
     // nobody has touched, else a new one.
     int tabToFill();

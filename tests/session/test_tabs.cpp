@@ -7,6 +7,8 @@
 #include "editor/SourceEditor.h"
 #include "text/TextDocument.h"
 
+#include <Qsci/qscilexerhtml.h>
+
 #include <QtTest>
 
 using namespace tabs;
@@ -173,6 +175,20 @@ private slots:
             QCOMPARE(window().sourceEditor(), open().at(step.front).editor);
             QCOMPARE(was.bytes(), before); // nothing typed
         }
+    }
+
+    // The editor's font and background are the window's: a tab coming to the front takes them.
+    void appearanceFollowsToEachTab()
+    {
+        openBoth();
+        QFont font(QStringLiteral("Noto Sans CJK SC"), 17);
+        m_platform.fontAnswers.enqueue(true);
+        m_platform.fontToChoose = font;
+        trigger(window(), QStringLiteral("选项 > 字体设置"));
+        window().sourceEditor()->setBackgroundColor(QColor(Qt::yellow));
+        open().setCurrentIndex(0);
+        QCOMPARE(window().sourceEditor()->htmlLexer()->QsciLexer::defaultFont().pointSize(), 17);
+        QCOMPARE(window().sourceEditor()->backgroundColor(), QColor(Qt::yellow));
     }
 
     // Middle click closes the tab under it; a drag reorders, the documents following.
