@@ -229,7 +229,8 @@ void MainWindow::previewInBrowser()
         const QString folder = file.isEmpty() ? encoding::currentDirectory() : file.section(QLatin1Char('/'), 0, -2);
         const QString name = file.isEmpty() ? QStringLiteral("quillora") : file.section(QLatin1Char('/'), -1);
         page = folder + QLatin1Char('/') + name + QStringLiteral(".preview-%1.htm").arg(m_open->currentIndex() + 1);
-        if (const document::FileResult written = document::writeDocumentFile(page, m_document->text().bytes()); !written) {
+        if (const document::FileResult written = document::writeDocumentFile(page, m_document->text().bytes());
+            !written) {
             notify(QStringLiteral("无法写入“%1”：%2").arg(encoding::displayFileName(page), written.reason()));
             return;
         }
@@ -242,7 +243,8 @@ void MainWindow::previewInBrowser()
 
 void MainWindow::chooseBrowser()
 {
-    const QString program = m_platform->chooseOpenFile(this, QString(), settings().value(QStringLiteral("preview/browser")).toString());
+    const QString program =
+        m_platform->chooseOpenFile(this, QString(), settings().value(QStringLiteral("preview/browser")).toString());
     if (!program.isEmpty())
         settings().setValue(QStringLiteral("preview/browser"), program);
 }

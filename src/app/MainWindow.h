@@ -178,12 +178,12 @@ private:
     layout::Places m_places;
 
     session::OpenDocuments *m_open = nullptr;
-    document::Document *m_document = nullptr; // the one in front
-    SourceEditor *m_editor = nullptr;         // its editor
+    document::Document *m_document = nullptr;        // the one in front
+    SourceEditor *m_editor = nullptr;                // its editor
     document::Document *m_startupDocument = nullptr; // holding the start-up document, untouched
     quint64 m_startupChanges = 0;
-    bool m_started = false;   // startUp() has run: new documents' copies are watched at once
-    QTimer m_sessionSoon;     // the session written a moment after the tabs change
+    bool m_started = false;      // startUp() has run: new documents' copies are watched at once
+    QTimer m_sessionSoon;        // the session written a moment after the tabs change
     QStringList m_browserCopies; // 在浏览器中预览's copies, removed at the end
     preview::Preview *m_preview = nullptr;
     preview::NoticeStrip *m_notices = nullptr; // over the editors

@@ -46,8 +46,7 @@ public:
     // Its document's bytes, read as 打开 reads a file, the encoding they were written in (none for
     // a copy from a version that did not say it) and the file the document belongs to (empty for
     // an untitled one).
-    FileRead read(const Progress &progress, std::optional<codepage::Encoding> &encoding,
-                  QString *file = nullptr) const;
+    FileRead read(const Progress &progress, std::optional<codepage::Encoding> &encoding, QString *file = nullptr) const;
     // The file its document belongs to, as its first line names it (empty for an untitled one).
     QString belongsTo() const;
     // Removes it, when its name still holds it.

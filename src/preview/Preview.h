@@ -97,7 +97,7 @@ private:
     void loadFinished(bool ok);
 
     text::TextDocument *m_document;
-    int m_changes; // this reader's watch on the document's bytes
+    int m_changes;                              // this reader's watch on the document's bytes
     QHash<text::TextDocument *, int> m_watches; // every document's watch, once shown
     bool m_wholeFile = false;                   // the file holds another document's bytes
     PreviewFile m_file;

@@ -26,7 +26,7 @@ OpenDocuments::OpenDocuments(Platform *platform, QWidget *window, QWidget *paren
     m_tabs->setDocumentMode(true);
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(true);
-    m_tabs->setElideMode(Qt::ElideMiddle);
+    m_tabs->setElideMode(Qt::ElideNone); // whole names, the scroll buttons for the rest
     m_tabs->setFocusPolicy(Qt::NoFocus); // the keyboard stays in the editor
     m_tabs->installEventFilter(this);
     m_stack->setObjectName(QStringLiteral("DocumentStack"));

@@ -37,8 +37,8 @@ bool writeSession(const SessionState &state)
 {
     QJsonArray tabs;
     for (const SessionTab &tab : state.tabs)
-        tabs.append(QJsonObject{{QStringLiteral("file"), nameText(tab.file)},
-                                {QStringLiteral("caret"), qint64(tab.caret)}});
+        tabs.append(
+            QJsonObject{{QStringLiteral("file"), nameText(tab.file)}, {QStringLiteral("caret"), qint64(tab.caret)}});
     QJsonObject root{{QStringLiteral("tabs"), tabs}, {QStringLiteral("current"), state.current}};
     if (const std::optional<SessionWindow> &w = state.window)
         root.insert(QStringLiteral("window"),
@@ -73,10 +73,10 @@ std::optional<SessionState> readSession()
     state.current = root.value(QStringLiteral("current")).toInt();
     if (const QJsonValue w = root.value(QStringLiteral("window")); w.isObject()) {
         const QJsonObject o = w.toObject();
-        state.window = SessionWindow{QByteArray::fromBase64(o.value(QStringLiteral("geometry")).toString().toLatin1()),
-                                     o.value(QStringLiteral("maximized")).toBool(),
-                                     o.value(QStringLiteral("beside")).toBool(),
-                                     o.value(QStringLiteral("share")).toDouble(0.5)};
+        state.window =
+            SessionWindow{QByteArray::fromBase64(o.value(QStringLiteral("geometry")).toString().toLatin1()),
+                          o.value(QStringLiteral("maximized")).toBool(), o.value(QStringLiteral("beside")).toBool(),
+                          o.value(QStringLiteral("share")).toDouble(0.5)};
     }
     return state;
 }

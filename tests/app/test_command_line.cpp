@@ -3,8 +3,8 @@
 // window.
 #include "app/AppFixture.h"
 #include "app/CommandLine.h"
-#include "session/OpenDocuments.h"
 #include "encoding/FileNames.h"
+#include "session/OpenDocuments.h"
 
 #include <QMimeData>
 #include <QUrl>

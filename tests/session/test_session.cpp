@@ -90,7 +90,8 @@ private slots:
     {
         for (const QString &name : {QStringLiteral("a.htm"), QStringLiteral("gb.htm"), QStringLiteral("utf8.htm")})
             writeFile(path(name), name == QLatin1String("utf8.htm") ? Utf8Page : GbPage);
-        window().startUp({path(QStringLiteral("a.htm")), path(QStringLiteral("gb.htm")), path(QStringLiteral("utf8.htm"))});
+        window().startUp(
+            {path(QStringLiteral("a.htm")), path(QStringLiteral("gb.htm")), path(QStringLiteral("utf8.htm"))});
         open().setCurrentIndex(1);
         window().document().text().showPosition(10);
         window().resize(900, 700);
@@ -106,7 +107,9 @@ private slots:
         QCOMPARE(window().document().text().caretPosition(), 10);
         QCOMPARE(window().size(), QSize(900, 700));
         QVERIFY(m_platform.calls.filter(QStringLiteral("ask:")).isEmpty());
-        QCOMPARE(notices().filter(QStringLiteral("上次打开的文件已不存在：“%1”").arg(path(QStringLiteral("a.htm")))).size(), 1);
+        QCOMPARE(
+            notices().filter(QStringLiteral("上次打开的文件已不存在：“%1”").arg(path(QStringLiteral("a.htm")))).size(),
+            1);
         QVERIFY(window().close());
     }
 

@@ -9,6 +9,7 @@
 
 #include <Qsci/qscilexerhtml.h>
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace tabs;
@@ -147,8 +148,9 @@ private slots:
         m_platform.calls.clear();
         m_platform.answers.enqueue(answer);
         QCOMPARE(window().close(), closed);
-        QCOMPARE(m_platform.calls, QStringList{QStringLiteral("ask:询问:2 个文档已经被修改：“utf8.htm”、“%1”。是否保存？")
-                                                   .arg(open().name(2))});
+        QCOMPARE(m_platform.calls,
+                 QStringList{
+                     QStringLiteral("ask:询问:2 个文档已经被修改：“utf8.htm”、“%1”。是否保存？").arg(open().name(2))});
         QCOMPARE(readFile(path(QStringLiteral("utf8.htm"))), Utf8Page);
     }
 
@@ -189,6 +191,36 @@ private slots:
         open().setCurrentIndex(0);
         QCOMPARE(window().sourceEditor()->htmlLexer()->QsciLexer::defaultFont().pointSize(), 17);
         QCOMPARE(window().sourceEditor()->backgroundColor(), QColor(Qt::yellow));
+    }
+
+    // 在浏览器中预览: a saved page is its own file; a changed one a copy beside it with the
+    // document's bytes, gone with the window.
+    void previewInTheBrowser()
+    {
+        openBoth();
+        trigger(window(), QStringLiteral("文件 > 在浏览器中预览"));
+        QCOMPARE(m_platform.openedUrls.last().toLocalFile(), path(QStringLiteral("utf8.htm")));
+        type(window().sourceEditor(), QStringLiteral("中"));
+        trigger(window(), QStringLiteral("文件 > 在浏览器中预览"));
+        const QString copy = m_platform.openedUrls.last().toLocalFile();
+        QCOMPARE(QFileInfo(copy).absolutePath(), m_dir.path());
+        QCOMPARE(readFile(copy), "\xe4\xb8\xad" + Utf8Page);
+        QCOMPARE(readFile(path(QStringLiteral("utf8.htm"))), Utf8Page);
+        m_window.reset();
+        QVERIFY(!QFileInfo::exists(copy));
+    }
+
+    // A folder named on the command line is the site, not a document.
+    void aFolderIsTheSite()
+    {
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("site")));
+        QSignalSpy site(&window(), &MainWindow::siteFolderChosen);
+        window().startUp({path(QStringLiteral("site"))});
+        QCOMPARE(site.size(), 1);
+        QCOMPARE(site.first().first().toString(), path(QStringLiteral("site")));
+        QCOMPARE(open().count(), 1);
+        QVERIFY(window().document().file().isEmpty());
+        QVERIFY(m_platform.calls.filter(QStringLiteral("error:")).isEmpty());
     }
 
     // Middle click closes the tab under it; a drag reorders, the documents following.
