@@ -393,6 +393,7 @@ void MainWindow::offerRecovery()
         const int existing = file.isEmpty() ? -1 : m_open->indexOfFile(file);
         const int at = existing >= 0 ? existing : tabToFill();
         const session::OpenDocument open = m_open->at(at);
+        const long caret = open.document->text().caretPosition(); // where the session left it
         if (!open.document->restoreUnsaved(
                 copy.path(), [&](const auto &progress) { return copy.read(progress, encoding); }, file, encoding)) {
             if (at != m_open->currentIndex() && existing < 0)
@@ -401,6 +402,7 @@ void MainWindow::offerRecovery()
         }
         if (open.document == m_startupDocument)
             m_startupDocument = nullptr;
+        open.document->text().showPosition(std::min(caret, open.document->text().editorLength()));
         // Still unsaved: this run's own copy takes over, and the old one goes once it has.
         if (open.recovery->keepDocument())
             copy.remove();

@@ -174,10 +174,12 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    delete m_previewWindow; // a window of its own: not among this one's children
-    // The documents go while what follows them is still whole.
+    qApp->removeEventFilter(this);
+    // The documents go while what follows them is still whole (the page beside them too).
     disconnect(m_open, nullptr, this, nullptr);
     delete m_open;
+    delete m_previewWindow; // a window of its own: not among this one's children
+    m_previewWindow = nullptr;
     for (const QString &copy : std::as_const(m_browserCopies))
         ::unlink(encoding::fileNameToBytes(copy).constData());
     preview::Preview::deletePreviewFile();
@@ -389,7 +391,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // The web view's window follows its holder (the holder moves the window, it does not size
     // the widget in it), also as the splitter moves.
-    if (watched == m_previewHolder && event->type() == QEvent::Resize)
+    if (watched == m_previewHolder && event->type() == QEvent::Resize && m_previewWindow)
         m_previewWindow->resize(m_previewHolder->size());
     // The keys to the next and previous document are the window's, before any widget's own
     // (the editor would take Ctrl+PgUp for itself, a dialog Ctrl+Tab).

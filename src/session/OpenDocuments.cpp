@@ -28,6 +28,8 @@ OpenDocuments::OpenDocuments(Platform *platform, QWidget *window, QWidget *paren
     m_tabs->setUsesScrollButtons(true);
     m_tabs->setElideMode(Qt::ElideNone); // whole names, the scroll buttons for the rest
     m_tabs->setFocusPolicy(Qt::NoFocus); // the keyboard stays in the editor
+    // The row of tabs never makes the editors' place wider than the editor alone would be.
+    m_tabs->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_tabs->installEventFilter(this);
     m_stack->setObjectName(QStringLiteral("DocumentStack"));
     auto *column = new QVBoxLayout(this);
