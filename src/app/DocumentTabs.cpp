@@ -189,7 +189,8 @@ bool MainWindow::closeTab(int index)
 {
     const session::OpenDocument open = m_open->at(index);
     m_open->setCurrentIndex(index); // the question is about the document shown
-    if (!open.document->ConfirmDiscard())
+    // Only a document with changes in no file is asked about (one just opened is not).
+    if (open.document->isUnsaved() && !open.document->ConfirmDiscard())
         return false;
     if (m_open->count() == 1)
         newTab(); // the window always has a document

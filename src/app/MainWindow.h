@@ -63,8 +63,9 @@ public:
     void newTab();
     // 在新标签页中打开...: the open dialog, the file in a tab of its own.
     void openInNewTab();
-    // 关闭标签页 (and a tab's close button, a middle click): asked as ConfirmDiscard asks; the
-    // last tab leaves a new document in its place. False when the question was cancelled.
+    // 关闭标签页 (and a tab's close button, a middle click): a document with unsaved changes is
+    // asked about as ConfirmDiscard asks; the last tab leaves a new document in its place. False when the question was
+    // cancelled.
     bool closeTab(int index);
     // The next (1) or previous (-1) document.
     void stepDocument(int by);

@@ -117,10 +117,11 @@ private slots:
         QCOMPARE(m_platform.calls, QStringList{QStringLiteral("ask:询问:文件已经被修改，是否保存？")});
         QCOMPARE(open().count(), tabsLeft);
         QCOMPARE(readFile(path(QStringLiteral("utf8.htm"))), Utf8Page);
-        // The last tab closed leaves a new document in its place.
+        // An unchanged one closes without a question; the last leaves a new document in its place.
         if (tabsLeft == 1) {
-            m_platform.answers.enqueue(Platform::Answer::No); // an opened document is one 新建 would ask about
+            m_platform.calls.clear();
             QTest::keyClick(window().sourceEditor(), Qt::Key_W, Qt::ControlModifier);
+            QVERIFY(m_platform.calls.isEmpty());
             QCOMPARE(open().count(), 1);
             QVERIFY(window().document().file().isEmpty());
             QCOMPARE(open().tabBar()->tabText(0).left(4), QStringLiteral("无标题-"));
@@ -231,7 +232,6 @@ private slots:
         QCOMPARE(open().at(0).document->file(), path(QStringLiteral("utf8.htm")));
         QCOMPARE(open().tabBar()->tabText(0), QStringLiteral("utf8.htm"));
         const QPoint middle = open().tabBar()->tabRect(1).center();
-        m_platform.answers.enqueue(Platform::Answer::No);
         QTest::mouseClick(open().tabBar(), Qt::MiddleButton, {}, middle);
         QCOMPARE(open().count(), 1);
         QCOMPARE(window().document().file(), path(QStringLiteral("utf8.htm")));
