@@ -45,21 +45,19 @@ QString helpText(HelpLanguage language)
     // The man pages are made from these texts (English in man1, Chinese in zh_CN/man1): usage
     // line, description, a blank line, then one option per line with its explanation from column 18.
     if (language == HelpLanguage::English)
-        return QStringLiteral("Usage: quillora [OPTION] [FILE] [FOLDER]\n"
+        return QStringLiteral("Usage: quillora [OPTION] [FILE]...\n"
                               "Source code editor for web pages (HTML, ASP, CSS); documents are saved byte for byte in "
                               "their own encoding (GB18030 or UTF-8).\n"
                               "\n"
-                              "  FILE            open this document at start (one document at a time: of several "
-                              "files only the first is opened)\n"
-                              "  FOLDER          open this folder as the site: its files in the 站点 page on the "
-                              "left\n"
+                              "  FILE            open these documents at start, one tab each (the last in front); a "
+                              "folder opens as the site; with none, the last session comes back\n"
                               "  -h, --help      show this help and exit\n"
                               "  -v, --version   show the version and exit\n");
-    return QStringLiteral("用法：quillora [选项] [文件] [文件夹]\n"
+    return QStringLiteral("用法：quillora [选项] [文件]...\n"
                           "网页（HTML、ASP、CSS）源代码编辑器，文档按原有编码（GB18030 或 UTF-8）逐字节保存。\n"
                           "\n"
-                          "  文件            启动时打开这个文档（一次编辑一个文档：给出多个文件时只打开第一个）\n"
-                          "  文件夹          把这个文件夹作为站点打开：左边的“站点”页列出它的文件\n"
+                          "  文件            启动时打开这些文档，每个一个标签页（最后一个在前）；文件夹作为站点打开；"
+                          "不给出文件时恢复上次的会话\n"
                           "  -h, --help      显示这段说明后退出\n"
                           "  -v, --version   显示版本后退出\n");
 }

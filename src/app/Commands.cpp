@@ -19,6 +19,7 @@
 #include "editor/FindReplaceDialog.h"
 #include "editor/GoToLineDialog.h"
 #include "editor/SourceEditor.h"
+#include "session/OpenDocuments.h"
 #include "snippets/Snippets.h"
 #include "snippets/Templates.h"
 
@@ -260,8 +261,29 @@ constexpr Row Rows[] = {
     // 编辑, after its items: the element at the caret in its insert dialog, filled from its tag
     {Id::EditTag, {menu("编辑 > - > 编辑标签...")}, [](MainWindow &w) { app::EditTagAtCaret(w); }, keys("Ctrl+E")},
     {Id::CheckPage, {menu("编辑 > 检查网页")}, [](MainWindow &w) { w.checkPage(); }, keys("F7")},
-    // 文件, after its items: a folder opened as the site, on the 站点 page
-    {Id::OpenSiteFolder, {menu("文件 > - > 打开站点文件夹...")}, [](MainWindow &w) { w.chooseSiteFolder(); }},
+    // 文件, after its items: the documents in tabs (the keys to the next and previous one work
+    // anywhere in the window: MainWindow::eventFilter)
+    {Id::NewTab, {menu("文件 > - > 新建标签页")}, [](MainWindow &w) { w.newTab(); }, keys("Ctrl+T")},
+    {Id::OpenInNewTab,
+     {menu("文件 > 在新标签页中打开...")},
+     [](MainWindow &w) { w.openInNewTab(); },
+     keys("Ctrl+Shift+O")},
+    {Id::CloseTab,
+     {menu("文件 > 关闭标签页")},
+     [](MainWindow &w) { w.closeTab(w.openDocuments().currentIndex()); },
+     keys("Ctrl+W")},
+    {Id::OpenSiteFolder, {menu("文件 > 打开站点文件夹...")}, [](MainWindow &w) { w.chooseSiteFolder(); }},
+    {Id::PreviewInBrowser, {menu("文件 > 在浏览器中预览")}, [](MainWindow &w) { w.previewInBrowser(); }},
+    {Id::NextDocument,
+     {menu("文件 > 下一个文档")},
+     [](MainWindow &w) { w.stepDocument(1); },
+     keys("Ctrl+Tab; Ctrl+PgDown")},
+    {Id::PreviousDocument,
+     {menu("文件 > 上一个文档")},
+     [](MainWindow &w) { w.stepDocument(-1); },
+     keys("Ctrl+Shift+Tab; Ctrl+PgUp")},
+    // 选项, after its items: the browser of 在浏览器中预览 (none chosen: the system's)
+    {Id::ChooseBrowser, {menu("选项 > - > 选择浏览器...")}, [](MainWindow &w) { w.chooseBrowser(); }},
     {Id::FindInFiles, {menu("编辑 > 在文件中查找...")}, [](MainWindow &w) { w.findInFiles(); }, keys("Ctrl+Shift+F")},
 };
 

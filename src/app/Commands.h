@@ -147,8 +147,16 @@ enum class Id {
     EditTag,
     // 编辑, after its items: the page checked by HTML Tidy
     CheckPage,
-    // 文件, after its items: the site's folder beside the pages
+    // 文件, after its items: the documents in tabs
+    NewTab,
+    OpenInNewTab,
+    CloseTab,
     OpenSiteFolder,
+    PreviewInBrowser,
+    NextDocument,
+    PreviousDocument,
+    // 选项, after its items: the browser of 在浏览器中预览
+    ChooseBrowser,
     // 编辑, after its items: find and replace across a folder
     FindInFiles,
     Count

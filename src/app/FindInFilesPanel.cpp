@@ -4,6 +4,7 @@
 #include "document/Document.h"
 #include "editor/SourceEditor.h"
 #include "encoding/FileNames.h"
+#include "session/OpenDocuments.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -494,34 +495,53 @@ void FindInFilesPanel::inBackground(const std::function<void()> &work, const std
 
 void bindFindInFiles(MainWindow &window, FindInFilesPanel &panel)
 {
-    document::Document &doc = window.document();
-    SourceEditor *editor = window.sourceEditor();
-    auto same = [&doc](const QString &path) {
-        if (doc.file().isEmpty())
-            return false;
-        const platform::FileStamp a = platform::FileStamp::at(encoding::fileNameToBytes(doc.file()));
+    session::OpenDocuments &open = window.openDocuments();
+    // The tab holding the file at path (the same file, by whatever name), or null.
+    auto tabOf = [&open](const QString &path) -> const session::OpenDocument * {
         const platform::FileStamp b = platform::FileStamp::at(encoding::fileNameToBytes(path));
-        return a.exists && a.device == b.device && a.inode == b.inode;
+        for (int i = 0; b.exists && i < open.count(); ++i) {
+            const QString file = open.at(i).document->file();
+            if (file.isEmpty())
+                continue;
+            const platform::FileStamp a = platform::FileStamp::at(encoding::fileNameToBytes(file));
+            if (a.exists && a.device == b.device && a.inode == b.inode)
+                return &open.at(i);
+        }
+        return nullptr;
     };
     FindInFilesPanel::Host host;
-    host.openFiles = [&doc] { return doc.file().isEmpty() ? QStringList() : QStringList{doc.file()}; };
-    host.openText = [&doc, same](const QString &path) -> std::optional<sitesearch::OpenText> {
-        if (!same(path))
+    host.openFiles = [&open] {
+        QStringList files;
+        for (int i = 0; i < open.count(); ++i)
+            if (!open.at(i).document->file().isEmpty())
+                files << open.at(i).document->file();
+        return files;
+    };
+    host.openText = [tabOf](const QString &path) -> std::optional<sitesearch::OpenText> {
+        const session::OpenDocument *tab = tabOf(path);
+        if (!tab)
             return std::nullopt;
+        const document::Document &doc = *tab->document;
         return sitesearch::OpenText{doc.text().editorForm(), doc.encoding(), doc.text().changeCount()};
     };
-    host.changeInTab = [&doc, editor, same](const sitesearch::TabChange &change) {
-        if (!same(change.path) || doc.text().changeCount() != change.changeCount)
+    host.changeInTab = [tabOf](const sitesearch::TabChange &change) {
+        const session::OpenDocument *tab = tabOf(change.path);
+        if (!tab || tab->document->text().changeCount() != change.changeCount)
             return false;
+        SourceEditor *editor = tab->editor;
         const SourceEditor::Compound oneStep(editor);
         for (auto edit = change.edits.crbegin(); edit != change.edits.crend(); ++edit)
             editor->replaceRange(long(edit->start), long(edit->end),
                                  SourceEditor::Insertion().addHeld(edit->editorBytes), SourceEditor::Caret::Unchanged);
         return true;
     };
-    host.showHit = [&doc, editor, same](const QString &path, int line, qsizetype column, qsizetype length) {
-        if (!same(path) && (!doc.ConfirmDiscard() || !doc.openFile(path)))
+    host.showHit = [&window, tabOf](const QString &path, int line, qsizetype column, qsizetype length) {
+        const session::OpenDocument *tab = tabOf(path);
+        if (tab)
+            window.openDocuments().setCurrentIndex(window.openDocuments().indexOf(tab->document));
+        else if (!window.openInTab(path))
             return;
+        SourceEditor *editor = window.sourceEditor();
         const long start = editor->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line - 1) + long(column);
         editor->SendScintilla(QsciScintilla::SCI_SETSEL, start, start + long(length));
         editor->SendScintilla(QsciScintilla::SCI_SCROLLCARET);

@@ -20,6 +20,7 @@
 #include "platform/Signals.h"
 #include "preview/Preview.h"
 #include "preview/PreviewNotices.h"
+#include "session/OpenDocuments.h"
 #include "site/SitePanel.h"
 #include "snippets/Templates.h"
 
@@ -52,6 +53,9 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -130,27 +134,8 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
     app::applyEditorSwitches(*this);
     m_editorContextMenu = menus::buildPopupMenu(*this);
 
-    // What follows every change of the text: the status panels, then the preview.
-    text::TextDocument *text = &m_document->text();
-    m_preview = new preview::Preview(text, this);
-    connect(m_document, &document::Document::changed, this, [this, text] { m_statusPanels.showDocument(*text); });
-    connect(m_document, &document::Document::changed, m_preview, &preview::Preview::RefreshPreview);
-    connect(text, &text::TextDocument::caretMoved, this, [this, text] { m_statusPanels.showCaret(*text); });
-    connect(m_document, &document::Document::said, this, &MainWindow::notify);
-    // A style sheet's file gets CSS completion throughout.
-    auto styleSheet = [this](const QString &path) {
-        m_editor->setCssDocument(path.endsWith(QLatin1String(".css"), Qt::CaseInsensitive));
-    };
-    connect(m_document, &document::Document::documentReplaced, this, styleSheet);
-    connect(m_document, &document::Document::documentSaved, this, styleSheet);
-    // A page opened whose encoding the program had to choose, or that declares another: said once.
-    connect(m_document, &document::Document::documentReplaced, this, [this, text] {
-        const codepage::Format &format = text->format();
-        if (format.chosenOverUtf8)
-            notify(app::StatusPanels::chosenNote());
-        if (format.declarationDisagrees())
-            notify(app::StatusPanels::disagreementNote(format));
-    });
+    // The preview follows the document in front (DocumentTabs.cpp).
+    m_preview = new preview::Preview(&m_document->text(), this);
     // A Ctrl+click in the preview: the caret to the element's start tag, on the 编辑 page.
     connect(m_preview->outline(), &preview::PreviewOutline::sourceRequested, this, [this](qsizetype position) {
         if (!m_beside)
@@ -163,31 +148,43 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
     connect(
         m_preview->outline(), &preview::PreviewOutline::tagEditRequested, this,
         [this](qsizetype position) { app::EditTagAt(*this, long(position)); }, Qt::QueuedConnection);
-    m_recovery = new document::Recovery(text, this);
-    connect(m_document, &document::Document::documentReplaced, m_recovery, &document::Recovery::settle);
-    connect(m_document, &document::Document::documentSaved, m_recovery, &document::Recovery::settle);
-    connect(m_document, &document::Document::documentReplaced, m_preview, &preview::Preview::documentReplaced);
-    connect(m_document, &document::Document::documentSaved, m_preview,
-            [this](const QString &path) { m_preview->documentSaved(path); });
-    m_notices = new preview::NoticeStrip(m_editor, QStringLiteral("EditorNoticeStrip"), QStringLiteral("编辑提示"));
-    connect(m_recovery, &document::Recovery::copyFailed, this, &MainWindow::notify);
-    // Back from another program: the file on disk may have changed under the document.
+    m_notices =
+        new preview::NoticeStrip(m_open->editorArea(), QStringLiteral("EditorNoticeStrip"), QStringLiteral("编辑提示"));
+    // Back from another program: the files on disk may have changed under the documents.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
-            if (const QString changed = m_document->fileChangedOnDisk(); !changed.isEmpty())
-                notify(changed);
+            for (int i = 0; i < m_open->count(); ++i)
+                if (const QString changed = m_open->at(i).document->fileChangedOnDisk(); !changed.isEmpty())
+                    notify(changed);
     });
-
+    m_sessionSoon.setSingleShot(true);
+    m_sessionSoon.setInterval(300);
+    connect(&m_sessionSoon, &QTimer::timeout, this, &MainWindow::saveSession);
+    connect(m_open, &session::OpenDocuments::tabsChanged, this, [this] {
+        if (m_started)
+            m_sessionSoon.start();
+    });
+    connect(m_open, &session::OpenDocuments::frontChanged, this, &MainWindow::showFront);
+    connect(m_open, &session::OpenDocuments::closeRequested, this, [this](int index) { closeTab(index); });
+    // The keys that step through the documents, wherever the keyboard is in the window.
+    qApp->installEventFilter(this);
     bindCommands();
     // Whatever dialog closes, the keyboard comes back to the window and its editor.
-    new app::KeyboardReturn(this, m_editor);
+    new app::KeyboardReturn(this, m_open);
     move(50, 50);
     resize(layout::InitialWidth, layout::InitialHeight);
 }
 
 MainWindow::~MainWindow()
 {
+    qApp->removeEventFilter(this);
+    // The documents go while what follows them is still whole (the page beside them too).
+    disconnect(m_open, nullptr, this, nullptr);
+    delete m_open;
     delete m_previewWindow; // a window of its own: not among this one's children
+    m_previewWindow = nullptr;
+    for (const QString &copy : std::as_const(m_browserCopies))
+        ::unlink(encoding::fileNameToBytes(copy).constData());
     preview::Preview::deletePreviewFile();
 }
 
@@ -211,9 +208,12 @@ void MainWindow::buildControls()
 
     m_editPreviewTabs = newTabs(client, "EditPreviewTabs", {QStringLiteral("编辑"), QStringLiteral("预览")});
     m_editPreviewTabs->setGeometry(165, 66, 532, 416);
-    m_document = new document::Document(m_platform, this, this);
-    m_editor = new SourceEditor(&m_document->text(), m_editPreviewTabs->widget(0));
-    m_places[m_editor] = QRect(0, 0, 528, 395);
+    m_open = new session::OpenDocuments(m_platform, this, m_editPreviewTabs->widget(0));
+    m_places[m_open] = QRect(0, 0, 528, 395);
+    connect(m_open, &session::OpenDocuments::added, this, &MainWindow::adopt);
+    m_open->add();
+    m_document = m_open->front().document;
+    m_editor = m_open->front().editor;
     m_previewPage = m_editPreviewTabs->widget(1);
 }
 
@@ -301,7 +301,7 @@ void MainWindow::applyLayout()
     m_places[m_effectCategoryTabs].setHeight(s.effectCategoryTabsHeight);
     m_editPreviewTabs->resize(s.editPreviewTabsWidth, s.editPreviewTabsHeight);
     // Beside each other, the editor and the preview share the editor's place.
-    QWidget *editorPlace = m_beside ? static_cast<QWidget *>(m_splitter) : m_editor;
+    QWidget *editorPlace = m_beside ? static_cast<QWidget *>(m_splitter) : m_open;
     // The check's problems, when shown, take the lower part of the editor's place.
     const bool checking = m_checkPanel && !m_checkPanel->isHidden();
     const int checkHeight = checking ? std::clamp(s.sourceEditorHeight / 3, 60, 220) : 0;
@@ -335,7 +335,6 @@ void MainWindow::checkPage()
 {
     if (!m_checkPanel) {
         m_checkPanel = new app::CheckPanel(m_editPreviewTabs->widget(0));
-        connect(&m_document->text(), &text::TextDocument::changed, m_checkPanel, &app::CheckPanel::clearProblems);
         connect(m_checkPanel, &app::CheckPanel::closeRequested, this, &MainWindow::hideCheckPanel);
         connect(m_checkPanel, &app::CheckPanel::positionChosen, this, [this](long position) {
             m_document->text().showPosition(position);
@@ -367,10 +366,14 @@ void MainWindow::findInFiles()
             m_editor->setFocus();
         });
     }
+    // The site's folder, else the folder of the page in front.
     const QString file = m_document->file();
+    const QString folder = !m_site->folder().isEmpty() ? m_site->folder()
+                           : file.isEmpty()            ? encoding::currentDirectory()
+                                                       : QFileInfo(file).absolutePath();
     m_findInFiles->show();
     applyLayout();
-    m_findInFiles->prepare(file.isEmpty() ? encoding::currentDirectory() : QFileInfo(file).absolutePath());
+    m_findInFiles->prepare(folder);
 }
 
 void MainWindow::setSideBySide(bool on)
@@ -393,22 +396,22 @@ void MainWindow::setSideBySide(bool on)
             });
         }
         m_beside = true;
-        m_places.erase(m_editor);
+        m_places.erase(m_open);
         m_places.erase(m_previewHolder);
-        m_splitter->addWidget(m_editor);
+        m_splitter->addWidget(m_open);
         m_splitter->addWidget(m_previewHolder);
         m_splitter->show();
         m_editPreviewTabs->setCurrentIndex(0);
         m_editPreviewTabs->setTabEnabled(1, false); // the preview is on this page now
     } else {
         m_beside = false;
-        m_editor->setParent(editPage);
+        m_open->setParent(editPage);
         m_previewHolder->setParent(m_previewPage);
-        m_places[m_editor] = QRect();
+        m_places[m_open] = QRect();
         m_splitter->hide();
         m_editPreviewTabs->setTabEnabled(1, true);
     }
-    m_editor->show();
+    m_open->show();
     m_previewHolder->show();
     m_preview->setShown(on || m_editPreviewTabs->currentIndex() == 1);
     applyLayout();
@@ -419,8 +422,17 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // The web view's window follows its holder (the holder moves the window, it does not size
     // the widget in it), also as the splitter moves.
-    if (watched == m_previewHolder && event->type() == QEvent::Resize)
+    if (watched == m_previewHolder && event->type() == QEvent::Resize && m_previewWindow)
         m_previewWindow->resize(m_previewHolder->size());
+    // The keys to the next and previous document are the window's, before any widget's own
+    // (the editor would take Ctrl+PgUp for itself, a dialog Ctrl+Tab).
+    if (const int by = documentStepKey(watched, event)) {
+        if (event->type() == QEvent::ShortcutOverride)
+            event->accept(); // no shortcut of the window takes it: the key press comes here
+        else
+            stepDocument(by);
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -437,19 +449,34 @@ void MainWindow::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, &MainWindow::applyLayout);
 }
 
-void MainWindow::startUp(const QStringList &files)
+void MainWindow::startUp(const QStringList &files, bool resume)
 {
-    show();
-    // A file named on the command line (or by the file manager) replaces the start-up
-    // document; one that cannot be opened has said why, and the start-up document comes.
-    if (files.isEmpty() || !m_document->openFile(files.first())) {
-        m_document->insertTemplate(snippets::StartupTemplate);
+    QStringList pages;
+    for (const QString &file : files) {
+        struct stat st {};
+        if (::stat(encoding::fileNameToBytes(file).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            startSite(file);
+        else
+            pages << file;
     }
-    if (files.size() > 1)
-        sayOneDocumentAtATime(files);
+    // With nothing named, the last session comes back, window and all.
+    show();
+    const bool restored = resume && files.isEmpty() && restoreSession();
+    // Each file named on the command line (or by the file manager) in a tab of its own; one
+    // that cannot be opened has said why.
+    for (const QString &page : pages)
+        openInTab(page);
+    if (!restored && m_open->count() == 1 && m_document->file().isEmpty()) {
+        m_document->insertTemplate(snippets::StartupTemplate);
+        m_startupDocument = m_document;
+        m_startupChanges = m_document->text().changeCount();
+    }
     fillEffectLists();
-    m_recovery->watch();
+    m_started = true;
+    for (int i = 0; i < m_open->count(); ++i)
+        m_open->at(i).recovery->watch();
     offerRecovery();
+    saveSession();
 }
 
 void MainWindow::createPreviewView()
@@ -491,14 +518,6 @@ void MainWindow::createPreviewView()
     m_previewHolder->show(); // placed by applyLayout(), which both callers run next
 }
 
-void MainWindow::sayOneDocumentAtATime(const QStringList &files)
-{
-    m_platform->showError(this, QStringLiteral("打开"),
-                          QStringLiteral("一次只编辑一个文档：只打开了“%1”，其余 %2 个文件没有打开。")
-                              .arg(encoding::displayFileName(files.first()))
-                              .arg(files.size() - 1));
-}
-
 void MainWindow::startSite(const QString &folder)
 {
     if (folder.isEmpty() ? m_site->openRemembered() : m_site->openFolder(folder))
@@ -513,9 +532,7 @@ void MainWindow::chooseSiteFolder()
 
 void MainWindow::openSiteFile(const QString &path)
 {
-    // One document at a time: as a dropped file opens, after the question about the open one.
-    if (m_document->ConfirmDiscard())
-        m_document->openFile(path);
+    openInTab(path);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
@@ -532,57 +549,9 @@ void MainWindow::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     // After the drop has finished: the question and the file's reading may take a while.
     QTimer::singleShot(0, this, [this, files] {
-        if (!m_document->ConfirmDiscard())
-            return;
-        m_document->openFile(files.first());
-        if (files.size() > 1)
-            sayOneDocumentAtATime(files);
+        for (const QString &file : files)
+            openInTab(file);
     });
-}
-
-void MainWindow::closeEvent(QCloseEvent *event)
-{
-    if (m_document->ConfirmDiscard()) {
-        m_recovery->discard(); // kept or given up by the user: no copy is left
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-void MainWindow::offerRecovery()
-{
-    // Each copy left by a run that did not end normally is offered once: Yes loads it as 打开
-    // loads a file (it is then this run's unsaved document), No deletes it; closing the question
-    // keeps it for the next start. Files that only look like copies are named and left alone.
-    const document::LeftBehind left = document::Recovery::leftBehind();
-    for (const QString &note : left.notOffered)
-        notify(note);
-    for (const document::LeftCopy &copy : left.copies) {
-        if (platform::handledSignal()) // the question was closed by a signal: the program is ending
-            return;
-        QString text = QStringLiteral("上次没有正常退出，留下了一份未保存的文档（%1，%2 字节）。")
-                           .arg(copy.written().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                           .arg(copy.size());
-        if (copy.isOlder())
-            text += QStringLiteral("这份副本比当时的文档旧：此后的修改没能写入副本。");
-        text += QStringLiteral("是否恢复它？");
-        const auto answer = m_platform->askYesNoCancel(this, QStringLiteral("恢复"), text);
-        if (answer == Platform::Answer::Cancel)
-            continue;
-        if (answer == Platform::Answer::Yes) {
-            std::optional<codepage::Encoding> encoding; // the copy says it, once read
-            if (!m_document->loadAsOpened(
-                    copy.path(), [&](const auto &progress) { return copy.read(progress, encoding); }, QString(),
-                    encoding))
-                continue; // cancelled or unreadable (and said): kept
-            // Still unsaved: this run's own copy takes over, and the old one goes once it has.
-            if (m_recovery->keepDocument())
-                copy.remove();
-            return;
-        }
-        copy.remove();
-    }
 }
 
 void MainWindow::notify(const QString &text)
@@ -594,15 +563,25 @@ void MainWindow::notify(const QString &text)
 
 editor::FindReplaceDialog *MainWindow::findDialog()
 {
-    if (!m_findDialog)
-        m_findDialog = new editor::FindReplaceDialog(m_editor, this);
-    return m_findDialog;
+    editor::FindReplaceDialog *&dialog = m_findDialogs[m_editor];
+    if (!dialog) {
+        dialog = new editor::FindReplaceDialog(m_editor, this);
+        // It searches its editor: it goes with it.
+        connect(m_editor, &QObject::destroyed, dialog, [this, dialog, editor = m_editor] {
+            m_findDialogs.remove(editor);
+            delete dialog;
+        });
+    }
+    return dialog;
 }
 
 void MainWindow::emergencyShutdown()
 {
-    m_recovery->writeNow();
-    m_recovery->keepAtExit();
+    for (int i = 0; i < m_open->count(); ++i) {
+        m_open->at(i).recovery->writeNow();
+        m_open->at(i).recovery->keepAtExit();
+    }
+    saveSession();
     preview::Preview::deletePreviewFile();
 }
 
@@ -635,7 +614,6 @@ void MainWindow::openSupportPage()
 // Toolbar.cpp); here the other events of the window's controls.
 void MainWindow::bindCommands()
 {
-    connect(m_editor, &SourceEditor::rightButtonReleased, this, &MainWindow::showEditorContextMenu);
     connect(m_editPreviewTabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 1) {
             createPreviewView();

@@ -7,9 +7,11 @@
 #include "app/StatusPanels.h"
 #include "platform/Platform.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
+#include <QTimer>
 
 #include <array>
 
@@ -37,6 +39,10 @@ class Preview;
 namespace site {
 class SitePanel;
 }
+namespace session {
+class OpenDocuments;
+struct OpenDocument;
+} // namespace session
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -47,11 +53,38 @@ public:
     explicit MainWindow(Platform *platform, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // The start-up sequence: show the window, open the first of files or else insert the
-    // start-up document, fill the effect lists. The preview view is created when 预览 is first
-    // shown.
-    void startUp(const QStringList &files = {});
+    // The start-up sequence: show the window, open each of files in a tab of its own (the last
+    // in front), or with none reopen the last session, or else insert the start-up document;
+    // fill the effect lists; offer what a run that did not end normally left. A folder among
+    // files opens as the site (startSite). The preview view is created when 预览 is first shown.
+    // resume: the session may come back (the program's start; tests ask for it).
+    void startUp(const QStringList &files = {}, bool resume = false);
 
+    // Opens the file at path in a tab of its own, or brings the tab that holds it to the front;
+    // false when it could not be opened (and that was said).
+    bool openInTab(const QString &path);
+    // 新建标签页: a new tab holding the HTML template, in front.
+    void newTab();
+    // 在新标签页中打开...: the open dialog, the file in a tab of its own.
+    void openInNewTab();
+    // 关闭标签页 (and a tab's close button, a middle click): a document with unsaved changes is
+    // asked about as ConfirmDiscard asks; the last tab leaves a new document in its place. False when the question was
+    // cancelled.
+    bool closeTab(int index);
+    // The next (1) or previous (-1) document.
+    void stepDocument(int by);
+    // 在浏览器中预览: the document in front in the user's browser: its file when it is saved,
+    // else a copy beside it (removed when the program ends).
+    void previewInBrowser();
+    // 选项 > 选择浏览器...: the browser 在浏览器中预览 uses (none: the system's own).
+    void chooseBrowser();
+    // The open documents: tabs, and the document in front.
+    session::OpenDocuments &openDocuments() const { return *m_open; }
+    // The session as it stands written now (the tabs, the window); done a moment after every
+    // change of the tabs and at a normal exit.
+    void saveSession();
+
+    // The document in front, and its editor: what every command acts on.
     document::Document &document() const { return *m_document; }
     SourceEditor *sourceEditor() const { return m_editor; }
     Platform *platform() const { return m_platform; }
@@ -121,9 +154,19 @@ private:
     // A notice in the strip over the editor, and over the preview once it is there.
     void notify(const QString &text);
     void createPreviewView();
-    void sayOneDocumentAtATime(const QStringList &files);
     // A file activated in the site's tree.
     void openSiteFile(const QString &path);
+    // DocumentTabs.cpp: what follows each document, and the window following the one in front.
+    void adopt(const session::OpenDocument &open);
+    void showFront();
+    static void matchAppearance(const SourceEditor *from, SourceEditor *to);
+    // A tab for a document about to be loaded: the front one when it is the start-up document
+    // nobody has touched, else a new one.
+    int tabToFill();
+    bool restoreSession();
+    bool confirmClose();
+    // Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn, Ctrl+PgUp anywhere in the window: the step, else 0.
+    int documentStepKey(QObject *watched, QEvent *event) const;
 
     Platform *m_platform;
     QString m_effectsRoot;
@@ -145,13 +188,18 @@ private:
     menus::MenuItems m_menuItems{};
     layout::Places m_places;
 
-    document::Document *m_document = nullptr;
-    SourceEditor *m_editor = nullptr; // the document's editor
+    session::OpenDocuments *m_open = nullptr;
+    document::Document *m_document = nullptr;        // the one in front
+    SourceEditor *m_editor = nullptr;                // its editor
+    document::Document *m_startupDocument = nullptr; // holding the start-up document, untouched
+    quint64 m_startupChanges = 0;
+    bool m_started = false;      // startUp() has run: new documents' copies are watched at once
+    QTimer m_sessionSoon;        // the session written a moment after the tabs change
+    QStringList m_browserCopies; // 在浏览器中预览's copies, removed at the end
     preview::Preview *m_preview = nullptr;
-    document::Recovery *m_recovery = nullptr;
-    preview::NoticeStrip *m_notices = nullptr; // over the editor
+    preview::NoticeStrip *m_notices = nullptr; // over the editors
     app::StatusPanels m_statusPanels;
-    editor::FindReplaceDialog *m_findDialog = nullptr;
+    QHash<SourceEditor *, editor::FindReplaceDialog *> m_findDialogs; // one for each editor
     app::CheckPanel *m_checkPanel = nullptr;        // made at the first check, under the editor's place
     app::FindInFilesPanel *m_findInFiles = nullptr; // below it, made at its first use
 };

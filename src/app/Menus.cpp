@@ -47,7 +47,7 @@ void setShortcut(QAction *action, const commands::Shortcut &shortcut)
     if (shortcut.standard != QKeySequence::UnknownKey)
         action->setShortcut(QKeySequence(shortcut.standard));
     else if (shortcut.keys)
-        action->setShortcut(QKeySequence(QString::fromLatin1(shortcut.keys)));
+        action->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(shortcut.keys)));
     // The editor acts on these keys itself; in the window they would be ambiguous.
     if (shortcut.shownOnly)
         action->setShortcutContext(Qt::WidgetShortcut);

@@ -48,7 +48,7 @@ int main(int argc, char *argv[])
     // Ended from outside, the program keeps the unsaved document and cleans up after itself.
     platform::handleTerminationSignals(&window, [&window](int) { window.emergencyShutdown(); });
     platform::handleLostDisplay([&window] { window.emergencyShutdown(); });
-    window.startUp(line.files);
+    window.startUp(line.files, true);
     window.startSite(line.site);
     // A signal that came while a start-up box was open has ended every event loop there and kept
     // the document; the program ends here rather than start its main loop afresh.

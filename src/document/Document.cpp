@@ -51,6 +51,7 @@ void Document::insertPieces(const QStringList &pieces)
 void Document::EditorTextChanged()
 {
     m_documentModified = 1;
+    m_unsaved = true;
     emit changed();
 }
 
@@ -85,6 +86,7 @@ void Document::NewDocument(const QStringList &templatePieces)
     m_text.holder()->startNewHistory();
     m_text.refreshFormat();
     m_file.clear();
+    m_unsaved = false;
     emit documentReplaced(QString());
 }
 
@@ -97,6 +99,8 @@ void Document::OpenDocument()
     if (path.isEmpty())
         return; // cancelled: nothing changes
     m_fileDialog.fileName = path;
+    if (openElsewhere && openElsewhere(path))
+        return;
     openFile(path);
 }
 
@@ -145,7 +149,26 @@ bool Document::loadAsOpened(const QString &name, const Reader &read, const QStri
                 encoding ? text::TextDocument::formatIn(got.bytes, *encoding) : codepage::detectFormat(got.bytes));
     m_file = file;
     m_stamp = m_told = got.stamp;
+    m_unsaved = false;
     emit documentReplaced(file);
+    return true;
+}
+
+bool Document::restoreUnsaved(const QString &name, const Reader &read, const QString &file,
+                              const std::optional<codepage::Encoding> &encoding)
+{
+    // The file as it is now is the one the work belongs over: saving it is no surprise.
+    const Reader bound = [&](const Progress &progress) {
+        FileRead got = read(progress);
+        got.stamp = platform::FileStamp::at(encoding::fileNameToBytes(file));
+        return got;
+    };
+    if (!loadAsOpened(name, file.isEmpty() ? read : bound, file, encoding))
+        return false;
+    m_fileDialog.fileName = file;
+    m_documentModified = 1;
+    m_unsaved = true;
+    emit changed();
     return true;
 }
 
@@ -285,6 +308,7 @@ bool Document::SaveDocument()
     }
     m_file = path;
     m_stamp = m_told = platform::FileStamp::at(name);
+    m_unsaved = false;
     emit documentSaved(path, bytes);
     return true;
 }

@@ -33,8 +33,6 @@ public:
     text::TextDocument &text() { return m_text; }
     const text::TextDocument &text() const { return m_text; }
     FileDialogState &fileDialog() { return m_fileDialog; }
-    // The file opened or last saved; empty for a new or restored document.
-    const QString &file() const { return m_file; }
 
     // 0 until the text first changes, then 1 for good: saving, opening and a new document
     // leave it at 1. ConfirmDiscard asks only when it is 1.
@@ -73,6 +71,19 @@ public:
     using Reader = std::function<platform::FileRead(const std::function<bool(qint64, qint64)> &progress)>;
     bool loadAsOpened(const QString &name, const Reader &read, const QString &file = QString(),
                       const std::optional<codepage::Encoding> &encoding = {});
+    // Unsaved work brought back (a recovery copy): loaded as loadAsOpened loads, then bound to
+    // file (empty for an untitled one) as if it had been opened from it and edited since: the
+    // next save proposes that file, and the document is unsaved.
+    bool restoreUnsaved(const QString &name, const Reader &read, const QString &file,
+                        const std::optional<codepage::Encoding> &encoding);
+
+    // The file opened or last saved; empty for a new document.
+    const QString &file() const { return m_file; }
+    // Changes that are in no file yet: set by every change, cleared by new, open and save.
+    bool isUnsaved() const { return m_unsaved; }
+    // Asked by 打开 once a file is chosen: true when that file is open elsewhere (another tab) and
+    // was brought forward there instead, so it is not read here. Unset: always read.
+    std::function<bool(const QString &path)> openElsewhere;
 
     // The file opened or last saved, when it has changed on disk since this program read or wrote
     // it and the change has not been told yet: a notice naming it, else empty. The document is
@@ -113,6 +124,7 @@ private:
     QWidget *m_window;
     FileDialogState m_fileDialog;
     int m_documentModified = 0;
+    bool m_unsaved = false;
     QString m_file;              // opened or last saved (empty for a new or restored document)
     platform::FileStamp m_stamp; // that file as this program last read or wrote it
     platform::FileStamp m_told;  // the change of it that has been told

@@ -20,6 +20,9 @@ namespace {
 
 const QByteArray FilePrefix = QByteArrayLiteral("recovery-");
 const QByteArray FileSuffix = QByteArrayLiteral(".htm");
+// A copy's first line: its encoding's name and a file's name of at most PATH_MAX bytes, each
+// three when percent-encoded.
+constexpr qsizetype MaxHeaderBytes = 64 + 3 * 4096;
 
 QByteArray folderBytes()
 {
@@ -60,11 +63,21 @@ QDateTime LeftCopy::written() const
     return QDateTime::fromMSecsSinceEpoch(qint64(m_stat.st_mtim.tv_sec) * 1000 + m_stat.st_mtim.tv_nsec / 1000000);
 }
 
-FileRead LeftCopy::read(const Progress &progress, std::optional<codepage::Encoding> &encoding) const
+FileRead LeftCopy::read(const Progress &progress, std::optional<codepage::Encoding> &encoding, QString *file) const
 {
     FileRead got = readOpenFile(m_fd.get(), progress);
-    encoding = Recovery::takeCopyHeader(got.bytes);
+    encoding = Recovery::takeCopyHeader(got.bytes, file);
     return got;
+}
+
+QString LeftCopy::belongsTo() const
+{
+    QByteArray head(MaxHeaderBytes + 1, '\0');
+    const ssize_t got = ::pread(m_fd.get(), head.data(), head.size(), 0);
+    head.truncate(std::max<ssize_t>(got, 0));
+    QString file;
+    Recovery::takeCopyHeader(head, &file);
+    return file;
 }
 
 void LeftCopy::remove() const
@@ -144,23 +157,33 @@ namespace {
 const QByteArray CopyHeaderStart = "QUILLORA-COPY ";
 } // namespace
 
-QByteArray Recovery::copyHeader(codepage::Encoding encoding)
+QByteArray Recovery::copyHeader(codepage::Encoding encoding, const QString &file)
 {
-    return CopyHeaderStart + codepage::encodingName(encoding).toLatin1() + '\n';
+    QByteArray header = CopyHeaderStart + codepage::encodingName(encoding).toLatin1();
+    if (!file.isEmpty())
+        header += ' ' + encoding::fileNameToBytes(file).toPercentEncoding("/");
+    return header + '\n';
 }
 
-std::optional<codepage::Encoding> Recovery::takeCopyHeader(QByteArray &bytes)
+std::optional<codepage::Encoding> Recovery::takeCopyHeader(QByteArray &bytes, QString *file)
 {
     if (!bytes.startsWith(CopyHeaderStart))
         return std::nullopt;
     const qsizetype end = bytes.indexOf('\n');
-    if (end < 0 || end > 64)
+    if (end < 0 || end > MaxHeaderBytes)
         return std::nullopt;
-    const QByteArray name = bytes.mid(CopyHeaderStart.size(), end - CopyHeaderStart.size());
+    QByteArray name = bytes.mid(CopyHeaderStart.size(), end - CopyHeaderStart.size());
+    QByteArray path;
+    if (const qsizetype blank = name.indexOf(' '); blank >= 0) {
+        path = QByteArray::fromPercentEncoding(name.mid(blank + 1));
+        name.truncate(blank);
+    }
     for (codepage::Encoding e : {codepage::Encoding::Gb18030, codepage::Encoding::Utf8, codepage::Encoding::Utf16Le,
                                  codepage::Encoding::Utf16Be})
         if (codepage::encodingName(e).toLatin1() == name) {
             bytes.remove(0, end + 1);
+            if (file)
+                *file = path.isEmpty() ? QString() : encoding::fileNameFromBytes(path);
             return e;
         }
     return std::nullopt;
@@ -244,7 +267,7 @@ void Recovery::writeLater()
     // copied: joining 100 MB would hold the keys up for tens of milliseconds); the worker joins
     // them and writes the disk.
     QList<QByteArray> pieces = m_document->pieces();
-    pieces.prepend(copyHeader(m_document->encoding()));
+    pieces.prepend(copyHeader(m_document->encoding(), m_file));
     quint64 generation;
     {
         QMutexLocker lock(&m_fileLock);
@@ -319,7 +342,7 @@ bool Recovery::writeNow()
     if (!m_dirty)
         return true;
     m_writer.waitForDone();
-    return write(copyHeader(m_document->encoding()) + m_document->bytes(), m_generation, Durability::OnDisk);
+    return write(copyHeader(m_document->encoding(), m_file) + m_document->bytes(), m_generation, Durability::OnDisk);
 }
 
 void Recovery::discard()

@@ -43,9 +43,12 @@ public:
     QDateTime written() const;
     // Its writer could not bring it up to date afterwards: the document went on without it.
     bool isOlder() const { return !(m_stat.st_mode & S_IWUSR); }
-    // Its document's bytes, read as 打开 reads a file, and the encoding they were written in
-    // (none for a copy from a version that did not say it).
-    FileRead read(const Progress &progress, std::optional<codepage::Encoding> &encoding) const;
+    // Its document's bytes, read as 打开 reads a file, the encoding they were written in (none for
+    // a copy from a version that did not say it) and the file the document belongs to (empty for
+    // an untitled one).
+    FileRead read(const Progress &progress, std::optional<codepage::Encoding> &encoding, QString *file = nullptr) const;
+    // The file its document belongs to, as its first line names it (empty for an untitled one).
+    QString belongsTo() const;
     // Removes it, when its name still holds it.
     void remove() const;
 
@@ -85,9 +88,13 @@ public:
     // True once the copy is written (the copy it came from can go then).
     bool keepDocument();
 
-    // A copy is its document's bytes after a first line naming their encoding.
-    static QByteArray copyHeader(codepage::Encoding encoding);
-    static std::optional<codepage::Encoding> takeCopyHeader(QByteArray &bytes);
+    // The file the document belongs to (opened from or saved to), named in its copy.
+    void setFile(const QString &file) { m_file = file; }
+
+    // A copy is its document's bytes after a first line naming their encoding and, when it has
+    // one, the document's file (its bytes percent-encoded).
+    static QByteArray copyHeader(codepage::Encoding encoding, const QString &file = QString());
+    static std::optional<codepage::Encoding> takeCopyHeader(QByteArray &bytes, QString *file = nullptr);
     // Writes the copy now, on this thread, when there are changes to keep.
     bool writeNow();
     // A normal end: no copy is left. The copy also goes with this object, unless keepAtExit()
@@ -114,6 +121,7 @@ private:
     bool m_watching = false;
     bool m_dirty = false;
     bool m_keep = false;
+    QString m_file;
     QThreadPool m_writer;
     // Under m_fileLock, one writer of the file at a time:
     mutable QMutex m_fileLock;

@@ -6,6 +6,7 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QStringList>
 
 QString qtNameFilter(const QString &pipeFilter)
@@ -79,4 +80,11 @@ QString QtPlatform::askText(QWidget *parent, const QString &title, const QString
 void QtPlatform::openUrl(const QUrl &url)
 {
     QDesktopServices::openUrl(url);
+}
+
+void QtPlatform::openInBrowser(const QUrl &page, const QString &program)
+{
+    // The system's choice is xdg-open's (through Qt's desktop services).
+    if (program.isEmpty() || !QProcess::startDetached(program, {page.toString(QUrl::FullyEncoded)}))
+        QDesktopServices::openUrl(page);
 }

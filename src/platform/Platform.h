@@ -44,6 +44,13 @@ public:
     virtual QString askText(QWidget *parent, const QString &title, const QString &label, const QString &initial) = 0;
     // Opens a web address in the user's browser; the result is not looked at.
     virtual void openUrl(const QUrl &url) = 0;
+    // A page in a browser: the program given (a path or a command name), else the user's own as
+    // openUrl opens it.
+    virtual void openInBrowser(const QUrl &page, const QString &program)
+    {
+        if (program.isEmpty())
+            openUrl(page);
+    }
 };
 
 // Converts a "description|pattern|..." filter into Qt's name filter syntax.
@@ -60,4 +67,5 @@ public:
     QString chooseFolder(QWidget *parent, const QString &title, const QString &start) override;
     QString askText(QWidget *parent, const QString &title, const QString &label, const QString &initial) override;
     void openUrl(const QUrl &url) override;
+    void openInBrowser(const QUrl &page, const QString &program) override;
 };

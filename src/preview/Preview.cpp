@@ -207,7 +207,9 @@ void Preview::planned(const PlannedPatch &plan, QPointer<GuestPage> page, quint6
 bool Preview::write()
 {
     // Only what changed since the last write goes to the disk (when the file still holds it).
-    const qsizetype from = m_document->takeFirstChange(m_changes);
+    qsizetype from = m_document->takeFirstChange(m_changes);
+    if (m_wholeFile)
+        from = 0;
     const platform::FileResult written = m_file.write(encoding::currentDirectory(), m_document->pieces(), from);
     if (!written) {
         // Said once, in the strip, until a write succeeds again (the page shown is older).
@@ -220,6 +222,7 @@ bool Preview::write()
         return false;
     }
     m_writeFailure.clear();
+    m_wholeFile = false;
     m_written = true;
     m_watchdog.setPageSize(m_document->length());
     return true;
@@ -383,6 +386,22 @@ void Preview::documentReplaced(const QString &path)
     newPage();
     if (m_written && m_shown)
         load(); // the new document, already in the file, under its own folder's address
+}
+
+void Preview::setDocument(text::TextDocument *document, const QString &file)
+{
+    if (document == m_document)
+        return;
+    if (!m_watches.contains(m_document)) {
+        m_watches.insert(m_document, m_changes);
+        connect(m_document, &QObject::destroyed, this, [this, gone = m_document] { m_watches.remove(gone); });
+    }
+    m_document = document;
+    m_changes = m_watches.contains(document) ? m_watches.value(document) : document->watchChanges();
+    m_outline->setDocument(document);
+    m_wholeFile = true;
+    write();
+    documentReplaced(file);
 }
 
 void Preview::deletePreviewFile()

@@ -21,6 +21,7 @@
 #include "preview/PreviewOutline.h"
 #include "preview/PreviewWatchdog.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -68,6 +69,9 @@ public:
     // afresh, at the top). The page's relative addresses resolve against that file's folder.
     void documentSaved(const QString &path);
     void documentReplaced(const QString &path);
+    // Another open document comes to the front (file: its file, empty for none): the preview file
+    // is written whole from it and the page starts afresh, as for documentReplaced.
+    void setDocument(text::TextDocument *document, const QString &file);
 
     // The parts, for tests and benchmarks.
     GuestPage *page() const { return m_page; }
@@ -93,7 +97,9 @@ private:
     void loadFinished(bool ok);
 
     text::TextDocument *m_document;
-    int m_changes; // this reader's watch on the document's bytes
+    int m_changes;                              // this reader's watch on the document's bytes
+    QHash<text::TextDocument *, int> m_watches; // every document's watch, once shown
+    bool m_wholeFile = false;                   // the file holds another document's bytes
     PreviewFile m_file;
     PreviewWatchdog m_watchdog;
     QPointer<QWebEngineView> m_view;

@@ -103,6 +103,13 @@ PreviewOutline::PreviewOutline(text::TextDocument *document, QObject *parent) : 
     connect(m_document, &text::TextDocument::caretMoved, this, [this] { follow(true); });
 }
 
+void PreviewOutline::setDocument(text::TextDocument *document)
+{
+    disconnect(m_document, &text::TextDocument::caretMoved, this, nullptr);
+    m_document = document;
+    connect(m_document, &text::TextDocument::caretMoved, this, [this] { follow(true); });
+}
+
 PreviewOutline::~PreviewOutline()
 {
     if (m_cancel)

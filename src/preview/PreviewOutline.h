@@ -42,6 +42,8 @@ public:
     ~PreviewOutline() override;
 
     void setView(QWebEngineView *view);
+    // The text outlined is another document's from now on (a new page follows).
+    void setDocument(text::TextDocument *document);
     // A new page: nothing of the old one's is kept.
     void setPage(QWebEnginePage *page);
     // The page is being loaded anew: the map is not of it any more.

@@ -33,7 +33,8 @@ try:
     x.close_answering_no(proc)
     if os.path.exists(preview):
         sys.exit("browse.htm left behind")
-    if os.listdir(os.path.join(state, 'quillora')) if os.path.isdir(os.path.join(state, 'quillora')) else []:
+    left = os.listdir(os.path.join(state, 'quillora')) if os.path.isdir(os.path.join(state, 'quillora')) else []
+    if [name for name in left if name != 'session.json']:
         sys.exit("a recovery copy left behind after a normal exit")
     print("ok")
 finally:

@@ -4,6 +4,7 @@
 #include "app/AppFixture.h"
 #include "app/CommandLine.h"
 #include "encoding/FileNames.h"
+#include "session/OpenDocuments.h"
 
 #include <QMimeData>
 #include <QUrl>
@@ -143,9 +144,9 @@ private slots:
                                      << QString();
         QTest::newRow("a missing file") << QStringList{QStringLiteral("missing.htm")} << QByteArray()
                                         << QStringLiteral("error:打开:无法打开文件");
+        // One tab each, the last in front.
         QTest::newRow("two files") << QStringList{QStringLiteral("page.htm"), QStringLiteral("other.htm")}
-                                   << QByteArray("<p>\xD6\xD0\x80</p>")
-                                   << QStringLiteral("error:打开:一次只编辑一个文档");
+                                   << QByteArray("other") << QString();
     }
     void startUpWithFiles()
     {
@@ -171,10 +172,11 @@ private slots:
             QVERIFY2(messages.first().startsWith(message), qPrintable(messages.first()));
         if (!document.isEmpty())
             QVERIFY(!w.sourceEditor()->isUndoAvailable()); // opened as 打开 opens
+        QCOMPARE(w.openDocuments().count(), document.isEmpty() ? 1 : names.size());
     }
 
-    // Files dropped on the window open through 打开's path, after the question, whatever their
-    // name's bytes.
+    // Files dropped on the window open in a tab of their own, through 打开's path, whatever their
+    // name's bytes; the document that was in front stays as it was.
     void dropOpensTheFile_data()
     {
         QTest::addColumn<QByteArray>("name");
@@ -204,9 +206,10 @@ private slots:
         QVERIFY(enter.isAccepted()); // by the window, not the editor
         QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&w, &drop);
-        platform.answers.enqueue(Platform::Answer::No);
         QTRY_COMPARE(w.sourceEditor()->documentBytes(), QByteArray("dropped \x81"));
-        QCOMPARE(platform.calls.filter(QStringLiteral("ask:")).size(), 1);
+        QCOMPARE(platform.calls.filter(QStringLiteral("ask:")).size(), 0);
+        QCOMPARE(w.openDocuments().count(), 2);
+        QVERIFY(w.openDocuments().at(0).editor->documentBytes().startsWith("changed"));
         QCOMPARE(encoding::fileNameToBytes(w.fileDialog().fileName), path); // 保存 proposes it
         ::unlink(path.constData());
     }

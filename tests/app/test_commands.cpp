@@ -56,9 +56,29 @@ private slots:
                 list << QString::fromUtf8(item);
             QTest::newRow(caption) << QString::fromUtf8(caption) << list;
         };
-        row("  文件  ", {"新建 > 新建html文件", "新建 > 新建asp文件", "新建 > 新建css文件", "打开", "-", "保存",
-                         "另存为", "-", "退出", "-", "编码 > 按 GB18030 重新读取", "编码 > 按 UTF-8 重新读取",
-                         "编码 > -", "编码 > 转换为 GB18030", "编码 > 转换为 UTF-8", "-", "打开站点文件夹..."});
+        row("  文件  ", {"新建 > 新建html文件",
+                         "新建 > 新建asp文件",
+                         "新建 > 新建css文件",
+                         "打开",
+                         "-",
+                         "保存",
+                         "另存为",
+                         "-",
+                         "退出",
+                         "-",
+                         "编码 > 按 GB18030 重新读取",
+                         "编码 > 按 UTF-8 重新读取",
+                         "编码 > -",
+                         "编码 > 转换为 GB18030",
+                         "编码 > 转换为 UTF-8",
+                         "-",
+                         "新建标签页",
+                         "在新标签页中打开...",
+                         "关闭标签页",
+                         "打开站点文件夹...",
+                         "在浏览器中预览",
+                         "下一个文档",
+                         "上一个文档"});
         row("  编辑  ", {"撤消",     "-",         "剪切", "复制",        "粘贴",         "删除",
                          "-",        "全选",      "-",    "查找...",     "查找下一个",   "查找上一个",
                          "替换...",  "转到行...", "重做", "-",           "转到配对标签", "-",
@@ -101,8 +121,8 @@ private slots:
         row("   SQL  ", {"筛选 > SELECT*FROM..WHERE", "筛选 > SELECT*FROM..WHERE..LIKE",
                          "筛选 > SELECT*FROM..WHERE..IN", "筛选 > SELECT*FROM..WHERE..BETWEEN", "-", "排序 > 递增",
                          "排序 > 递减", "-", "增加记录", "更新记录", "删除记录"});
-        row("  选项",
-            {"字体设置", "背景颜色", "-", "并排预览", "-", "自动完成", "自动闭合标签", "标记配对标签", "代码折叠"});
+        row("  选项", {"字体设置", "背景颜色", "-", "并排预览", "-", "自动完成", "自动闭合标签", "标记配对标签",
+                       "代码折叠", "-", "选择浏览器..."});
         row("  帮助  ", {"即时帮助"});
     }
     // Each menu in order, and every item named by its command label.
@@ -167,7 +187,7 @@ private slots:
         places.sort();
         QCOMPARE(controls, places);
         QCOMPARE(controls.removeDuplicates(), 0);
-        QCOMPARE(controls.size(), 87 + 5 + 45); // menu bar items, pop-up items, toolbar buttons
+        QCOMPARE(controls.size(), 94 + 5 + 45); // menu bar items, pop-up items, toolbar buttons
     }
 
     void shortcuts_data()
@@ -196,6 +216,12 @@ private slots:
         QTest::newRow("检查网页") << "编辑 > 检查网页" << QKeySequence(QStringLiteral("F7")) << false;
         QTest::newRow("在文件中查找") << "编辑 > 在文件中查找..." << QKeySequence(QStringLiteral("Ctrl+Shift+F"))
                                       << false;
+        QTest::newRow("新建标签页") << "文件 > 新建标签页" << QKeySequence(QStringLiteral("Ctrl+T")) << false;
+        QTest::newRow("在新标签页中打开")
+            << "文件 > 在新标签页中打开..." << QKeySequence(QStringLiteral("Ctrl+Shift+O")) << false;
+        QTest::newRow("关闭标签页") << "文件 > 关闭标签页" << QKeySequence(QStringLiteral("Ctrl+W")) << false;
+        QTest::newRow("下一个文档") << "文件 > 下一个文档" << QKeySequence(QStringLiteral("Ctrl+Tab")) << false;
+        QTest::newRow("上一个文档") << "文件 > 上一个文档" << QKeySequence(QStringLiteral("Ctrl+Shift+Tab")) << false;
     }
     void shortcuts()
     {

@@ -97,7 +97,10 @@ private slots:
         m_editor->selectRange(3, 6);
         const QByteArray text = m_editor->documentBytes();
         const long caret = m_editor->caretPosition();
-        const QRect editorPlace = m_editor->geometry();
+        // The editors' place: the documents' tabs over them.
+        auto *documents = w.findChild<QWidget *>(QStringLiteral("DocumentArea"));
+        QVERIFY(documents && m_editor->window() == &w && documents->isAncestorOf(m_editor));
+        const QRect editorPlace = documents->geometry();
 
         item->trigger();
         QVERIFY(w.isSideBySide());
@@ -107,7 +110,7 @@ private slots:
         QTabWidget *tabs = editPreviewTabs(w);
         QCOMPARE(splitter->parentWidget(), tabs->widget(0));
         QCOMPARE(splitter->geometry(), editorPlace);
-        QCOMPARE(splitter->widget(0), m_editor);
+        QCOMPARE(splitter->widget(0), documents);
         QCOMPARE(splitter->count(), 2);
         QVERIFY(!tabs->isTabEnabled(1));
         QCOMPARE(tabs->currentIndex(), 0);
@@ -138,8 +141,8 @@ private slots:
         item->trigger();
         QVERIFY(!w.isSideBySide());
         QVERIFY(!item->isChecked());
-        QCOMPARE(m_editor->parentWidget(), tabs->widget(0));
-        QCOMPARE(m_editor->geometry(), editorPlace.adjusted(0, 0, -100, 50));
+        QCOMPARE(documents->parentWidget(), tabs->widget(0));
+        QCOMPARE(documents->geometry(), editorPlace.adjusted(0, 0, -100, 50));
         QVERIFY(tabs->isTabEnabled(1));
         QVERIFY(splitter->isHidden());
         QCOMPARE(m_editor->documentBytes(), text);

@@ -3,6 +3,7 @@
 // document), and the site of the last start back at the next.
 #include "app/AppFixture.h"
 #include "encoding/CodePage.h"
+#include "session/OpenDocuments.h"
 #include "site/SiteFixture.h"
 #include "site/SitePanel.h"
 
@@ -51,21 +52,23 @@ private slots:
         site::SiteModel &model = *sitePanel().model();
         QTRY_COMPARE(shownRows(model), QStringList({"首页.htm", "b.htm"}));
 
-        // Activated: the page's bytes in the editor.
+        // Activated: the page's bytes in the editor, in the start-up document's tab.
         QTreeView *tree = sitePanel().tree();
         const QModelIndex gb = model.childNamed({}, encoding::fileNameFromBytes(GbPageName));
         emit tree->activated(gb);
-        QCOMPARE(m_editor->documentBytes(), page);
-        // A changed document is asked about first; Cancel keeps it.
+        QCOMPARE(window().sourceEditor()->documentBytes(), page);
+        // Another page comes in a tab of its own: the changed one stays as it is, and nothing is asked.
         document().InsertAtCaret(QStringLiteral("x"));
-        const QByteArray changed = m_editor->documentBytes();
+        const QByteArray changed = window().sourceEditor()->documentBytes();
         m_platform.calls.clear();
         emit tree->activated(model.childNamed({}, QStringLiteral("b.htm")));
-        QCOMPARE(m_platform.calls, QStringList({"ask:询问:文件已经被修改，是否保存？"}));
-        QCOMPARE(m_editor->documentBytes(), changed);
-        m_platform.answers << Platform::Answer::No;
-        emit tree->activated(model.childNamed({}, QStringLiteral("b.htm")));
-        QCOMPARE(m_editor->documentBytes(), QByteArray("<b>b</b>"));
+        QVERIFY(m_platform.calls.isEmpty());
+        QCOMPARE(window().sourceEditor()->documentBytes(), QByteArray("<b>b</b>"));
+        QCOMPARE(window().openDocuments().count(), 2);
+        // A page already open is brought to the front, not opened again.
+        emit tree->activated(gb);
+        QCOMPARE(window().openDocuments().count(), 2);
+        QCOMPARE(window().sourceEditor()->documentBytes(), changed);
     }
 
     void siteComesBackAtTheNextStart()
