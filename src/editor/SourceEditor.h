@@ -24,6 +24,7 @@ namespace editor {
 class AccessibleChanges;
 class Assist;
 class AssistHost;
+class MarkSurface;
 class PageMarks;
 } // namespace editor
 
@@ -86,13 +87,6 @@ public:
     private:
         SourceEditor *m_editor;
     };
-    // InsertAtCaret: replace the selection (or insert at the caret) with text; the caret
-    // ends directly after it with nothing selected. One documentChanged() per call.
-    void insertAtCaret(const QString &text);
-    void insertAtCaretBytes(const QByteArray &gb18030);
-    // Several texts one after another, each its own InsertAtCaret, undone as one step.
-    void insertPieces(const QStringList &pieces);
-
     // The document's encoding, bytes and their length (its own, see text::TextDocument).
     codepage::Encoding encoding() const { return m_document->encoding(); }
     QByteArray documentBytes() const { return m_document->bytes(); }
@@ -269,9 +263,9 @@ private:
         bool m_outer;
     };
     // The page marks (editor/PageMarks.h) reach the widget through the adapter alone.
-    class MarkAdapter;
+    class MarkAdapter; // SourceEditorMarks.cpp
     void setUpTagPairsAndFolding();
-    std::unique_ptr<MarkAdapter> m_markAdapter;
+    std::unique_ptr<editor::MarkSurface> m_markAdapter;
     editor::PageMarks *m_marks = nullptr;
     int m_tagPairIndicator = -1;
 };

@@ -3,6 +3,7 @@
 // comes in as its Unicode text. A table of edits; one table of every way text gets in x the
 // characters that the code page holds specially; then random files x random edit scripts checked
 // against a model that knows only bytes.
+#include "EditorInput.h"
 #include "editor/EditorAccessible.h"
 #include "editor/FindReplaceDialog.h"
 #include "editor/SourceEditor.h"
@@ -158,7 +159,7 @@ private slots:
             else if (w[0] == QLatin1String("type"))
                 type(e, w[1]);
             else if (w[0] == QLatin1String("insert"))
-                e.insertAtCaret(w[1]);
+                insertAtCaret(e, w[1]);
             else if (w[0] == QLatin1String("Delete"))
                 QTest::keyClick(&e, Qt::Key_Delete);
             else if (w[0] == QLatin1String("Backspace"))
@@ -241,11 +242,11 @@ private slots:
             commit.setCommitString(text);
             QApplication::sendEvent(&e, &commit);
         } else if (way == QLatin1String("InsertAtCaret")) {
-            e.insertAtCaret(text);
+            insertAtCaret(e, text);
         } else if (way == QLatin1String("accessibility insert")) {
             accessible->insertText(0, text);
         } else if (way == QLatin1String("accessibility replace")) {
-            e.insertAtCaret(QStringLiteral("y"));
+            insertAtCaret(e, QStringLiteral("y"));
             accessible->replaceText(0, 1, text);
         } else if (way == QLatin1String("paste text")) {
             QApplication::clipboard()->setText(text);
@@ -255,7 +256,7 @@ private slots:
             mime.setText(text);
             drop(e, &mime);
         } else if (way == QLatin1String("replace")) {
-            e.insertAtCaret(QStringLiteral("y"));
+            insertAtCaret(e, QStringLiteral("y"));
             replaceAll(e, QStringLiteral("y"), text, false);
         } else if (way == QLatin1String("paste")) {
             QApplication::clipboard()->setMimeData(copiedFromEditor(held));
@@ -265,7 +266,7 @@ private slots:
             drop(e, mime.get());
         } else if (way == QLatin1String("delete then paste")) {
             QApplication::clipboard()->setMimeData(copiedFromEditor(held));
-            e.insertAtCaret(QStringLiteral("y"));
+            insertAtCaret(e, QStringLiteral("y"));
             selectChars(e, 0, 1);
             e.deleteSelection();
             e.paste();
@@ -472,7 +473,7 @@ private slots:
                     break;
                 case 7: // InsertAtCaret
                     log += QStringLiteral("insert@%1 ").arg(at);
-                    e.insertAtCaret(QStringLiteral("<b>"));
+                    insertAtCaret(e, QStringLiteral("<b>"));
                     model.insert(at, ">");
                     model.insert(at, "b");
                     model.insert(at, "<");
