@@ -4,6 +4,9 @@
 // document's bytes round-trip exactly (see CodePage.h). Text enters the document through one road: editorBytes() turns
 // it into the editor's bytes and replaceRange() writes them; typing, paste, drop, InsertAtCaret, find/replace and the
 // accessibility interface all take it. Every change is announced once by documentChanged().
+// SourceEditor.cpp holds the adapter and the text holder, the change reports and the
+// appearance; SourceEditorTransfer.cpp the clipboard, drag and drop and typed special text;
+// SourceEditorAssist.cpp and SourceEditorMarks.cpp the ways of the assist and the page marks in.
 #include "text/TextDocument.h"
 
 #include "vocabulary/Vocabulary.h"
@@ -194,8 +197,8 @@ signals:
     void rightButtonReleased(const QPoint &globalPos);
 
 protected:
-    // Copy, cut, drag and paste: between editors of this program the exact bytes travel; text
-    // from other programs comes in as its Unicode text.
+    // Copy, cut, drag and paste (SourceEditorTransfer.cpp): between editors of this program the
+    // exact bytes travel; text from other programs comes in as its Unicode text.
     QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
     void contextMenuEvent(QContextMenuEvent *event) override;
