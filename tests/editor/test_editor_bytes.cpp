@@ -8,6 +8,7 @@
 #include "editor/FindReplaceDialog.h"
 #include "editor/SourceEditor.h"
 #include "encoding/CodePage.h"
+#include "text/ChangeSet.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
@@ -337,6 +338,27 @@ private slots:
         e.undo();
         QCOMPARE(e.documentBytes(), QByteArray("new"));
         QVERIFY(!e.isModified());
+    }
+
+    // A change set around stray bytes: its replacements, given in any order, are one change and
+    // one undo step; the bytes beside them stay exactly what they were.
+    void changeSetIsOneStep()
+    {
+        SourceEditor e;
+        const QByteArray page = hex("3c61206869643d2231223ed6d0813c2f613e"); // <a hid="1">, 中, a stray 81, </a>
+        e.setDocumentBytes(page);
+        const QByteArray form = e.editorForm();
+        text::ChangeSet change;
+        change.replace(form.lastIndexOf('a'), form.lastIndexOf('a') + 1, "b");
+        change.replace(1, 2, "b");
+        change.replace(8, 9, e.editorBytes(QStringLiteral("二")));
+        QSignalSpy changed(&e, &SourceEditor::documentChanged);
+        change.applyTo(e.document());
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(e.documentBytes(), hex("3c62206869643d22b6fe223ed6d0813c2f623e"));
+        e.undo();
+        QCOMPARE(e.documentBytes(), page);
+        QVERIFY(!e.isUndoAvailable());
     }
 
     // Random files (stray bytes, zero bytes, CR/LF, Chinese, four-byte codes) x random edit
