@@ -12,6 +12,7 @@
 #include "document/Document.h"
 #include "markup/Markup.h"
 #include "markup/TagEdit.h"
+#include "text/ChangeSet.h"
 
 #include <algorithm>
 #include <memory>
@@ -214,25 +215,12 @@ bool EditTagAt(MainWindow &w, long position)
         return true;
     for (const TagChange &c : changes)
         edits += markup::tagEdits(form, m, c.element, c.before, c.after, encode);
-    std::sort(edits.begin(), edits.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
-    if (edits.isEmpty())
+    const text::ChangeSet change(edits);
+    if (change.isEmpty())
         return true;
-    // Last to first, so the earlier offsets hold; the caret keeps its place in the text.
-    const long caret = text.caretPosition();
-    long moved = caret;
-    for (const markup::Replacement &r : edits) {
-        const long delta = moved - caret; // of the edits before this one
-        if (r.end < caret || (r.end == caret && r.start < r.end))
-            moved += long(r.bytes.size() - (r.end - r.start));
-        else if (r.start < caret)
-            moved = long(r.start + r.bytes.size()) + delta;
-    }
-    text.holder()->oneStep(
-        [&] {
-            for (auto r = edits.crbegin(); r != edits.crend(); ++r)
-                text.holder()->replaceText(long(r->start), long(r->end), r->bytes);
-        },
-        0);
+    // The caret keeps its place in the text.
+    const long moved = long(change.mapped(text.caretPosition()));
+    change.applyTo(text);
     text.showPosition(moved);
     return true;
 }

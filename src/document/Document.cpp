@@ -3,6 +3,7 @@
 #include "document/DocumentFile.h"
 #include "encoding/FileNames.h"
 #include "encoding/Format.h"
+#include "text/ChangeSet.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
@@ -219,30 +220,22 @@ void Document::convertTo(codepage::Encoding encoding)
     }
     // The page's own declarations name the new encoding: those the prescan finds in the bytes as
     // they are and those it will find in the new ones (the same text is shorter in GB18030 than in
-    // UTF-8), at offsets in the editor's text. They are rewritten from the last to the first, so
-    // that the offsets of those before stay right, and a byte-order mark goes with an encoding that
-    // has none; the encoding changes with them, as one undo step.
-    QList<codepage::Declaration> rewritten;
+    // UTF-8), at offsets in the editor's text; a byte-order mark goes with an encoding that has
+    // none. They change with the encoding, as one undo step.
+    text::ChangeSet rewrites;
     for (const codepage::Encoding in : {m_text.encoding(), encoding})
         for (const codepage::Declaration &d : m_text.declarationsIn(in))
-            if (d.encoding() && *d.encoding() != encoding &&
-                std::none_of(rewritten.cbegin(), rewritten.cend(),
-                             [&](const codepage::Declaration &r) { return r.offset == d.offset; }))
-                rewritten << d;
-    std::sort(rewritten.begin(), rewritten.end(),
-              [](const codepage::Declaration &a, const codepage::Declaration &b) { return a.offset < b.offset; });
-    const bool dropBom = m_text.format().bom && encoding == codepage::Encoding::Gb18030;
-    m_text.changeEncoding(encoding, [&] {
-        for (auto d = rewritten.crbegin(); d != rewritten.crend(); ++d)
-            m_text.holder()->replaceText(long(d->offset), long(d->offset + d->length),
-                                         codepage::declarationName(encoding, d->name));
-        if (dropBom)
-            m_text.holder()->replaceText(0, 3, QByteArray()); // U+FEFF, three bytes of the editor's
-    });
+            if (d.encoding() && *d.encoding() != encoding) // a declaration found twice goes in once
+                rewrites.replace(d.offset, d.offset + d.length, codepage::declarationName(encoding, d.name));
+    // The first declaration's new name, as the message says it.
+    const bool rewritten = !rewrites.isEmpty();
+    const QByteArray declared = rewritten ? rewrites.replacements().first().bytes : QByteArray();
+    if (m_text.format().bom && encoding == codepage::Encoding::Gb18030)
+        rewrites.replace(0, 3, QByteArray()); // U+FEFF, three bytes of the editor's
+    m_text.changeEncoding(encoding, rewrites);
     QString said = QStringLiteral("已转换为 %1").arg(codepage::encodingName(encoding));
-    if (!rewritten.isEmpty())
-        said += QStringLiteral("；网页中声明的编码已改为“%1”")
-                    .arg(QString::fromLatin1(codepage::declarationName(encoding, rewritten.first().name)));
+    if (rewritten)
+        said += QStringLiteral("；网页中声明的编码已改为“%1”").arg(QString::fromLatin1(declared));
     emit this->said(said);
 }
 

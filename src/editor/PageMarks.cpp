@@ -1,6 +1,7 @@
 #include "editor/PageMarks.h"
 
 #include "markup/Folds.h"
+#include "text/ChangeSet.h"
 
 namespace editor {
 
@@ -144,7 +145,10 @@ void PageMarks::renamePartner()
     const NameReading reading = readTagName(textAt(m_followedName.name()));
     if (!reading.name.isEmpty() && reading.name != textAt(m_followedName.partnerName())) {
         m_renaming = true;
-        m_surface->replaceName(m_followedName.partnerName(), reading.name);
+        const markup::Span partner = m_followedName.partnerName();
+        text::ChangeSet rename;
+        rename.replace(partner.start, partner.end, reading.name);
+        rename.applyTo(*m_surface->markedDocument());
         m_renaming = false;
         m_followedName.partnerRenamed(reading.name.size());
     }

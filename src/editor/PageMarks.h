@@ -18,12 +18,10 @@ namespace editor {
 class MarkSurface {
 public:
     virtual ~MarkSurface() = default;
-    // The text, its caret, change count and snapshots.
+    // The text, its caret, change count and snapshots; the partner's name is written through it.
     virtual text::TextDocument *markedDocument() const = 0;
     // The tag pair marks over these spans, the old ones gone (none: no marks).
     virtual void showPairMarks(const QList<markup::Span> &names) = 0;
-    // span replaced by name, the caret left where it is.
-    virtual void replaceName(markup::Span span, const QByteArray &name) = 0;
     // An undo step opened before a key's edit and closed after the partner's name followed it.
     virtual void beginStep() = 0;
     virtual void endStep() = 0;

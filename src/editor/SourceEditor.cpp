@@ -4,32 +4,20 @@
 #include "editor/EditorAccessible.h"
 #include "editor/PageMarks.h"
 #include "encoding/CodePage.h"
-#include "encoding/FileNames.h"
-#include "markup/Folds.h"
 
 #include <Qsci/qscilexerhtml.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDropEvent>
-#include <QFontDatabase>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QMouseEvent>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 #include <utility>
-
-namespace {
-// The clipboard format that carries a selection's exact editor bytes between editors of this
-// program (stray bytes and zero bytes included); other programs get the text.
-const QString EditorBytesFormat = QStringLiteral("application/x-quillora-editor-bytes");
-} // namespace
 
 const QColor SourceEditor::DefaultBackground(235, 236, 250);
 
@@ -234,86 +222,6 @@ void SourceEditor::insertAt(const QString &text, int line, int index)
     replaceRange(pos, pos, text, Caret::Unchanged);
 }
 
-void SourceEditor::paste()
-{
-    pasteFrom(QClipboard::Clipboard);
-}
-
-void SourceEditor::pasteFrom(QClipboard::Mode mode)
-{
-    // Scintilla's own paste turns every line end into CR LF; a paste here inserts exactly what
-    // was copied. A rectangular piece, or several selections, are left to Scintilla.
-    const QMimeData *source = QApplication::clipboard()->mimeData(mode);
-    bool rectangular = false;
-    if (!source || !canInsertFromMimeData(source))
-        return;
-    QsciScintilla::fromMimeData(source, rectangular);
-    if (rectangular || SendScintilla(SCI_GETSELECTIONS) > 1) {
-        if (mode == QClipboard::Clipboard)
-            QsciScintilla::paste();
-        reportChanges();
-        return;
-    }
-    replaceRange(SendScintilla(SCI_GETSELECTIONSTART), SendScintilla(SCI_GETSELECTIONEND), insertionFrom(source),
-                 Caret::AfterText);
-}
-
-QStringList SourceEditor::localFiles(const QMimeData *mime)
-{
-    QStringList files;
-    if (mime && mime->hasUrls())
-        for (const QUrl &url : mime->urls())
-            if (url.isLocalFile())
-                files << encoding::fileNameFromUrl(url); // the name's bytes kept
-    return files;
-}
-
-void SourceEditor::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!localFiles(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return;
-    }
-    QsciScintilla::dragEnterEvent(event);
-}
-
-void SourceEditor::dropEvent(QDropEvent *event)
-{
-    if (!localFiles(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return;
-    }
-    // Scintilla's own drop turns every line end into CR LF; here the dropped text goes in as it
-    // is. A rectangular piece is left to Scintilla.
-    const QMimeData *mime = event->mimeData();
-    bool rectangular = false;
-    if (mime)
-        QsciScintilla::fromMimeData(mime, rectangular);
-    if (rectangular || isReadOnly() || !mime || !canInsertFromMimeData(mime)) {
-        QsciScintilla::dropEvent(event);
-        reportChanges();
-        return;
-    }
-    const bool fromHere = event->source() == this || event->source() == viewport();
-    const bool moving = fromHere && event->proposedAction() == Qt::MoveAction;
-    event->setDropAction(moving ? Qt::MoveAction : Qt::CopyAction);
-    event->accept();
-    const QPoint at = event->position().toPoint();
-    long pos = SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(at.x()), static_cast<long>(at.y()));
-    const long selStart = SendScintilla(SCI_GETSELECTIONSTART);
-    const long selEnd = SendScintilla(SCI_GETSELECTIONEND);
-    if (fromHere && pos >= selStart && pos <= selEnd)
-        return; // dropped onto itself
-    const Insertion dropped = insertionFrom(mime);
-    Compound change(this);
-    if (moving) {
-        SendScintilla(SCI_DELETERANGE, selStart, selEnd - selStart);
-        if (pos > selEnd)
-            pos -= selEnd - selStart;
-    }
-    replaceRange(pos, pos, dropped, Caret::SelectText);
-}
-
 void SourceEditor::keyPressEvent(QKeyEvent *event)
 {
     const TagNameTyping nameTyping(this);
@@ -352,21 +260,6 @@ void SourceEditor::inputMethodEvent(QInputMethodEvent *event)
     }
     QsciScintilla::inputMethodEvent(event);
     m_assist->followCaret();
-}
-
-bool SourceEditor::typedAsItself(const QString &text) const
-{
-    // Scintilla types a character beyond the BMP (a surrogate pair) not at all.
-    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }) &&
-           editorBytes(text) == text.toUtf8();
-}
-
-bool SourceEditor::typeSpecial(const QString &text)
-{
-    if (text.isEmpty() || isReadOnly() || SendScintilla(SCI_GETSELECTIONS) > 1 || typedAsItself(text))
-        return false;
-    replaceRange(SendScintilla(SCI_GETSELECTIONSTART), SendScintilla(SCI_GETSELECTIONEND), text, Caret::AfterText);
-    return true;
 }
 
 void SourceEditor::redo()
@@ -463,26 +356,6 @@ SourceEditor::Compound::~Compound()
     m_editor->reportChanges();
 }
 
-void SourceEditor::insertAtCaret(const QString &text)
-{
-    replaceRange(SendScintilla(SCI_GETSELECTIONSTART), SendScintilla(SCI_GETSELECTIONEND), text, Caret::AfterText);
-}
-
-void SourceEditor::insertAtCaretBytes(const QByteArray &gb18030)
-{
-    // The editor's bytes of GB18030 bytes are what it holds of a file with them.
-    replaceRange(SendScintilla(SCI_GETSELECTIONSTART), SendScintilla(SCI_GETSELECTIONEND),
-                 Insertion().addHeld(codepage::toEditor(gb18030)), Caret::AfterText);
-}
-
-void SourceEditor::insertPieces(const QStringList &pieces)
-{
-    SendScintilla(SCI_BEGINUNDOACTION);
-    for (const QString &piece : pieces)
-        insertAtCaret(piece);
-    SendScintilla(SCI_ENDUNDOACTION);
-}
-
 const char *SourceEditor::textRange(long position, long length) const
 {
     return reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, position, length));
@@ -517,7 +390,8 @@ void SourceEditor::replaceText(long start, long end, const QByteArray &editorFor
 void SourceEditor::oneStep(const std::function<void()> &edits, int mark)
 {
     Compound change(this);
-    SendScintilla(SCI_ADDUNDOACTION, static_cast<unsigned long>(mark), 0L);
+    if (mark != 0)
+        SendScintilla(SCI_ADDUNDOACTION, static_cast<unsigned long>(mark), 0L);
     edits();
 }
 
@@ -535,35 +409,6 @@ void SourceEditor::startNewHistory()
 {
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
-}
-
-QMimeData *SourceEditor::toMimeData(const QByteArray &text, bool rectangular) const
-{
-    QMimeData *mime = QsciScintilla::toMimeData(text, rectangular);
-    mime->setText(codepage::toText(text.constData(), text.size()));
-    mime->setData(EditorBytesFormat, text);
-    return mime;
-}
-
-QByteArray SourceEditor::fromMimeData(const QMimeData *source, bool &rectangular) const
-{
-    // What Scintilla inserts by itself (a rectangular piece): the same bytes as the one road.
-    QsciScintilla::fromMimeData(source, rectangular); // sets rectangular
-    return bytesOf(insertionFrom(source));
-}
-
-SourceEditor::Insertion SourceEditor::insertionFrom(const QMimeData *source) const
-{
-    if (source->hasFormat(EditorBytesFormat)) {
-        // Taken only when it is what this editor holds: valid UTF-8.
-        const QByteArray exact = source->data(EditorBytesFormat);
-        if (codepage::utf8Text(exact.constData(), exact.size()).toUtf8() == exact)
-            return Insertion().addHeld(exact);
-    }
-    if (source->hasText())
-        return Insertion(source->text());
-    bool rectangular = false;
-    return Insertion(QString::fromUtf8(QsciScintilla::fromMimeData(source, rectangular)));
 }
 
 int SourceEditor::selectionLength() const
@@ -639,6 +484,14 @@ void SourceEditor::setBackgroundColor(const QColor &color)
     setCaretForegroundColor(color.lightness() < 100 ? Qt::white : Qt::black);
 }
 
+// The style sheet's folds and completion.
+void SourceEditor::setCssDocument(bool css)
+{
+    m_cssDocument = css;
+    m_marks->setStyleSheet(css);
+    m_assist->setCssDocument(css);
+}
+
 void SourceEditor::contextMenuEvent(QContextMenuEvent *event)
 {
     // No built-in menu: the owner shows EditorContextMenu when the right button is
@@ -670,142 +523,4 @@ bool SourceEditor::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QsciScintilla::eventFilter(watched, event);
-}
-
-// Tag pairs and folding
-
-// The page marks' one way to the widget.
-class SourceEditor::MarkAdapter : public editor::MarkSurface {
-public:
-    explicit MarkAdapter(SourceEditor *editor) : e(editor) {}
-
-    text::TextDocument *markedDocument() const override { return e->m_document; }
-    void showPairMarks(const QList<markup::Span> &names) override
-    {
-        const auto indicator = static_cast<unsigned long>(e->m_tagPairIndicator);
-        e->SendScintilla(SCI_SETINDICATORCURRENT, indicator);
-        e->SendScintilla(SCI_INDICATORCLEARRANGE, 0UL, static_cast<long>(e->rawLength()));
-        for (const markup::Span &name : names)
-            e->SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(name.start),
-                             static_cast<long>(name.size()));
-    }
-    void replaceName(markup::Span span, const QByteArray &name) override
-    {
-        e->replaceRange(long(span.start), long(span.end), Insertion().addHeld(name), Caret::Unchanged);
-    }
-    void beginStep() override { e->SendScintilla(SCI_BEGINUNDOACTION); }
-    void endStep() override { e->SendScintilla(SCI_ENDUNDOACTION); }
-    void setFoldDepths(const QList<int> &depths) override
-    {
-        // Scintilla has levels up to SC_FOLDLEVELNUMBERMASK; deeper blocks share the last one.
-        constexpr int Deepest = SC_FOLDLEVELNUMBERMASK - SC_FOLDLEVELBASE;
-        const long lines = std::min<long>(e->SendScintilla(SCI_GETLINECOUNT), long(depths.size()));
-        for (long line = 0; line < lines; ++line) {
-            const int entry = depths[line];
-            const long level = (SC_FOLDLEVELBASE + std::min(entry & (markup::FoldHeader - 1), Deepest)) |
-                               (entry & markup::FoldHeader ? SC_FOLDLEVELHEADERFLAG : 0);
-            if (e->SendScintilla(SCI_GETFOLDLEVEL, static_cast<unsigned long>(line)) != level)
-                e->SendScintilla(SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), level);
-        }
-    }
-    void goTo(qsizetype position) override
-    {
-        e->SendScintilla(SCI_ENSUREVISIBLEENFORCEPOLICY, e->SendScintilla(SCI_LINEFROMPOSITION, long(position)));
-        e->showPosition(long(position));
-    }
-
-private:
-    SourceEditor *e;
-};
-
-void SourceEditor::setUpTagPairsAndFolding()
-{
-    m_tagPairIndicator = indicatorDefine(StraightBoxIndicator);
-    setIndicatorForegroundColor(QColor(70, 110, 190), m_tagPairIndicator);
-    SendScintilla(SCI_INDICSETALPHA, static_cast<unsigned long>(m_tagPairIndicator), 40L);
-    SendScintilla(SCI_INDICSETOUTLINEALPHA, static_cast<unsigned long>(m_tagPairIndicator), 120L);
-    SendScintilla(SCI_INDICSETUNDER, static_cast<unsigned long>(m_tagPairIndicator), 1L);
-
-    m_markAdapter = std::make_unique<MarkAdapter>(this);
-    m_marks = new editor::PageMarks(m_markAdapter.get(), this);
-    connect(this, &SourceEditor::caretMoved, m_marks, &editor::PageMarks::caretMovedOrTextChanged);
-    connect(this, &SourceEditor::documentChanged, m_marks, &editor::PageMarks::caretMovedOrTextChanged);
-
-    // The fold levels are the page's own (markup::foldDepths), set at rest; the lexer sets none.
-    SendScintilla(SCI_SETPROPERTY, "fold", "0");
-    setFoldingEnabled(true);
-}
-
-void SourceEditor::setTagPairsEnabled(bool on)
-{
-    m_marks->setTagPairsEnabled(on);
-}
-
-bool SourceEditor::tagPairsEnabled() const
-{
-    return m_marks->tagPairsEnabled();
-}
-
-void SourceEditor::markTagPair()
-{
-    m_marks->markTagPair();
-}
-
-bool SourceEditor::goToPartnerTag()
-{
-    return m_marks->goToPartnerTag();
-}
-
-SourceEditor::TagNameTyping::TagNameTyping(SourceEditor *editor, bool typing)
-    : m_editor(editor), m_outer(typing && editor->m_marks->typingStarted())
-{
-}
-
-SourceEditor::TagNameTyping::~TagNameTyping()
-{
-    if (m_outer)
-        m_editor->m_marks->typingEnded();
-}
-
-void SourceEditor::setFoldingEnabled(bool on)
-{
-    if (!on) {
-        unfoldEverything(); // no line stays hidden without a margin to show it again
-        setFolding(NoFoldStyle);
-    } else {
-        setFolding(BoxedTreeFoldStyle);
-        setFoldMarginColors(QColor(220, 222, 238), QColor(220, 222, 238));
-    }
-    m_marks->setFoldingEnabled(on);
-}
-
-bool SourceEditor::foldingEnabled() const
-{
-    return m_marks->foldingEnabled();
-}
-
-void SourceEditor::setCssDocument(bool css)
-{
-    m_cssDocument = css;
-    m_marks->setStyleSheet(css);
-    m_assist->setCssDocument(css);
-}
-
-void SourceEditor::foldEverything()
-{
-    if (!m_marks->foldingEnabled())
-        return;
-    m_marks->applyFolds(true);
-    const long lines = SendScintilla(SCI_GETLINECOUNT);
-    for (long line = 0; line < lines; ++line) {
-        const long level = SendScintilla(SCI_GETFOLDLEVEL, static_cast<unsigned long>(line));
-        if ((level & SC_FOLDLEVELHEADERFLAG) && (level & SC_FOLDLEVELNUMBERMASK) == SC_FOLDLEVELBASE)
-            SendScintilla(SCI_FOLDCHILDREN, static_cast<unsigned long>(line),
-                          static_cast<long>(SC_FOLDACTION_CONTRACT));
-    }
-}
-
-void SourceEditor::unfoldEverything()
-{
-    SendScintilla(SCI_FOLDALL, static_cast<unsigned long>(SC_FOLDACTION_EXPAND));
 }

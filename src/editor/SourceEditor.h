@@ -4,6 +4,9 @@
 // document's bytes round-trip exactly (see CodePage.h). Text enters the document through one road: editorBytes() turns
 // it into the editor's bytes and replaceRange() writes them; typing, paste, drop, InsertAtCaret, find/replace and the
 // accessibility interface all take it. Every change is announced once by documentChanged().
+// SourceEditor.cpp holds the adapter and the text holder, the change reports and the
+// appearance; SourceEditorTransfer.cpp the clipboard, drag and drop and typed special text;
+// SourceEditorAssist.cpp and SourceEditorMarks.cpp the ways of the assist and the page marks in.
 #include "text/TextDocument.h"
 
 #include "vocabulary/Vocabulary.h"
@@ -24,6 +27,7 @@ namespace editor {
 class AccessibleChanges;
 class Assist;
 class AssistHost;
+class MarkSurface;
 class PageMarks;
 } // namespace editor
 
@@ -86,13 +90,6 @@ public:
     private:
         SourceEditor *m_editor;
     };
-    // InsertAtCaret: replace the selection (or insert at the caret) with text; the caret
-    // ends directly after it with nothing selected. One documentChanged() per call.
-    void insertAtCaret(const QString &text);
-    void insertAtCaretBytes(const QByteArray &gb18030);
-    // Several texts one after another, each its own InsertAtCaret, undone as one step.
-    void insertPieces(const QStringList &pieces);
-
     // The document's encoding, bytes and their length (its own, see text::TextDocument).
     codepage::Encoding encoding() const { return m_document->encoding(); }
     QByteArray documentBytes() const { return m_document->bytes(); }
@@ -200,8 +197,8 @@ signals:
     void rightButtonReleased(const QPoint &globalPos);
 
 protected:
-    // Copy, cut, drag and paste: between editors of this program the exact bytes travel; text
-    // from other programs comes in as its Unicode text.
+    // Copy, cut, drag and paste (SourceEditorTransfer.cpp): between editors of this program the
+    // exact bytes travel; text from other programs comes in as its Unicode text.
     QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -269,9 +266,9 @@ private:
         bool m_outer;
     };
     // The page marks (editor/PageMarks.h) reach the widget through the adapter alone.
-    class MarkAdapter;
+    class MarkAdapter; // SourceEditorMarks.cpp
     void setUpTagPairsAndFolding();
-    std::unique_ptr<MarkAdapter> m_markAdapter;
+    std::unique_ptr<editor::MarkSurface> m_markAdapter;
     editor::PageMarks *m_marks = nullptr;
     int m_tagPairIndicator = -1;
 };

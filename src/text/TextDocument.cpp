@@ -1,6 +1,9 @@
 #include "text/TextDocument.h"
 
+#include "text/ChangeSet.h"
+
 #include <algorithm>
+#include <utility>
 
 namespace text {
 
@@ -151,13 +154,13 @@ int encodingMark(codepage::Encoding from, codepage::Encoding to)
 }
 } // namespace
 
-void TextDocument::changeEncoding(codepage::Encoding encoding, const std::function<void()> &edits)
+void TextDocument::changeEncoding(codepage::Encoding encoding, const ChangeSet &changes)
 {
     const int mark = encodingMark(m_format.encoding, encoding);
     m_holder->oneStep(
         [&] {
             setEncoding(encoding);
-            edits();
+            changes.replaceIn(*m_holder);
         },
         mark);
 }
@@ -207,8 +210,7 @@ void MemoryText::replaceText(long start, long end, const QByteArray &editorForm)
         m_caret += long(editorForm.size()) - (end - start);
     else if (m_caret > start)
         m_caret = start;
-    m_edited = true;
-    m_document->textChanged();
+    changed();
 }
 
 void MemoryText::insertAtCaret(const QList<QByteArray> &pieces)
@@ -218,8 +220,24 @@ void MemoryText::insertAtCaret(const QList<QByteArray> &pieces)
         m_text.insert(m_caret, piece);
         m_caret += long(piece.size());
     }
+    changed();
+}
+
+void MemoryText::oneStep(const std::function<void()> &edits, int)
+{
+    ++m_steps;
+    edits();
+    if (--m_steps == 0 && std::exchange(m_changePending, false))
+        m_document->textChanged();
+}
+
+void MemoryText::changed()
+{
     m_edited = true;
-    m_document->textChanged();
+    if (m_steps > 0)
+        m_changePending = true;
+    else
+        m_document->textChanged();
 }
 
 void MemoryText::showPosition(long position)

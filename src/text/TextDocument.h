@@ -38,8 +38,8 @@ public:
     virtual int caretColumn() const = 0;
     // The caret at position, nothing selected, scrolled into sight.
     virtual void showPosition(long position) = 0;
-    // edits() run as one undo step that also holds a mark: undoing the step tells the document
-    // undoMark(mark, true), redoing it undoMark(mark, false).
+    // edits() run as one undo step, one change reported, that also holds a mark (none for 0):
+    // undoing the step tells the document undoMark(mark, true), redoing it undoMark(mark, false).
     virtual void oneStep(const std::function<void()> &edits, int mark) = 0;
     // The history is forgotten; the text counts as unmodified.
     virtual void startNewHistory() = 0;
@@ -47,6 +47,7 @@ public:
     virtual bool hasEdits() const = 0;
 };
 
+class ChangeSet;
 class MemoryText;
 class Snapshots;
 
@@ -121,9 +122,9 @@ public:
     static codepage::Format formatIn(const QByteArray &bytes, codepage::Encoding encoding);
     // The same characters written in encoding from now on (no change to the text itself).
     void setEncoding(codepage::Encoding encoding);
-    // The same, with edits() made in the same undo step (the page's declarations rewritten):
+    // The same, with the changes made in the same undo step (the page's declarations rewritten):
     // undoing it brings the old encoding back with the old text.
-    void changeEncoding(codepage::Encoding encoding, const std::function<void()> &edits);
+    void changeEncoding(codepage::Encoding encoding, const ChangeSet &changes);
     // The format's other facts (declarations, byte-order mark) looked at anew in the current text.
     void refreshFormat();
     // The page's declarations in the current text, looked for in the first 1024 bytes it would
@@ -155,7 +156,7 @@ public:
     void loadText(const QByteArray &editorForm) override;
     void replaceText(long start, long end, const QByteArray &editorForm) override;
     void insertAtCaret(const QList<QByteArray> &pieces) override;
-    void oneStep(const std::function<void()> &edits, int) override { edits(); }
+    void oneStep(const std::function<void()> &edits, int) override;
     long caretPosition() const override { return m_caret; }
     int lineCount() const override { return int(m_document->placeOf(textLength()).line); }
     int caretLine() const override { return int(m_document->placeOf(m_caret).line); }
@@ -169,6 +170,9 @@ private:
     QByteArray m_text;
     long m_caret = 0;
     bool m_edited = false;
+    int m_steps = 0;              // >0 while a step is under way; it reports its change once
+    bool m_changePending = false; // changed in the step under way
+    void changed();
 };
 
 } // namespace text

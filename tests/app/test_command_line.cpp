@@ -108,7 +108,7 @@ private slots:
         w.startUp(line.files);
         QCOMPARE(w.sourceEditor()->documentBytes(), QByteArray("<p>\xd6\xd0</p>"));
         QCOMPARE(platform.calls.filter(QStringLiteral("error:")), QStringList());
-        w.sourceEditor()->insertAtCaret(QStringLiteral("改"));
+        w.document().InsertAtCaret(QStringLiteral("改"));
         platform.files.enqueue(w.fileDialog().fileName); // the proposed name, confirmed
         trigger(w, "文件 > 保存");
         QCOMPARE(platform.calls.filter(QStringLiteral("save:")).size(), 1);
@@ -195,7 +195,7 @@ private slots:
         MainWindow w(&platform);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.sourceEditor()->insertAtCaret(QStringLiteral("changed"));
+        w.document().InsertAtCaret(QStringLiteral("changed"));
         QMimeData mime;
         // As a file manager sends it: the name's bytes percent-encoded.
         mime.setData(QStringLiteral("text/uri-list"), "file://" + path.toPercentEncoding("/") + "\r\n");

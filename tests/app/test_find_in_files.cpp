@@ -32,7 +32,7 @@ void TestFindInFiles::findAndReplaceAcrossTheFolder()
     writeFile(site + QStringLiteral("/sub/other.htm"), other);
     QVERIFY(document().openFile(site + QStringLiteral("/index.htm")));
     m_editor->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
-    m_editor->insertAtCaret(QStringLiteral("中文")); // unsaved: the editor holds two
+    document().InsertAtCaret(QStringLiteral("中文")); // unsaved: the editor holds two
 
     trigger(window(), QStringLiteral("编辑 > 在文件中查找..."));
     QCOMPARE(action(window(), QStringLiteral("编辑 > 在文件中查找..."))->shortcut(), QKeySequence("Ctrl+Shift+F"));

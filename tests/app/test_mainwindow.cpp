@@ -1,5 +1,6 @@
 // MainWindow: layout and resize rule, menus and toolbar, start-up, the 编辑 enable
 // rules, the 工具 page switches and the close question.
+#include "EditorInput.h"
 #include "app/AppFixture.h"
 #include "app/Layout.h"
 #include "editor/SourceEditor.h"
@@ -138,7 +139,7 @@ private slots:
     {
         MainWindow &w = window();
         SourceEditor *ed = w.sourceEditor();
-        ed->insertAtCaret(QStringLiteral("some text"));
+        insertAtCaret(*ed, QStringLiteral("some text"));
         QApplication::clipboard()->clear();
         auto *popup = w.findChild<QMenu *>(QStringLiteral("EditorContextMenu"));
         auto rightClick = [&] {

@@ -2,6 +2,7 @@
 // effect lists filled from an effects folder, and a double-click on an entry of any of them,
 // done with the mouse on the shown page, inserting the entry (or the effect file) and a line
 // end at the caret.
+#include "EditorInput.h"
 #include "app/AppFixture.h"
 #include "editor/SourceEditor.h"
 #include "encoding/CodePage.h"
@@ -231,7 +232,7 @@ void TestSideLists::doubleClickInsertsEntry()
     QCOMPARE(changes.count(), 1);
     QVERIFY(!m_editor->hasSelectedText());
     // The caret stands behind the line end: what comes next lands there.
-    m_editor->insertAtCaret(QStringLiteral("^"));
+    insertAtCaret(*m_editor, QStringLiteral("^"));
     QCOMPARE(m_editor->documentBytes(), before + inserted + "^" + after);
 
     QCOMPARE(l->currentRow(), row);

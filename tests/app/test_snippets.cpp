@@ -1,6 +1,7 @@
 // Every fixed-text command, driven through its real menu item or toolbar button:
 // the exact bytes it leaves in the editor, selection and caret handling, one
 // change notification per piece, and one undo step per command.
+#include "EditorInput.h"
 #include "app/AppFixture.h"
 #include "editor/SourceEditor.h"
 #include "encoding/CodePage.h"
@@ -201,7 +202,7 @@ void TestSnippets::everyCommand()
     QVERIFY(!m_editor->hasSelectedText());
 
     // The caret: whatever is inserted next lands directly behind the text.
-    m_editor->insertAtCaret(QStringLiteral("^"));
+    insertAtCaret(*m_editor, QStringLiteral("^"));
     QCOMPARE(m_editor->documentBytes(), codepage::toGb(Before + text + u'^' + After));
 }
 

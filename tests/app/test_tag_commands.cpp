@@ -1,6 +1,7 @@
 // 编辑标签 and 检查网页 through the real window: the image dialog filled from the tag under the
 // caret, one changed span for one changed field, no change at all for an untouched dialog; the
 // check's problems listed without touching the page.
+#include "EditorInput.h"
 #include "app/AppFixture.h"
 #include "editor/SourceEditor.h"
 #include "encoding/CodePage.h"
@@ -195,7 +196,7 @@ void TestTagCommands::checkListsProblemsAndLeavesThePage()
     showObsolete->click();
     QCOMPARE(list->topLevelItemCount(), all);
     // A change of the page empties the list.
-    m_editor->insertAtCaret(QStringLiteral("x"));
+    insertAtCaret(*m_editor, QStringLiteral("x"));
     QCOMPARE(list->topLevelItemCount(), 0);
 }
 

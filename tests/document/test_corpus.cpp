@@ -8,6 +8,7 @@
 // folder corpus/ of the shared folder beside it (or the folder QUILLORA_CORPUS_DIR names). Its
 // ORIGIN.md says where each page comes from and what the test expects of it, one table row per
 // file; a page added there with its row is tested without a change here.
+#include "EditorInput.h"
 #include "ScriptedPlatform.h"
 #include "document/Document.h"
 #include "editor/SourceEditor.h"
@@ -218,11 +219,11 @@ private slots:
 
         // 中 typed at the end, then at the start (after the byte-order mark).
         editor.SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
-        editor.insertAtCaret(QStringLiteral("中"));
+        insertAtCaret(editor, QStringLiteral("中"));
         QByteArray want = bytes + zhong(encoding);
         COMPARE_BYTES(editor.documentBytes(), want);
         editor.SendScintilla(QsciScintilla::SCI_GOTOPOS, startPosition(editor));
-        editor.insertAtCaret(QStringLiteral("中"));
+        insertAtCaret(editor, QStringLiteral("中"));
         want.insert(bom ? Bom.size() : 0, zhong(encoding));
         COMPARE_BYTES(editor.documentBytes(), want);
         QCOMPARE(editor.documentLength(), want.size());

@@ -103,7 +103,7 @@ private slots:
     void documentBytesAreGb18030()
     {
         Fixture f;
-        f.editor.insertAtCaret(QStringLiteral("中文\r\n"));
+        f.document.InsertAtCaret(QStringLiteral("中文\r\n"));
         QCOMPARE(f.editor.documentBytes(), QByteArray("\xd6\xd0\xce\xc4\r\n"));
         QCOMPARE(f.editor.documentLength(), 6);
         // Stray bytes and zero bytes survive the editor unchanged.
@@ -251,7 +251,7 @@ private slots:
     {
         Fixture f;
         QClipboard *clipboard = QApplication::clipboard();
-        f.editor.insertAtCaret(QStringLiteral("hello world"));
+        f.document.InsertAtCaret(QStringLiteral("hello world"));
         clipboard->setText(QStringLiteral("abc"));
         f.editor.SendScintilla(QsciScintilla::SCI_SETSEL, 0L, 6L);
         f.editor.deleteSelection();
@@ -272,9 +272,9 @@ private slots:
     void piecesUndoAsOneStep()
     {
         Fixture f;
-        f.editor.insertAtCaret(QStringLiteral("A"));
+        f.document.InsertAtCaret(QStringLiteral("A"));
         QSignalSpy changes(&f.editor, &SourceEditor::documentChanged);
-        f.editor.insertPieces({QStringLiteral("<b>\r\n"), QStringLiteral("x\r\n"), QStringLiteral("</b>")});
+        f.document.insertPieces({QStringLiteral("<b>\r\n"), QStringLiteral("x\r\n"), QStringLiteral("</b>")});
         QCOMPARE(changes.count(), 3);
         QCOMPARE(f.editor.documentBytes(), QByteArray("A<b>\r\nx\r\n</b>"));
         f.editor.undo();
@@ -284,7 +284,7 @@ private slots:
     void selectRangeSelectsAll()
     {
         Fixture f;
-        f.editor.insertAtCaret(QStringLiteral("中文 text"));
+        f.document.InsertAtCaret(QStringLiteral("中文 text"));
         f.editor.selectRange(0, -1);
         QCOMPARE(f.editor.selectionLength(), 7);
     }

@@ -1,5 +1,6 @@
 // Documents: the three templates, the question before discarding, open and save through
 // the shared FileDialog, byte-exact files both ways, and the failures of reading and writing.
+#include "EditorInput.h"
 #include "app/AppFixture.h"
 #include "document/DocumentFile.h"
 #include "editor/SourceEditor.h"
@@ -282,7 +283,7 @@ private slots:
         QCOMPARE(w.fileDialog().fileName, a);
         QCOMPARE(ed->documentBytes(), QByteArray("<p>a</p>\r\n"));
 
-        ed->insertAtCaret(QStringLiteral("<b>加</b>"));
+        insertAtCaret(*ed, QStringLiteral("<b>加</b>"));
         platform.files.enqueue(a); // the proposed name, confirmed
         trigger(w, "文件 > 保存");
         QCOMPARE(platform.calls.last(), QStringLiteral("save:%1:%2").arg(Filter, a));
@@ -293,7 +294,7 @@ private slots:
 
         // The next save starts empty; a cancel writes nothing.
         const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
-        ed->insertAtCaret(QStringLiteral("more"));
+        insertAtCaret(*ed, QStringLiteral("more"));
         trigger(w, "文件 > 另存为");
         QCOMPARE(platform.calls.last(), QStringLiteral("save:%1:").arg(Filter));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
@@ -337,7 +338,7 @@ private slots:
         const QString in = path(QStringLiteral("in.html")), out = path(QStringLiteral("out.html"));
         writeFile(in, bytes);
         QFile::remove(out);
-        w.sourceEditor()->insertAtCaret(QStringLiteral("replaced"));
+        w.document().InsertAtCaret(QStringLiteral("replaced"));
         openDiscarding(in);
         QCOMPARE(w.sourceEditor()->documentBytes(), bytes);
         QCOMPARE(w.sourceEditor()->documentLength(), bytes.size());
@@ -412,7 +413,7 @@ private slots:
     {
         MainWindow &w = window();
         ScriptedPlatform &platform = m_platform;
-        w.sourceEditor()->insertAtCaret(QStringLiteral("before"));
+        w.document().InsertAtCaret(QStringLiteral("before"));
         writeFile(path(QStringLiteral("opened.html")), "opened \x80");
         openDiscarding(path(QStringLiteral("opened.html")));
         trigger(w, "编辑 > 撤消");
@@ -447,7 +448,7 @@ private slots:
         const QString page = path(QStringLiteral("changed.html"));
         writeFile(page, "as opened");
         openDiscarding(page);
-        w.sourceEditor()->insertAtCaret(QStringLiteral("mine, "));
+        w.document().InsertAtCaret(QStringLiteral("mine, "));
         const QByteArray theirs = "theirs, longer than before";
         if (change == QLatin1String("written")) {
             QFile f(page);
@@ -517,7 +518,7 @@ private slots:
         writeFile(target, "old");
         QFile::remove(link);
         QVERIFY(QFile::link(target, link));
-        w.sourceEditor()->insertAtCaret(QStringLiteral("new"));
+        w.document().InsertAtCaret(QStringLiteral("new"));
         platform.files.enqueue(link);
         trigger(w, "文件 > 保存");
         QVERIFY(QFileInfo(link).isSymLink());
@@ -530,7 +531,7 @@ private slots:
         ScriptedPlatform &platform = m_platform;
         const QString target = path(QStringLiteral("long.html"));
         writeFile(target, QByteArray(4000, 'x'));
-        w.sourceEditor()->insertAtCaret(QStringLiteral("short"));
+        w.document().InsertAtCaret(QStringLiteral("short"));
         platform.files.enqueue(target);
         trigger(w, "文件 > 保存");
         QCOMPARE(readFile(target), QByteArray("short"));

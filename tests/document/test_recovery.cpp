@@ -3,6 +3,7 @@
 // normally. At the next start a copy is offered only when it is a regular file of this user,
 // within the size limit, not a link and not locked by a running writer; everything else is named
 // and left alone. A state folder that takes no copy is said once; a copy that fell behind says so.
+#include "EditorInput.h"
 #include "SmallFileSystem.h"
 #include "app/AppFixture.h"
 #include "document/Recovery.h"
@@ -108,7 +109,7 @@ private slots:
         QVERIFY(!QFile::exists(recovery.filePath()));
         e.setDocumentBytes(QByteArray("typed \x80\x00", 8));
         QTRY_COMPARE_WITH_TIMEOUT(copyBytes(recovery.filePath()), QByteArray("typed \x80\x00", 8), 10000);
-        e.insertAtCaret(QStringLiteral("中"));
+        insertAtCaret(e, QStringLiteral("中"));
         QTRY_COMPARE_WITH_TIMEOUT(copyBytes(recovery.filePath()), QByteArray("\xD6\xD0typed \x80\x00", 10), 10000);
 
         // Held by its writer: no other start can lock it, none offers it.
@@ -123,7 +124,7 @@ private slots:
         recovery.writeNow();
         QVERIFY(!QFile::exists(recovery.filePath()));
 
-        e.insertAtCaret(QStringLiteral("x"));
+        insertAtCaret(e, QStringLiteral("x"));
         recovery.writeNow(); // a signal: at once, no waiting for the timer
         QCOMPARE(copyBytes(recovery.filePath()), e.documentBytes());
         QCOMPARE(stateFiles(), QStringList{QFileInfo(recovery.filePath()).fileName()}); // nothing hidden left
@@ -141,7 +142,7 @@ private slots:
             {
                 Recovery recovery(&e.document());
                 recovery.watch();
-                e.insertAtCaret(QStringLiteral("unsaved"));
+                insertAtCaret(e, QStringLiteral("unsaved"));
                 recovery.writeNow();
                 path = recovery.filePath();
                 QVERIFY(QFile::exists(path));
@@ -247,7 +248,7 @@ private slots:
         SourceEditor e;
         Recovery recovery(&e.document());
         recovery.watch();
-        e.insertAtCaret(QStringLiteral("this run's"));
+        insertAtCaret(e, QStringLiteral("this run's"));
         recovery.writeNow();
         QVERIFY(recovery.filePath() != theirs);
         QCOMPARE(copyBytes(recovery.filePath()), QByteArray("this run's"));
@@ -291,12 +292,12 @@ private slots:
             Recovery recovery(&e.document());
             QSignalSpy told(&recovery, &Recovery::copyFailed);
             recovery.watch();
-            e.insertAtCaret(QStringLiteral("small"));
+            insertAtCaret(e, QStringLiteral("small"));
             recovery.writeNow();
             const bool full = kind == QLatin1String("full");
             QCOMPARE(told.size(), full ? 0 : 1);
             for (int i = 0; i < 2; ++i) {
-                e.insertAtCaret(QString(300000, QLatin1Char('x')));
+                insertAtCaret(e, QString(300000, QLatin1Char('x')));
                 recovery.writeNow();
             }
             QCOMPARE(told.size(), 1);
@@ -409,7 +410,7 @@ private slots:
         ScriptedPlatform platform;
         MainWindow w(&platform);
         w.startUp();
-        w.sourceEditor()->insertAtCaret(QStringLiteral("typed"));
+        w.document().InsertAtCaret(QStringLiteral("typed"));
         w.findChild<Recovery *>()->writeNow();
         w.findChild<Recovery *>()->writeNow();
         const QStringList lines = strip(w, "EditorNoticeStrip");

@@ -1,5 +1,6 @@
 // Editor appearance: the font of the whole text through the shared FileDialog, and the
 // background colour dialog.
+#include "EditorInput.h"
 #include "app/AppFixture.h"
 #include "editor/Appearance.h"
 #include "editor/SourceEditor.h"
@@ -121,7 +122,7 @@ private slots:
         MainWindow &w = window();
         ScriptedPlatform &platform = m_platform;
         SourceEditor *ed = w.sourceEditor();
-        ed->insertAtCaret(QStringLiteral("<html><!-- 注释 --><b>粗</b>\r\n<script>var a = 1;</script></html>"));
+        insertAtCaret(*ed, QStringLiteral("<html><!-- 注释 --><b>粗</b>\r\n<script>var a = 1;</script></html>"));
         ed->SendScintilla(QsciScintilla::SCI_SETSEL, 3L, 5L);
         const QByteArray text = ed->documentBytes();
         QSignalSpy changed(ed, &SourceEditor::documentChanged);
@@ -164,7 +165,7 @@ private slots:
         MainWindow &w = window();
         ScriptedPlatform &platform = m_platform;
         SourceEditor *ed = w.sourceEditor();
-        ed->insertAtCaret(QStringLiteral("<p>text</p>"));
+        insertAtCaret(*ed, QStringLiteral("<p>text</p>"));
         const QColor tagColour = look(ed, QsciLexerHTML::Tag).fore;
         const QColor textColour = look(ed, QsciLexerHTML::Default).fore;
         QVERIFY(tagColour != textColour);
@@ -191,7 +192,7 @@ private slots:
         MainWindow &w = window();
         ScriptedPlatform &platform = m_platform;
         SourceEditor *ed = w.sourceEditor();
-        ed->insertAtCaret(QStringLiteral("<p>中文</p>\r\n"));
+        insertAtCaret(*ed, QStringLiteral("<p>中文</p>\r\n"));
         ed->SendScintilla(QsciScintilla::SCI_GOTOPOS, 2L);
         const StyleLook before = look(ed, QsciLexerHTML::Tag);
         const QByteArray text = ed->documentBytes();
@@ -227,7 +228,7 @@ private slots:
         MainWindow &w = window();
         ScriptedPlatform &platform = m_platform;
         SourceEditor *ed = w.sourceEditor();
-        ed->insertAtCaret(QStringLiteral("<p>x</p>"));
+        insertAtCaret(*ed, QStringLiteral("<p>x</p>"));
         const QColor white(255, 255, 255), navy(0, 0, 128);
 
         struct Seen {

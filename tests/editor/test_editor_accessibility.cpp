@@ -1,6 +1,7 @@
 // SourceEditor for screen readers: its own text interface (UTF-16 offsets over UTF-8 bytes),
 // the insert and remove events of every change, and how changes are announced at all
 // (documentChanged once per operation, also when the change came from an event).
+#include "EditorInput.h"
 #include "editor/EditorAccessible.h"
 #include "editor/SourceEditor.h"
 #include "encoding/CodePage.h"
@@ -150,7 +151,7 @@ private slots:
         QTest::keyClick(m_editor, Qt::Key_X);
         QTest::keyClick(m_editor, Qt::Key_Backspace);
         m_editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, 0L, 6L);
-        m_editor->insertAtCaret(QStringLiteral("字"));
+        insertAtCaret(*m_editor, QStringLiteral("字"));
         m_editor->undo();
         const QList<TextEvent> expected{
             {QStringLiteral("insert"), 2, QStringLiteral("x")},
@@ -176,7 +177,7 @@ private slots:
         setText(QStringLiteral("abc"));
         QSignalSpy changes(m_editor, &SourceEditor::documentChanged);
         QTest::keyClick(m_editor, Qt::Key_X);
-        m_editor->insertAtCaret(QStringLiteral("中"));
+        insertAtCaret(*m_editor, QStringLiteral("中"));
         QCOMPARE(changes.count(), 2);
         QCOMPARE(m_editor->documentBytes(), codepage::toGb(QStringLiteral("x中abc")));
         QVERIFY(recorded.isEmpty());

@@ -3,10 +3,12 @@
 // comes in as its Unicode text. A table of edits; one table of every way text gets in x the
 // characters that the code page holds specially; then random files x random edit scripts checked
 // against a model that knows only bytes.
+#include "EditorInput.h"
 #include "editor/EditorAccessible.h"
 #include "editor/FindReplaceDialog.h"
 #include "editor/SourceEditor.h"
 #include "encoding/CodePage.h"
+#include "text/ChangeSet.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
@@ -158,7 +160,7 @@ private slots:
             else if (w[0] == QLatin1String("type"))
                 type(e, w[1]);
             else if (w[0] == QLatin1String("insert"))
-                e.insertAtCaret(w[1]);
+                insertAtCaret(e, w[1]);
             else if (w[0] == QLatin1String("Delete"))
                 QTest::keyClick(&e, Qt::Key_Delete);
             else if (w[0] == QLatin1String("Backspace"))
@@ -241,11 +243,11 @@ private slots:
             commit.setCommitString(text);
             QApplication::sendEvent(&e, &commit);
         } else if (way == QLatin1String("InsertAtCaret")) {
-            e.insertAtCaret(text);
+            insertAtCaret(e, text);
         } else if (way == QLatin1String("accessibility insert")) {
             accessible->insertText(0, text);
         } else if (way == QLatin1String("accessibility replace")) {
-            e.insertAtCaret(QStringLiteral("y"));
+            insertAtCaret(e, QStringLiteral("y"));
             accessible->replaceText(0, 1, text);
         } else if (way == QLatin1String("paste text")) {
             QApplication::clipboard()->setText(text);
@@ -255,7 +257,7 @@ private slots:
             mime.setText(text);
             drop(e, &mime);
         } else if (way == QLatin1String("replace")) {
-            e.insertAtCaret(QStringLiteral("y"));
+            insertAtCaret(e, QStringLiteral("y"));
             replaceAll(e, QStringLiteral("y"), text, false);
         } else if (way == QLatin1String("paste")) {
             QApplication::clipboard()->setMimeData(copiedFromEditor(held));
@@ -265,7 +267,7 @@ private slots:
             drop(e, mime.get());
         } else if (way == QLatin1String("delete then paste")) {
             QApplication::clipboard()->setMimeData(copiedFromEditor(held));
-            e.insertAtCaret(QStringLiteral("y"));
+            insertAtCaret(e, QStringLiteral("y"));
             selectChars(e, 0, 1);
             e.deleteSelection();
             e.paste();
@@ -336,6 +338,27 @@ private slots:
         e.undo();
         QCOMPARE(e.documentBytes(), QByteArray("new"));
         QVERIFY(!e.isModified());
+    }
+
+    // A change set around stray bytes: its replacements, given in any order, are one change and
+    // one undo step; the bytes beside them stay exactly what they were.
+    void changeSetIsOneStep()
+    {
+        SourceEditor e;
+        const QByteArray page = hex("3c61206869643d2231223ed6d0813c2f613e"); // <a hid="1">, 中, a stray 81, </a>
+        e.setDocumentBytes(page);
+        const QByteArray form = e.editorForm();
+        text::ChangeSet change;
+        change.replace(form.lastIndexOf('a'), form.lastIndexOf('a') + 1, "b");
+        change.replace(1, 2, "b");
+        change.replace(8, 9, e.editorBytes(QStringLiteral("二")));
+        QSignalSpy changed(&e, &SourceEditor::documentChanged);
+        change.applyTo(e.document());
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(e.documentBytes(), hex("3c62206869643d22b6fe223ed6d0813c2f623e"));
+        e.undo();
+        QCOMPARE(e.documentBytes(), page);
+        QVERIFY(!e.isUndoAvailable());
     }
 
     // Random files (stray bytes, zero bytes, CR/LF, Chinese, four-byte codes) x random edit
@@ -472,7 +495,7 @@ private slots:
                     break;
                 case 7: // InsertAtCaret
                     log += QStringLiteral("insert@%1 ").arg(at);
-                    e.insertAtCaret(QStringLiteral("<b>"));
+                    insertAtCaret(e, QStringLiteral("<b>"));
                     model.insert(at, ">");
                     model.insert(at, "b");
                     model.insert(at, "<");

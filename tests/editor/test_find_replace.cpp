@@ -5,6 +5,7 @@
 // previous with wrap-around and empty matches; a long search cancelled, and one stopped by
 // typing, with the document as it was; the result line as a screen reader gets it; the
 // selection scope, one undo step, and the clamped line.
+#include "EditorInput.h"
 #include "editor/EditorAccessible.h"
 #include "editor/FindReplaceDialog.h"
 #include "editor/GoToLineDialog.h"
@@ -287,7 +288,7 @@ private slots:
 
         QVERIFY(f.dialog.findNext());
         f.editor.SendScintilla(QsciScintilla::SCI_GOTOPOS, 0L);
-        f.editor.insertAtCaret(QStringLiteral("z"));
+        insertAtCaret(f.editor, QStringLiteral("z"));
         QVERIFY(done.wait());
         QCOMPARE(f.dialog.status(), QStringLiteral("查找期间文档已修改，请重新查找"));
         QVERIFY(f.editor.documentBytes() == "z" + page);

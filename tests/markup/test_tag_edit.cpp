@@ -3,6 +3,7 @@
 // hold the new value after the edit.
 #include "encoding/CodePage.h"
 #include "markup/TagEdit.h"
+#include "text/ChangeSet.h"
 #include "text/TextDocument.h"
 
 #include <QTest>
@@ -220,12 +221,7 @@ void TestTagEdit::documentBytesInBothEncodings()
         const auto edits =
             markup::tagEdits(form, m, img, before, markup::withValues(before, {"alt"}, values), encodeText);
         QCOMPARE(edits.size(), 1);
-        document.holder()->oneStep(
-            [&] {
-                for (auto r = edits.crbegin(); r != edits.crend(); ++r)
-                    document.holder()->replaceText(long(r->start), long(r->end), r->bytes);
-            },
-            0);
+        text::ChangeSet(edits).applyTo(document);
         QCOMPARE(document.bytes(), encode(edited));
     }
 }

@@ -118,7 +118,7 @@ inline bool pageCaughtUp(MainWindow &w)
 inline bool showDocument(MainWindow &w, const QString &text)
 {
     w.sourceEditor()->selectAll();
-    w.sourceEditor()->insertAtCaret(text);
+    w.document().InsertAtCaret(text);
     return waitFor([&] { return pageCaughtUp(w); });
 }
 

@@ -2,6 +2,7 @@
 // the DOM of a fresh load of the same text, and edits that can be patched load nothing. A text
 // edit leaves the page's scripts and the state of its forms alone.
 #include "../../bench/BenchPage.h"
+#include "EditorInput.h"
 #include "editor/SourceEditor.h"
 #include "encoding/CodePage.h"
 #include "preview/PreviewOutline.h"
@@ -115,7 +116,7 @@ class TestLivePatch : public QObject, WindowFixture {
                 m_editor->showPosition(long(step.startsWith(QLatin1Char('@')) ? at + needle.size() : at));
             } else if (op == QLatin1String("type") || op == QLatin1String("keys")) {
                 for (QChar c : arg) {
-                    m_editor->insertAtCaret(QString(c));
+                    insertAtCaret(*m_editor, QString(c));
                     if (op == QLatin1String("keys") && !caughtUp())
                         return false;
                 }

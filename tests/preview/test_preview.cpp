@@ -1,6 +1,7 @@
 // The live preview: "browse.htm" in the current directory follows every change and every
 // switch to the 预览 page and is removed at exit; PreviewBrowser loads it only while 预览 is
 // shown, shows its current content, idles while hidden and keeps its scroll position.
+#include "EditorInput.h"
 #include "SmallFileSystem.h"
 #include "document/Document.h"
 #include "editor/SourceEditor.h"
@@ -70,7 +71,7 @@ private slots:
             w.show();
             w.startUp();
             editPreviewTabs(w)->setCurrentIndex(1);
-            w.sourceEditor()->insertAtCaret(QStringLiteral("more"));
+            w.document().InsertAtCaret(QStringLiteral("more"));
             QCOMPARE(notices(w), QStringList{QStringLiteral("无法写入预览文件“%1/browse.htm”：%2；预览没有更新")
                                                  .arg(QDir::currentPath(), QStringLiteral("文件系统为只读（EROFS）"))});
         }
@@ -93,7 +94,7 @@ private slots:
                 stale << QString::fromLatin1(ed->documentBytes().toHex());
         });
 
-        ed->insertAtCaret(QStringLiteral("<p>中文</p>"));
+        insertAtCaret(*ed, QStringLiteral("<p>中文</p>"));
         QCOMPARE(readFile(QStringLiteral("browse.htm")), QByteArray("<p>\xd6\xd0\xce\xc4</p>"));
         ed->setFocus();
         QTest::keyClicks(ed, QStringLiteral("ab"));
@@ -129,10 +130,10 @@ private slots:
         {
             ScriptedPlatform platform;
             MainWindow w(&platform);
-            w.sourceEditor()->insertAtCaret(QStringLiteral("one"));
+            w.document().InsertAtCaret(QStringLiteral("one"));
             QCOMPARE(readFile(first), QByteArray("one"));
             QDir::setCurrent(other.path());
-            w.sourceEditor()->insertAtCaret(QStringLiteral("two"));
+            w.document().InsertAtCaret(QStringLiteral("two"));
             QCOMPARE(readFile(second), QByteArray("onetwo"));
             QCOMPARE(readFile(first), QByteArray("one"));
         }
@@ -142,7 +143,7 @@ private slots:
         {
             ScriptedPlatform platform;
             MainWindow w(&platform);
-            w.sourceEditor()->insertAtCaret(QStringLiteral("x"));
+            w.document().InsertAtCaret(QStringLiteral("x"));
             QCOMPARE(readFile(first), QByteArray("x"));
         }
         QCOMPARE(readFile(first), QByteArray("one"));
@@ -198,9 +199,9 @@ private slots:
             // A menu command while 预览 is shown; Chinese text through the page's own charset; a
             // page that keeps a script running.
             ed->selectAll();
-            ed->insertAtCaret(QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
-                                             "charset=gb2312\"><script>var n = 0; setInterval(function () { "
-                                             "document.title = 'tick' + ++n; }, 20);</script></head><body>中文"));
+            insertAtCaret(*ed, QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                                              "charset=gb2312\"><script>var n = 0; setInterval(function () { "
+                                              "document.title = 'tick' + ++n; }, 20);</script></head><body>中文"));
             trigger(w, "插入 > 时间标签");
             QVERIFY(waitFor([&] { return bodyText(p->page()) == QStringLiteral("中文2005-05-31 21:31"); }));
             QSignalSpy ticks(p->page(), &QWebEnginePage::titleChanged);
@@ -247,7 +248,7 @@ private slots:
         QVERIFY(QDir::setCurrent(QStringLiteral("/proc"))); // no file can be created here
         SourceEditor *ed = w.sourceEditor();
         ed->selectAll();
-        ed->insertAtCaret(QString(600, QLatin1Char('x')));
+        insertAtCaret(*ed, QString(600, QLatin1Char('x')));
         QCOMPARE(panel(w, 7), QStringLiteral("0.59k"));
         QCOMPARE(w.document().DocumentModified(), 1);
         runFor(300);

@@ -179,11 +179,11 @@ private slots:
         {
             ScriptedPlatform platform;
             MainWindow w(&platform);
-            w.sourceEditor()->insertAtCaret(QStringLiteral("saved text"));
+            w.document().InsertAtCaret(QStringLiteral("saved text"));
             platform.files.enqueue(browse());
             trigger(w, "文件 > 保存");
             QCOMPARE(readFile(browse()), QByteArray("saved text"));
-            w.sourceEditor()->insertAtCaret(QStringLiteral(", not saved"));
+            w.document().InsertAtCaret(QStringLiteral(", not saved"));
             QCOMPARE(readFile(browse()), QByteArray("saved text, not saved"));
         }
         QCOMPARE(readFile(browse()), QByteArray("saved text"));
@@ -205,7 +205,7 @@ private slots:
         {
             ScriptedPlatform platform;
             MainWindow w(&platform);
-            w.sourceEditor()->insertAtCaret(QStringLiteral("doc"));
+            w.document().InsertAtCaret(QStringLiteral("doc"));
             QCOMPARE(readFile(browse()), QByteArray("doc"));
             if (signal) {
                 preview::Preview::deletePreviewFile();

@@ -247,7 +247,7 @@ private slots:
             QVERIFY2(all.contains(expected), qPrintable(all));
 
         // The next change: the leave-page question is passed over and the page is the new one.
-        w.sourceEditor()->insertAtCaret(QStringLiteral("two"));
+        w.document().InsertAtCaret(QStringLiteral("two"));
         QVERIFY(waitFor([&] {
             return pageAtRest(w) &&
                    js(pg, QStringLiteral("document.body.innerText")).toString().endsWith(QStringLiteral("onetwo"));
@@ -308,13 +308,13 @@ private slots:
         }
         QWebEnginePage *broken = p->page();
         w.sourceEditor()->selectAll();
-        w.sourceEditor()->insertAtCaret(doc);
+        w.document().InsertAtCaret(doc);
         QVERIFY(waitFor([&] { return broken->renderProcessPid() > 0; }));
         const qint64 pid = broken->renderProcessPid();
         if (kill)
             QVERIFY(::kill(pid_t(pid), SIGKILL) == 0);
         // Typing goes on meanwhile and reaches the file.
-        w.sourceEditor()->insertAtCaret(QStringLiteral(" "));
+        w.document().InsertAtCaret(QStringLiteral(" "));
         QCOMPARE(readFile(QStringLiteral("browse.htm")), w.sourceEditor()->documentBytes());
 
         QVERIFY(waitFor([&] { return p->page() != broken; }, 30000));

@@ -59,7 +59,7 @@ private slots:
         preview::Preview *p = previewOf(w);
         QWebEnginePage *busy = p->page();
         w.sourceEditor()->selectAll();
-        w.sourceEditor()->insertAtCaret(doc);
+        w.document().InsertAtCaret(doc);
         QVERIFY(waitFor([&] { return busy->renderProcessPid() > 0; }));
         const qint64 pid = busy->renderProcessPid();
 
@@ -70,7 +70,7 @@ private slots:
 
         // A change shows the page again, once: still busy, it is paused again.
         QWebEnginePage *again = p->page();
-        w.sourceEditor()->insertAtCaret(QStringLiteral(" "));
+        w.document().InsertAtCaret(QStringLiteral(" "));
         QVERIFY(waitFor([&] { return p->page() != again; }, 60000));
         QVERIFY2(busyNotices(w) == 2, qPrintable(notices(w).join('\n')));
 

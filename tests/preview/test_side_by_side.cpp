@@ -3,6 +3,7 @@
 // to the element's start tag. The map from source tags to rendered elements is checked against
 // the rendered page: every tag of a test page that carries data-k="…" must land on the rendered
 // element with the same data-k, whatever the parser added, dropped or copied around it.
+#include "EditorInput.h"
 #include "editor/SourceEditor.h"
 #include "preview/PreviewOutline.h"
 #include "preview/PreviewTestKit.h"
@@ -91,9 +92,9 @@ private slots:
         QVERIFY(item->isCheckable());
         QVERIFY(!item->isChecked());
         m_editor->selectAll();
-        m_editor->insertAtCaret(QStringLiteral("<p>一</p>\r\n"));
+        insertAtCaret(*m_editor, QStringLiteral("<p>一</p>\r\n"));
         const QByteArray first = m_editor->documentBytes();
-        m_editor->insertAtCaret(QStringLiteral("<p>二</p>"));
+        insertAtCaret(*m_editor, QStringLiteral("<p>二</p>"));
         m_editor->selectRange(3, 6);
         const QByteArray text = m_editor->documentBytes();
         const long caret = m_editor->caretPosition();
@@ -178,10 +179,10 @@ private slots:
         bool started = false;
         connect(previewOf(w)->page(), &QWebEnginePage::loadStarted, &context, [&started] { started = true; });
         m_editor->selectAll();
-        m_editor->insertAtCaret(QStringLiteral("<p>"));
+        insertAtCaret(*m_editor, QStringLiteral("<p>"));
         QVERIFY(waitFor([&] { return started; }));
         for (const char *key : {"a", "b", "c", "d", "e", "f", "g", "h", "</p>"})
-            m_editor->insertAtCaret(QString::fromLatin1(key));
+            insertAtCaret(*m_editor, QString::fromLatin1(key));
         QString shown;
         QVERIFY2(waitFor([&] {
                      shown = js(previewOf(w)->page(), QStringLiteral("document.body.innerText")).toString();
@@ -199,7 +200,7 @@ private slots:
         QVERIFY(waitFor([&] { return page->scrollPosition().y() > 4000; }));
         js(page, QStringLiteral("window.scrollTo(0, 1200)"));
         QVERIFY(waitFor([&] { return page->scrollPosition().y() == 1200; }));
-        m_editor->insertAtCaret(QStringLiteral("more "));
+        insertAtCaret(*m_editor, QStringLiteral("more "));
         QVERIFY(waitFor([&] {
             return pageAtRest(w) && outline()->isCurrent() &&
                    js(page, QStringLiteral("document.body.innerText")).toString().endsWith(QStringLiteral("more end"));
