@@ -5,6 +5,7 @@
 #include "editor/SourceEditor.h"
 #include "encoding/FileNames.h"
 #include "session/OpenDocuments.h"
+#include "text/ChangeSet.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -528,11 +529,10 @@ void bindFindInFiles(MainWindow &window, FindInFilesPanel &panel)
         const session::OpenDocument *tab = tabOf(change.path);
         if (!tab || tab->document->text().changeCount() != change.changeCount)
             return false;
-        SourceEditor *editor = tab->editor;
-        const SourceEditor::Compound oneStep(editor);
-        for (auto edit = change.edits.crbegin(); edit != change.edits.crend(); ++edit)
-            editor->replaceRange(long(edit->start), long(edit->end),
-                                 SourceEditor::Insertion().addHeld(edit->editorBytes), SourceEditor::Caret::Unchanged);
+        text::ChangeSet edits;
+        for (const auto &edit : change.edits)
+            edits.replace(edit.start, edit.end, edit.editorBytes);
+        edits.applyTo(tab->document->text());
         return true;
     };
     host.showHit = [&window, tabOf](const QString &path, int line, qsizetype column, qsizetype length) {
