@@ -2,7 +2,10 @@
 // The live preview: the document's bytes in "browse.htm" in the current directory, shown by
 // PreviewBrowser.
 //
-// The file follows every change. The page in the view is a guest (PreviewGuest.h) and loads only
+// The file follows every change: at once while 预览 is shown or the page is small; a page of
+// more than WriteAtOnceBytes out of sight is written WriteAfterChangeMs after the last change of
+// a run of them (rewriting megabytes from the first changed byte would be most of what a key
+// costs), and at once when 预览 comes into sight. The page in the view is a guest (PreviewGuest.h) and loads only
 // while the 预览 page is shown: hidden, it is discarded (no script, no sound, its renderer
 // freed); shown again, it loads the current file once. After that a change is patched into the
 // page where it can be (PagePatch.h: no reload, no script of the page run again, the state of its
@@ -50,9 +53,11 @@ public:
 
     // The path of the moment: the current directory is read at each use.
     static QString previewPath();
-    // Rewrites the file from the editor and, while 预览 is shown, loads it anew; a failed write
-    // leaves the view as it was.
+    // Rewrites the file from the editor (a large page out of sight: a moment later) and, while
+    // 预览 is shown, loads it anew; a failed write leaves the view as it was.
     void RefreshPreview();
+    static constexpr qsizetype WriteAtOnceBytes = qsizetype(1) << 20;
+    static constexpr int WriteAfterChangeMs = 400;
     // The page change of EditPreviewTabs: 预览 shown runs RefreshPreview; hidden, the page idles.
     void setShown(bool shown);
     // The view stands beside the editor (shown while the editor is typed in): loads follow one
@@ -115,6 +120,7 @@ private:
     quint64 m_loadChanges = 0;  // and the editor's change count then
     QTimer m_loadSoon;          // the next load beside the editor, soon after a change
     static constexpr int LoadAfterChangeMs = 15;
+    QTimer m_writeSoon; // the file of a large page out of sight, once the changes pause
     QPointF m_scroll; // where the document was last scrolled to
     QString m_folder; // the document's folder; empty when it has none
 };
