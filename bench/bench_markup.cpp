@@ -73,6 +73,7 @@ bool walksPerKey(MainWindow &window, qsizetype size, int keys)
     editor->showPosition(long(window.document().text().editorLength()));
     rest(1500);
     const qsizetype page = editor->documentLength();
+    const double walkedPage = double(window.document().text().editorLength()); // as the walk has it
     const quint64 walks0 = markup::Markup::walksMade(), bytes0 = markup::Markup::bytesWalked();
     const char16_t *cycle[] = {u"a", u"b", u"汉", u""};
     for (int i = 0; i < keys; ++i) {
@@ -86,7 +87,7 @@ bool walksPerKey(MainWindow &window, qsizetype size, int keys)
     }
     const bool typed = editor->documentLength() != page || keys % 4 == 0;
     const quint64 walks = markup::Markup::walksMade() - walks0;
-    const double pages = double(markup::Markup::bytesWalked() - bytes0) / double(page);
+    const double pages = double(markup::Markup::bytesWalked() - bytes0) / walkedPage;
     const quint64 before = markup::Markup::walksMade();
     window.checkPage();
     rest(200);
