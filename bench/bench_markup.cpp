@@ -85,7 +85,7 @@ bool walksPerKey(MainWindow &window, qsizetype size, int keys)
         QApplication::sendEvent(editor, &release);
         rest(size > (qsizetype(1) << 20) ? 900 : 200);
     }
-    const bool typed = editor->documentLength() != page || keys % 4 == 0;
+    const bool typed = editor->documentLength() != page; // the cycle never comes back to the same length
     const quint64 walks = markup::Markup::walksMade() - walks0;
     const double pages = double(markup::Markup::bytesWalked() - bytes0) / walkedPage;
     const quint64 before = markup::Markup::walksMade();
