@@ -6,7 +6,8 @@
 // of the markup at work: tag pairs and folds (marked when the caret rests), the assist, the
 // preview's file, and 检查网页 after the last key. Keys on pages of 100 KB and 2 MB (below and
 // above the size walked aside), each followed by a rest; the walks made (markup::Markup::walksMade)
-// and the bytes walked, as pages, per key.
+// and the bytes walked, as pages, per key. On a page longer than markup::WalkWindow a letter that
+// begins a name has the assist walk the window before the caret too: a walk, a fraction of a page.
 #include "BenchPage.h"
 #include "BenchSupport.h"
 #include "ScriptedPlatform.h"
@@ -63,29 +64,31 @@ void rest(int ms)
     while (t.elapsed() < ms);
 }
 
-// Keys typed into a page of about size bytes in the window, each followed by a rest long enough
-// for the marks of a resting caret; then 检查网页 once. Returns false when the keys did not reach
-// the editor.
+// Keys typed at the end of a page of about size bytes in the window, on an empty line, a letter
+// (which begins a name there) and a BackSpace in turn, each followed by a rest long enough for
+// the marks of a resting caret; then 检查网页 once. Returns false when the keys did not reach the
+// editor.
 bool walksPerKey(MainWindow &window, qsizetype size, int keys)
 {
     SourceEditor *editor = window.sourceEditor();
-    editor->setDocumentBytes(bench::page(size, 30));
+    editor->setDocumentBytes(bench::page(size, 30) + "\r\n");
     editor->showPosition(long(window.document().text().editorLength()));
     rest(1500);
     const qsizetype page = editor->documentLength();
     const double walkedPage = double(window.document().text().editorLength()); // as the walk has it
     const quint64 walks0 = markup::Markup::walksMade(), bytes0 = markup::Markup::bytesWalked();
-    const char16_t *cycle[] = {u"a", u"b", u"汉", u""};
+    bool typed = false;
     for (int i = 0; i < keys; ++i) {
-        const QString text = QString::fromUtf16(cycle[i % 4]);
-        const int code = text.isEmpty() ? int(Qt::Key_Backspace) : text == u"a" ? int(Qt::Key_A) : 0;
+        const bool letter = i % 2 == 0;
+        const QString text = letter ? QString(QChar(u'a' + i / 2 % 26)) : QString();
+        const int code = letter ? int(Qt::Key_A) + i / 2 % 26 : int(Qt::Key_Backspace);
         QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
         QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
         QApplication::sendEvent(editor, &press);
         QApplication::sendEvent(editor, &release);
+        typed = typed || editor->documentLength() != page;
         rest(size > (qsizetype(1) << 20) ? 900 : 200);
     }
-    const bool typed = editor->documentLength() != page; // the cycle never comes back to the same length
     const quint64 walks = markup::Markup::walksMade() - walks0;
     const double pages = double(markup::Markup::bytesWalked() - bytes0) / walkedPage;
     const quint64 before = markup::Markup::walksMade();
