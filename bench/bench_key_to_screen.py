@@ -8,7 +8,7 @@ figures compare.
 
     bench_key_to_screen.py [--editors quillora,quillora-beside,geany,bluefish] [--sizes 10k,1m,10m] [--keys 40]
                            (a size such as 5m-line: that page on one line, typed at its end)
-                           [--quillora PATH | --quillora LABEL=PATH,LABEL=PATH...] [--pause MS] [--timeout S]
+                           [--quillora PATH | --quillora LABEL=PATH,LABEL=PATH...] [--pause MS] [--timeout S] [--tail S] [--at end|start]
 
 Several builds of Quillora (--quillora old=PATH,new=PATH) are each measured as quillora and
 quillora-beside, their rows labelled, in the same run.
@@ -28,7 +28,8 @@ editor chooses (there is no window manager):
   every 50 ms).
 - Focus: XSetInputFocus on the window, then a click into its middle (the text area of each of
   these editors); the pointer then goes to the corner of the screen, and Ctrl+End puts the caret
-  at the end of the page, at the start of its empty last line.
+  at the end of the page, at the start of its empty last line (--at start: Ctrl+Home, Enter and
+  Up, an empty first line, where every key changes what comes after it: the whole page).
 - The glyph cell: the window is watched for 1.2 s (pixels that change on their own, such as a
   blinking caret, are left out), then 'm' is typed, watched and erased, and 'i' likewise. The
   cell is the bounding box of the pixels that differ between the 'm' and the 'i' (a status bar
@@ -44,7 +45,11 @@ editor chooses (there is no window manager):
   Xvfb) while a key is on its way.
 - CPU per key: utime + stime of the editor's process tree (the process, its descendants, and any
   process that inherited this run's marker in its environment), from before the first letter
-  until 0.3 s after the last BackSpace, divided by the keystrokes (letters and BackSpaces).
+  until --tail s (0.3) after the last BackSpace, divided by the keystrokes (letters and BackSpaces).
+  The work a key leaves for later (the preview's file brought up to date once typing stops, the
+  page's walk when the caret rests) is counted with a longer tail: CPU per key at 10 MB with the
+  page hidden, keys 250 ms apart, until 2 s after the last, is
+  `--editors quillora --sizes 10m --pause 250 --tail 2`.
 - Memory: the sum of VmRSS over that process tree after the typing (its parts, RssAnon, RssFile
   and RssShmem, go to stderr with the window's geometry and the glyph cell).
 
@@ -475,9 +480,14 @@ def measure(editor, size_name, data, args, d, display_name, work):
             keys.tap('F12')
             if settle(root, lambda: rect, tree, 120) is None:
                 raise Failure('the window did not settle after F12')
-        keys.tap('End', 'Control_L')
+        if args.at == 'start':  # an empty first line: Ctrl+Home, Enter, Up
+            keys.tap('Home', 'Control_L')
+            keys.tap('Return')
+            keys.tap('Up')
+        else:
+            keys.tap('End', 'Control_L')
         if settle(root, lambda: rect, tree, 120) is None:
-            raise Failure('the window did not settle after Ctrl+End')
+            raise Failure('the window did not settle after moving the caret to the %s' % args.at)
 
         # The glyph cell: what differs between an 'm' and an 'i' typed at the caret.
         def state(key=None):
@@ -534,7 +544,7 @@ def measure(editor, size_name, data, args, d, display_name, work):
                 raise Failure('BackSpace after key %d (%r) never reached the screen within %g s' % (
                     i + 1, letter, args.timeout))
             backspaces.append(t1 - t0)
-        time.sleep(0.3)
+        time.sleep(args.tail)
         pids = tree_pids(proc.pid, token)
         cpu = (cpu_ticks(pids) - ticks0) / os.sysconf('SC_CLK_TCK')
         memory, count = memory_kb(pids)
@@ -583,6 +593,8 @@ def main():
     parser.add_argument('--keys', type=int, default=40)
     parser.add_argument('--pause', type=float, default=150, help='ms between keys')
     parser.add_argument('--timeout', type=float, default=2.0, help='seconds a key may take to show')
+    parser.add_argument('--at', choices=('end', 'start'), default='end', help='where the keys are typed')
+    parser.add_argument('--tail', type=float, default=0.3, help='seconds after the last key that CPU is counted')
     parser.add_argument('--quillora', default=os.path.join(here, '..', 'build-rel', 'src', 'app', 'quillora'))
     args = parser.parse_args()
     builds = [b.split('=', 1) if '=' in b else ('', b) for b in args.quillora.split(',')]

@@ -23,6 +23,7 @@
 #include "session/OpenDocuments.h"
 #include "site/SitePanel.h"
 #include "snippets/Templates.h"
+#include "text/Snapshot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -341,7 +342,9 @@ void MainWindow::checkPage()
             m_editor->setFocus();
         });
     }
-    m_checkPanel->showProblems(check::checkPage(m_document->text().editorForm()));
+    // The page as the document's snapshot of this change has it, walked once for every reader.
+    const text::SnapshotPtr now = m_document->text().snapshots()->current(true);
+    m_checkPanel->showProblems(check::checkPage(now->text, now->page));
     m_checkPanel->show();
     applyLayout();
 }

@@ -264,8 +264,9 @@ void Recovery::writeLater()
     if (!m_dirty)
         return;
     // The bytes are taken here, between keystrokes, as the editor's own pieces (shared, not
-    // copied: joining 100 MB would hold the keys up for tens of milliseconds); the worker joins
-    // them and writes the disk.
+    // copied: joining 100 MB would hold the keys up for tens of milliseconds); the worker writes
+    // them to the disk as they are, in one gathered write (joined first, a 10 MB page would cost
+    // as much again in the copy and the memory it takes).
     QList<QByteArray> pieces = m_document->pieces();
     pieces.prepend(copyHeader(m_document->encoding(), m_file));
     quint64 generation;
@@ -275,17 +276,17 @@ void Recovery::writeLater()
     }
     // While the program runs, the system's cache is enough for a copy that is to outlive it; the
     // disk is not waited for (for a page of 10 MB that is four times the cost, every 2 s of typing).
-    m_writer.start([this, pieces, generation] { write(pieces.join(), generation, Durability::Cached); });
+    m_writer.start([this, pieces, generation] { write(pieces, generation, Durability::Cached); });
 }
 
-bool Recovery::write(const QByteArray &bytes, quint64 generation, Durability durability)
+bool Recovery::write(const QList<QByteArray> &pieces, quint64 generation, Durability durability)
 {
     QString message;
     {
         QMutexLocker lock(&m_fileLock);
         if (generation != m_generation)
             return false; // settled meanwhile
-        const FileResult written = writeCopy(bytes, durability);
+        const FileResult written = writeCopy(pieces, durability);
         if (written) {
             m_failing = false;
             return true;
@@ -304,7 +305,7 @@ bool Recovery::write(const QByteArray &bytes, quint64 generation, Durability dur
     return false;
 }
 
-FileResult Recovery::writeCopy(const QByteArray &bytes, Durability durability)
+FileResult Recovery::writeCopy(const QList<QByteArray> &pieces, Durability durability)
 {
     if (FileResult made = platform::makeFolders(folderBytes(), 0700); !made)
         return made;
@@ -313,7 +314,7 @@ FileResult Recovery::writeCopy(const QByteArray &bytes, Durability durability)
     platform::Replacement file(inPlace ? m_name : copyName(1));
     if (!file.created())
         return file.created();
-    if (FileResult written = file.write({bytes}, durability); !written)
+    if (FileResult written = file.write(pieces, durability); !written)
         return written;
     // Locked before it is in place: no start can take it for a copy left behind.
     if (::flock(file.fd(), LOCK_EX | LOCK_NB) != 0)
@@ -342,7 +343,9 @@ bool Recovery::writeNow()
     if (!m_dirty)
         return true;
     m_writer.waitForDone();
-    return write(copyHeader(m_document->encoding(), m_file) + m_document->bytes(), m_generation, Durability::OnDisk);
+    QList<QByteArray> pieces = m_document->pieces();
+    pieces.prepend(copyHeader(m_document->encoding(), m_file));
+    return write(pieces, m_generation, Durability::OnDisk);
 }
 
 void Recovery::discard()

@@ -112,8 +112,8 @@ signals:
 
 private:
     void writeLater();
-    bool write(const QByteArray &bytes, quint64 generation, Durability durability); // true: written
-    FileResult writeCopy(const QByteArray &bytes, Durability durability);
+    bool write(const QList<QByteArray> &pieces, quint64 generation, Durability durability); // true: written
+    FileResult writeCopy(const QList<QByteArray> &pieces, Durability durability);
     bool copyInPlace() const;
 
     text::TextDocument *m_document;

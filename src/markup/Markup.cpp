@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <initializer_list>
 #include <vector>
@@ -540,9 +541,25 @@ void Walk::run()
     popTo(0, n);
 }
 
+namespace {
+std::atomic<quint64> walks{0}, walked{0};
+}
+
 Markup::Markup(QByteArrayView text)
 {
+    walks.fetch_add(1, std::memory_order_relaxed);
+    walked.fetch_add(quint64(text.size()), std::memory_order_relaxed);
     Walk(*this, text).run();
+}
+
+quint64 Markup::walksMade()
+{
+    return walks.load(std::memory_order_relaxed);
+}
+
+quint64 Markup::bytesWalked()
+{
+    return walked.load(std::memory_order_relaxed);
 }
 
 int Markup::startTagAt(qsizetype offset) const

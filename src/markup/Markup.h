@@ -94,6 +94,11 @@ public:
     Markup() = default;
     explicit Markup(QByteArrayView text);
 
+    // The walks made in this process so far, and the bytes they walked (any text: a page, a
+    // window of it, a fragment): what a change costs in walks, for benchmarks and tests.
+    static quint64 walksMade();
+    static quint64 bytesWalked();
+
     qsizetype size() const { return m_size; }
     // In source order of their start tags.
     const QList<Element> &elements() const { return m_elements; }

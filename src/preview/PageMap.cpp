@@ -234,7 +234,12 @@ QList<int> alignElements(const QList<SourceElement> &source, const QList<QByteAr
 }
 
 PageMap::PageMap(const QByteArray &text, const QList<QByteArray> &rendered)
-    : m_text(text), m_markup(std::make_shared<const markup::Markup>(text)), m_source(sourceElements(*m_markup, text)),
+    : PageMap(text, std::make_shared<const markup::Markup>(text), rendered)
+{
+}
+
+PageMap::PageMap(const QByteArray &text, std::shared_ptr<const markup::Markup> page, const QList<QByteArray> &rendered)
+    : m_text(text), m_markup(std::move(page)), m_source(sourceElements(*m_markup, text)),
       m_rendered(alignElements(m_source, rendered))
 {
     index(rendered.size());

@@ -44,6 +44,8 @@ public:
     PageMap() = default;
     // rendered: the page's elements in document order, as the view listed them.
     PageMap(const QByteArray &text, const QList<QByteArray> &rendered);
+    // The same from the text's walk made already (the document's snapshot).
+    PageMap(const QByteArray &text, std::shared_ptr<const markup::Markup> page, const QList<QByteArray> &rendered);
 
     // The map of a page patched to text (walked as page), when every element kept its place in
     // the page: the same rendered elements, the source's offsets of the new text.

@@ -28,6 +28,8 @@ Preview::Preview(text::TextDocument *document, QObject *parent)
     m_planner.setMaxThreadCount(1);
     m_loadSoon.setSingleShot(true);
     connect(&m_loadSoon, &QTimer::timeout, this, &Preview::update);
+    m_writeSoon.setSingleShot(true);
+    connect(&m_writeSoon, &QTimer::timeout, this, &Preview::write);
     // A change that came while the page was being loaded is patched in once the page is mapped.
     connect(m_outline, &PreviewOutline::mapped, this, &Preview::update);
     connect(&m_watchdog, &PreviewWatchdog::failed, this, [this](PreviewWatchdog::Failure failure, qint64 detail) {
@@ -87,6 +89,10 @@ QString Preview::previewPath()
 
 void Preview::RefreshPreview()
 {
+    if (!m_shown && m_document->length() > WriteAtOnceBytes) {
+        m_writeSoon.start(WriteAfterChangeMs);
+        return;
+    }
     if (write() && m_view && m_shown)
         loadWhenFree();
 }
@@ -206,6 +212,7 @@ void Preview::planned(const PlannedPatch &plan, QPointer<GuestPage> page, quint6
 
 bool Preview::write()
 {
+    m_writeSoon.stop();
     // Only what changed since the last write goes to the disk (when the file still holds it).
     qsizetype from = m_document->takeFirstChange(m_changes);
     if (m_wholeFile)

@@ -2,19 +2,20 @@
 // The live preview: the document's bytes in "browse.htm" in the current directory, shown by
 // PreviewBrowser.
 //
-// The file follows every change. The page in the view is a guest (PreviewGuest.h) and loads only
-// while the 预览 page is shown: hidden, it is discarded (no script, no sound, its renderer
-// freed); shown again, it loads the current file once. After that a change is patched into the
-// page where it can be (PagePatch.h: no reload, no script of the page run again, the state of its
-// forms kept), and otherwise the page is loaded anew, at the same scroll position. Beside the
-// source, a patch or load starts LoadAfterChangeMs after a change (after the editor has shown the
-// keystroke), and changes that come while one is under way are shown by one more after it (a
-// patch waits for the map of a page just loaded): the page keeps up with typing at its own pace. A
-// patch is planned (the text walked, the change placed) on a thread of its own, against the map the
-// page had when it began; a plan whose text or map is no longer the newest is made again. A watchdog
-// tears down a page that hangs, crashes or grows too big; the next change or showing starts a
-// fresh one. Notices about all this appear in a strip inside the view. Typing never waits for
-// the view.
+// The file follows every change: at once while 预览 is shown or the page is small; a page of
+// more than WriteAtOnceBytes out of sight is written WriteAfterChangeMs after the last change of
+// a run of them (rewriting megabytes from the first changed byte would be most of what a key
+// costs), and at once when 预览 comes into sight. The page in the view is a guest
+// (PreviewGuest.h) and loads only while the 预览 page is shown: hidden, it is discarded (no
+// script, no sound, its renderer freed); shown again, it loads the current file once. After that
+// a change is patched into the page where it can be (PagePatch.h: no reload, no script of the page run again, the state
+// of its forms kept), and otherwise the page is loaded anew, at the same scroll position. Beside the source, a patch or
+// load starts LoadAfterChangeMs after a change (after the editor has shown the keystroke), and changes that come while
+// one is under way are shown by one more after it (a patch waits for the map of a page just loaded): the page keeps up
+// with typing at its own pace. A patch is planned (the text walked, the change placed) on a thread of its own, against
+// the map the page had when it began; a plan whose text or map is no longer the newest is made again. A watchdog tears
+// down a page that hangs, crashes or grows too big; the next change or showing starts a fresh one. Notices about all
+// this appear in a strip inside the view. Typing never waits for the view.
 #include "preview/PagePatch.h"
 #include "preview/PreviewFile.h"
 #include "preview/PreviewGuest.h"
@@ -51,9 +52,11 @@ public:
 
     // The path of the moment: the current directory is read at each use.
     static QString previewPath();
-    // Rewrites the file from the editor and, while 预览 is shown, loads it anew; a failed write
-    // leaves the view as it was.
+    // Rewrites the file from the editor (a large page out of sight: a moment later) and, while
+    // 预览 is shown, loads it anew; a failed write leaves the view as it was.
     void RefreshPreview();
+    static constexpr qsizetype WriteAtOnceBytes = qsizetype(1) << 20;
+    static constexpr int WriteAfterChangeMs = 400;
     // The page change of EditPreviewTabs: 预览 shown runs RefreshPreview; hidden, the page idles.
     void setShown(bool shown);
     // The view stands beside the editor (shown while the editor is typed in): loads follow one
@@ -121,8 +124,9 @@ private:
     quint64 m_loadChanges = 0;  // and the editor's change count then
     QTimer m_loadSoon;          // the next load beside the editor, soon after a change
     static constexpr int LoadAfterChangeMs = 15;
-    QPointF m_scroll; // where the document was last scrolled to
-    QString m_folder; // the document's folder; empty when it has none
+    QTimer m_writeSoon; // the file of a large page out of sight, once the changes pause
+    QPointF m_scroll;   // where the document was last scrolled to
+    QString m_folder;   // the document's folder; empty when it has none
 };
 
 } // namespace preview

@@ -2,6 +2,7 @@
 
 #include "markup/Markup.h"
 #include "preview/PagePatch.h"
+#include "text/Snapshot.h"
 #include "text/TextDocument.h"
 
 #include <QChildEvent>
@@ -212,17 +213,26 @@ void PreviewOutline::build(const QByteArray &text, const QByteArray &listed, qui
     auto cancel = m_cancel = std::make_shared<std::atomic_bool>(false);
     const int generation = m_generation;
     QPointer<PreviewOutline> self(this);
-    m_builder.start([self, cancel, generation, changes, text, listed] {
+    // The document's snapshot of the change the page shows when it has been made; else it is
+    // made there and offered back: the change is walked once, whoever asks first.
+    text::SnapshotPtr made = m_document->snapshots()->madeForNow();
+    if (made && made->change != changes)
+        made.reset();
+    m_builder.start([self, cancel, generation, changes, text, listed, made]() mutable {
         if (*cancel)
             return;
-        auto map = std::make_shared<const PageMap>(text, listed.split(' '));
+        if (!made)
+            made = text::Snapshots::make(changes, text);
+        auto map = std::make_shared<const PageMap>(text, std::shared_ptr<const markup::Markup>(made, &made->page),
+                                                   listed.split(' '));
         if (*cancel)
             return;
         QMetaObject::invokeMethod(
             qApp,
-            [self, cancel, generation, changes, map] {
+            [self, cancel, generation, changes, map, made = std::move(made)] {
                 if (*cancel || !self || self->m_generation != generation)
                     return;
+                self->m_document->snapshots()->offer(made);
                 self->m_map = map;
                 self->m_mappedAt = changes;
                 self->m_pageMapped = true;

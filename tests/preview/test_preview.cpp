@@ -118,6 +118,25 @@ private slots:
         QVERIFY(platform.calls.size() == 1); // only the discard question: nothing is ever reported
     }
 
+    // A large page out of sight: its file is not rewritten at every key but follows a moment after
+    // the last one, and at once when 预览 comes into sight.
+    void largePageFileFollowsAtRest()
+    {
+        ScriptedPlatform platform;
+        MainWindow w(&platform);
+        w.show();
+        SourceEditor *ed = w.sourceEditor();
+        ed->setDocumentBytes(QByteArray("<p>\xd6\xd0\xce\xc4</p>\r\n").repeated(100000)); // 1.7 MB
+        QTRY_COMPARE(readFile(QStringLiteral("browse.htm")), ed->documentBytes());
+        ed->setFocus();
+        QTest::keyClicks(ed, QStringLiteral("ab"));
+        QTRY_COMPARE(readFile(QStringLiteral("browse.htm")), ed->documentBytes());
+        QTest::keyClick(ed, Qt::Key_Backspace);
+        QTest::keyClicks(ed, QStringLiteral("c"));
+        editPreviewTabs(w)->setCurrentIndex(1);
+        QCOMPARE(readFile(QStringLiteral("browse.htm")), ed->documentBytes());
+    }
+
     // The path is built from the current directory of the moment; at exit only the file in
     // the directory current then is removed. A browse.htm already there when the preview first
     // writes is not the preview's: it is set aside and comes back at exit.
