@@ -33,8 +33,9 @@ public:
         // Busy: the renderer wanted at least this share of one processor (processorDemandMs)
         // over every round for this long, counted from the end of the page's load. Loading and
         // laying out a big page is not busy; every megabyte of the page gives it more time all
-        // the same. (A page that reloads itself without pause wants more than a whole processor;
-        // a page with a few animations a fifth to a half of one.)
+        // the same. (A page that reloads itself without pause wants from about 60 % of a processor
+        // to more than a whole one, by the machine; a page with a few animations a fifth to a half
+        // of one.)
         double busyShare = 0.6;
         int busyMs = 4000;
         int busyMsPerMegabyte = 4000;

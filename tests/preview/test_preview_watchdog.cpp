@@ -44,8 +44,11 @@ private slots:
     void busyPageIsPaused_data()
     {
         QTest::addColumn<QString>("doc");
+        // Each load works a moment before it reloads: a bare reload loop wants only about 60 % of a
+        // processor on some machines, right at the limit, and would be found only now and then.
         QTest::newRow("reloads itself without pause")
-            << QStringLiteral("<p>again</p><script>setTimeout(() => location.reload(), 5)</script>");
+            << QStringLiteral("<p>again</p><script>var t = Date.now() + 20; while (Date.now() < t) {}"
+                              " setTimeout(() => location.reload(), 5)</script>");
         QTest::newRow("frame rewrites its parent")
             << QStringLiteral("<p>host</p><iframe srcdoc=\"<script>parent.document.body.innerHTML ="
                               " parent.document.body.innerHTML</script>\"></iframe>");
