@@ -278,7 +278,7 @@ sitesearch::OpenTexts FindInFilesPanel::snapshot() const
             return std::nullopt;
         const platform::FileStamp at = platform::FileStamp::at(encoding::fileNameToBytes(path));
         for (auto it = held.constFind(name); it != held.cend() && it.key() == name; ++it)
-            if (at.exists && it->stamp.device == at.device && it->stamp.inode == at.inode)
+            if (it->stamp.sameFile(at))
                 return it->text;
         return std::nullopt;
     };
@@ -497,18 +497,10 @@ void FindInFilesPanel::inBackground(const std::function<void()> &work, const std
 void bindFindInFiles(MainWindow &window, FindInFilesPanel &panel)
 {
     session::OpenDocuments &open = window.openDocuments();
-    // The tab holding the file at path (the same file, by whatever name), or null.
+    // The tab holding the file at path, or null.
     auto tabOf = [&open](const QString &path) -> const session::OpenDocument * {
-        const platform::FileStamp b = platform::FileStamp::at(encoding::fileNameToBytes(path));
-        for (int i = 0; b.exists && i < open.count(); ++i) {
-            const QString file = open.at(i).document->file();
-            if (file.isEmpty())
-                continue;
-            const platform::FileStamp a = platform::FileStamp::at(encoding::fileNameToBytes(file));
-            if (a.exists && a.device == b.device && a.inode == b.inode)
-                return &open.at(i);
-        }
-        return nullptr;
+        const int at = open.indexOfFile(path);
+        return at < 0 ? nullptr : &open.at(at);
     };
     FindInFilesPanel::Host host;
     host.openFiles = [&open] {
@@ -535,11 +527,8 @@ void bindFindInFiles(MainWindow &window, FindInFilesPanel &panel)
         edits.applyTo(tab->document->text());
         return true;
     };
-    host.showHit = [&window, tabOf](const QString &path, int line, qsizetype column, qsizetype length) {
-        const session::OpenDocument *tab = tabOf(path);
-        if (tab)
-            window.openDocuments().setCurrentIndex(window.openDocuments().indexOf(tab->document));
-        else if (!window.openInTab(path))
+    host.showHit = [&window](const QString &path, int line, qsizetype column, qsizetype length) {
+        if (!window.openInTab(path)) // or brought to the front
             return;
         SourceEditor *editor = window.sourceEditor();
         const long start = editor->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line - 1) + long(column);

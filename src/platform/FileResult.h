@@ -56,6 +56,11 @@ struct FileStamp {
     // The file at path now (a link is followed); exists is false when there is none.
     static FileStamp at(const QByteArray &path);
     bool operator==(const FileStamp &) const = default;
+    // Both name one file that is there, by whatever names they were reached.
+    bool sameFile(const FileStamp &other) const
+    {
+        return exists && other.exists && device == other.device && inode == other.inode;
+    }
 };
 
 // The bytes of a file, or why they are not there, and which file they came from.

@@ -6,6 +6,7 @@
 #include "encoding/CodePage.h"
 #include "encoding/FileNames.h"
 #include "encoding/Format.h"
+#include "platform/FileResult.h"
 
 #include <QMouseEvent>
 #include <QStackedWidget>
@@ -81,9 +82,13 @@ int OpenDocuments::indexOf(const document::Document *document) const
 int OpenDocuments::indexOfFile(const QString &path) const
 {
     const QString wanted = encoding::absoluteFileName(path);
-    for (int i = 0; i < count(); ++i)
-        if (!m_open[i].document->file().isEmpty() && encoding::absoluteFileName(m_open[i].document->file()) == wanted)
+    const platform::FileStamp wantedFile = platform::FileStamp::at(encoding::fileNameToBytes(path));
+    for (int i = 0; i < count(); ++i) {
+        const QString &file = m_open[i].document->file();
+        if (!file.isEmpty() && (encoding::absoluteFileName(file) == wanted ||
+                                platform::FileStamp::at(encoding::fileNameToBytes(file)).sameFile(wantedFile)))
             return i;
+    }
     return -1;
 }
 

@@ -38,7 +38,8 @@ public:
     const OpenDocument &at(int index) const { return m_open.at(index); }
     const OpenDocument &front() const { return m_open.at(currentIndex()); }
     int indexOf(const document::Document *document) const;
-    // The tab of the file at path (the same name), -1 when it is not open.
+    // The tab of the file at path (the same name, or another name of the same file), -1 when it is
+    // not open.
     int indexOfFile(const QString &path) const;
     QTabBar *tabBar() const { return m_tabs; }
     // Where the editors are shown, under the tabs.
