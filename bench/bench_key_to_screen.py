@@ -285,6 +285,20 @@ class Keyboard:
         self.d.sync()
 
 
+def focus_text(d, win, rect):
+    """Keyboard focus to an editor's text: a click into the middle of its window (the text area of
+    each of the editors measured), then the pointer out of the way."""
+    win.set_input_focus(X.RevertToParent, X.CurrentTime)
+    xtest.fake_input(d, X.MotionNotify, x=rect[0] + rect[2] // 2, y=rect[1] + rect[3] // 2)
+    xtest.fake_input(d, X.ButtonPress, 1)
+    xtest.fake_input(d, X.ButtonRelease, 1)
+    d.sync()
+    time.sleep(0.3)
+    xtest.fake_input(d, X.MotionNotify, x=1279, y=1023)
+    d.sync()
+    time.sleep(0.3)
+
+
 def settle(root, rect_of, tree, timeout, since=None):
     """Waits until the rectangle rect_of() shows at most two images (blink) and the tree uses
     under 10% of a core, for QUIET seconds. Returns when the first of those images appeared, or
@@ -465,17 +479,8 @@ def measure(editor, size_name, data, args, d, display_name, work):
         for t in others:
             print('  note: %s also shows a window "%s" (%s) %dx%d' % (editor, t[1], t[2], t[5], t[6]), file=sys.stderr)
 
-        # Keyboard focus to the text: a click into the middle of the window (the text area of
-        # each of these editors), then the pointer out of the way and the caret to the end.
-        win.set_input_focus(X.RevertToParent, X.CurrentTime)
-        xtest.fake_input(d, X.MotionNotify, x=rect[0] + rect[2] // 2, y=rect[1] + rect[3] // 2)
-        xtest.fake_input(d, X.ButtonPress, 1)
-        xtest.fake_input(d, X.ButtonRelease, 1)
-        d.sync()
-        time.sleep(0.3)
-        xtest.fake_input(d, X.MotionNotify, x=1279, y=1023)
-        d.sync()
-        time.sleep(0.3)
+        # Keyboard focus to the text, then the caret to the end.
+        focus_text(d, win, rect)
         if editor == 'quillora-beside':  # the preview beside the source, following every key
             keys.tap('F12')
             if settle(root, lambda: rect, tree, 120) is None:

@@ -92,13 +92,7 @@ def measure(name, program, size_name, data, args, d, display_name, work):
         if k.settle(root, window_rect, tree, k.OPEN_TIMEOUT) is None or 'w' not in window:
             raise k.Failure('the window did not open and settle')
         win, rect = window['w'], window['rect']
-        win.set_input_focus(X.RevertToParent, X.CurrentTime)
-        xtest.fake_input(d, X.MotionNotify, x=rect[0] + rect[2] // 2, y=rect[1] + rect[3] // 2)
-        xtest.fake_input(d, X.ButtonPress, 1)
-        xtest.fake_input(d, X.ButtonRelease, 1)
-        xtest.fake_input(d, X.MotionNotify, x=1279, y=1023)
-        d.sync()
-        time.sleep(0.3)
+        k.focus_text(d, win, rect)
         keys.tap('F12')
         if k.settle(root, lambda: rect, tree, 120) is None:
             raise k.Failure('the window did not settle after F12')

@@ -19,8 +19,7 @@ run, the process tree, settling):
 import argparse, os, shutil, subprocess, sys, tempfile, time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bench_key_to_screen as k
-from Xlib import X, display
-from Xlib.ext import xtest
+from Xlib import display
 
 CHANGED = 100  # rows of the window that make another page
 
@@ -58,13 +57,7 @@ def switches(editor, args, d, display_name, work, files):
     root, keys = d.screen().root, k.Keyboard(d)
     try:
         win, rect = window['w'], window['rect']
-        win.set_input_focus(X.RevertToParent, X.CurrentTime)
-        xtest.fake_input(d, X.MotionNotify, x=rect[0] + rect[2] // 2, y=rect[1] + rect[3] // 2)
-        xtest.fake_input(d, X.ButtonPress, 1)
-        xtest.fake_input(d, X.ButtonRelease, 1)
-        xtest.fake_input(d, X.MotionNotify, x=1279, y=1023)
-        d.sync()
-        time.sleep(0.5)
+        k.focus_text(d, win, rect)
         # To the first tab (an editor that does not go round stops there), then forward to the
         # last and back, each step a switch.
         for _ in range(len(files) + 5):
