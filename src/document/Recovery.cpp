@@ -43,6 +43,33 @@ bool sameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// How many first bytes two texts given in pieces have in common. A piece both share is the same
+// bytes without looking (pieces are shared, never changed).
+qint64 sameStart(const QList<QByteArray> &a, const QList<QByteArray> &b)
+{
+    qint64 same = 0;
+    qsizetype i = 0, j = 0, inA = 0, inB = 0;
+    while (i < a.size() && j < b.size()) {
+        if (inA == a[i].size()) {
+            ++i, inA = 0;
+            continue;
+        }
+        if (inB == b[j].size()) {
+            ++j, inB = 0;
+            continue;
+        }
+        const qsizetype n = std::min(a[i].size() - inA, b[j].size() - inB);
+        const char *p = a[i].constData() + inA, *q = b[j].constData() + inB;
+        if (p != q) {
+            const qsizetype k = std::mismatch(p, p + n, q).first - p;
+            if (k < n)
+                return same + k;
+        }
+        same += n, inA += n, inB += n;
+    }
+    return same;
+}
+
 QString notOffered(const QByteArray &name, const QString &why)
 {
     return QStringLiteral("恢复副本“%1”没有载入：%2")
@@ -101,8 +128,16 @@ LeftBehind Recovery::leftBehind()
         return found;
     }
     const int at = ::dirfd(dir);
+    // The copies kept to be written over by runs that are gone (".recovery-….htm.quillora-…").
+    const QByteArray hiddenTag = platform::replacementPrefix("x").mid(2);
+    QList<QByteArray> spareTargets;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
+        if (const qsizetype tag = name.lastIndexOf(hiddenTag); name.startsWith('.' + FilePrefix) && tag > 0) {
+            const QByteArray target = folderBytes() + '/' + name.mid(1, tag - 1);
+            if (!spareTargets.contains(target))
+                spareTargets << target;
+        }
         if (!name.startsWith(FilePrefix) || !name.endsWith(FileSuffix))
             continue; // a hidden file being written, or not a copy
         // Looked at before it is opened (opening a device may do something), and never through a
@@ -146,6 +181,8 @@ LeftBehind Recovery::leftBehind()
         found.copies.emplace_back(encoding::fileNameFromBytes(folderBytes() + '/' + name), std::move(fd), opened);
     }
     ::closedir(dir);
+    for (const QByteArray &target : std::as_const(spareTargets))
+        platform::removeLeftoverReplacements(target); // only those no one holds locked
     std::sort(found.copies.begin(), found.copies.end(),
               [](const LeftCopy &a, const LeftCopy &b) { return a.written() > b.written(); });
     return found;
@@ -251,6 +288,8 @@ void Recovery::settle()
     if (copyInPlace())
         ::unlink(m_name.constData());
     m_copy.reset();
+    m_copyPieces.clear();
+    m_spare.reset();
 }
 
 bool Recovery::keepDocument()
@@ -311,29 +350,53 @@ FileResult Recovery::writeCopy(const QList<QByteArray> &pieces, Durability durab
         return made;
     // Over this run's own copy while it is in place; else under the first free name.
     const bool inPlace = copyInPlace();
-    platform::Replacement file(inPlace ? m_name : copyName(1));
-    if (!file.created())
-        return file.created();
-    if (FileResult written = file.write(pieces, durability); !written)
+    const qint64 sameAsCopy = inPlace ? sameStart(m_copyPieces, pieces) : 0;
+    if (inPlace && m_spare && m_spare->holdsFile()) {
+        // The copy before the one in place, brought up to date and swapped in: no new file.
+        const qint64 from = std::min(m_spareSame, sameAsCopy);
+        m_spareSame = 0;               // until it is whole again
+        ::fchmod(m_spare->fd(), 0600); // not older than the document any more
+        if (FileResult written = m_spare->rewrite(pieces, from, durability); !written)
+            return written;
+        if (FileResult placed = m_spare->exchange(m_copy, durability); !placed)
+            return placed;
+        if (m_spare->placed())
+            m_spare.reset();
+        m_spareSame = sameAsCopy;
+        m_copyPieces = pieces;
+        return FileResult();
+    }
+    m_spare.reset();
+    auto file = std::make_unique<platform::Replacement>(inPlace ? m_name : copyName(1));
+    if (!file->created())
+        return file->created();
+    if (FileResult written = file->write(pieces, durability); !written)
         return written;
     // Locked before it is in place: no start can take it for a copy left behind.
-    if (::flock(file.fd(), LOCK_EX | LOCK_NB) != 0)
+    if (::flock(file->fd(), LOCK_EX | LOCK_NB) != 0)
         return FileResult::fromErrno(errno);
-    FileResult placed;
     if (inPlace) {
-        placed = file.rename(true, durability);
-    } else {
-        for (int n = 1; n <= 100; ++n) {
-            file.retarget(copyName(n));
-            placed = file.rename(false, durability);
-            if (placed.error() != EEXIST)
-                break;
+        if (FileResult placed = file->exchange(m_copy, durability); !placed)
+            return placed;
+        if (!file->placed()) {
+            m_spare = std::move(file);
+            m_spareSame = sameAsCopy;
         }
+        m_copyPieces = pieces;
+        return FileResult();
+    }
+    FileResult placed;
+    for (int n = 1; n <= 100; ++n) {
+        file->retarget(copyName(n));
+        placed = file->rename(false, durability);
+        if (placed.error() != EEXIST)
+            break;
     }
     if (!placed)
         return placed;
-    m_name = file.target();
-    m_copy = file.takeFd(); // the previous copy's lock goes with it
+    m_name = file->target();
+    m_copy = file->takeFd(); // the previous copy's lock goes with it
+    m_copyPieces = pieces;
     return FileResult();
 }
 

@@ -4,7 +4,9 @@
 // not set), written a moment after the typing, off the keystroke. A normal exit removes it; a
 // signal or a lost display writes it once more and leaves it; the next start offers it back.
 //
-// A copy is written beside its place and renamed into it, so a copy in place is always whole,
+// A copy is written beside its place and swapped into it, so a copy in place is always whole;
+// the one it replaced is kept under its hidden name to be written over next time, from the
+// first byte that differs (typing at the end of a large page writes only its end),
 // and it is locked (flock) from before it is in place for as long as its writer runs: a copy that
 // can be locked is one whose writer has ended. A run writes only over its own copy; a name taken
 // by anyone else's file is left alone and the next free name used. A copy that its writer could
@@ -21,6 +23,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <vector>
@@ -125,10 +128,13 @@ private:
     QThreadPool m_writer;
     // Under m_fileLock, one writer of the file at a time:
     mutable QMutex m_fileLock;
-    quint64 m_generation = 0; // bumped by settle(): a copy begun earlier is not put in place
-    QByteArray m_name;        // the copy's path, once it has one
-    platform::Fd m_copy;      // the copy in place, locked
-    bool m_failing = false;   // the last write failed (and was said)
+    quint64 m_generation = 0;                       // bumped by settle(): a copy begun earlier is not put in place
+    QByteArray m_name;                              // the copy's path, once it has one
+    platform::Fd m_copy;                            // the copy in place, locked
+    QList<QByteArray> m_copyPieces;                 // what the copy in place holds
+    std::unique_ptr<platform::Replacement> m_spare; // the copy before it, to be written over next
+    qint64 m_spareSame = 0;                         // how many of its first bytes are the same as the copy's
+    bool m_failing = false;                         // the last write failed (and was said)
 };
 
 } // namespace document

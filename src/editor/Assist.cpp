@@ -2,10 +2,12 @@
 
 #include "markup/Completion.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace editor {
 
@@ -205,7 +207,37 @@ void Assist::completeAfterTyping(const QString &typed)
         if (lt < 0 || near.lastIndexOf('>') > lt)
             return;
     }
-    offer(false, begun ? 'a' : c);
+    if (begun)
+        offerForWordSoon(caret);
+    else
+        offer(false, c);
+}
+
+namespace {
+// Posted after the key: low priority, so that the repaint the key asked for comes first.
+const QEvent::Type OfferForWord = QEvent::Type(QEvent::registerEventType());
+} // namespace
+
+void Assist::offerForWordSoon(long caret)
+{
+    if (m_wordAt < 0)
+        QCoreApplication::postEvent(this, new QEvent(OfferForWord), Qt::LowEventPriority);
+    m_wordAt = caret;
+}
+
+bool Assist::event(QEvent *event)
+{
+    if (event->type() != OfferForWord)
+        return QObject::event(event);
+    // Still in the word that letter began (more of it may have been typed meanwhile).
+    const long at = std::exchange(m_wordAt, -1);
+    const long caret = m_text.caretPosition();
+    if (!m_completionOn || at < 0 || caret < at || caret - at > 64 || m_host.listShown() || !m_host.caretAlone())
+        return true;
+    const QByteArray typed(m_text.textRange(at - 1, caret - at + 1), caret - at + 1);
+    if (std::all_of(typed.begin(), typed.end(), isNameChar))
+        offer(false, 'a');
+    return true;
 }
 
 bool Assist::offer(bool asked, char typed)

@@ -9,6 +9,8 @@
 // Where the caret is comes from the page's walk (markup::Markup): the editor's walk of the whole
 // text when it has one at hand for the text as it is, else a walk of a window before the caret
 // (markup::WalkWindow bytes), so that no key walks a large page.
+// The list for a letter that begins a word is looked for once the key has been painted (the
+// question may walk a window of the page), before the next key is handled.
 // It reads the text through the text holder and reaches the editor through AssistHost alone.
 // Positions are in the editor's form of the text.
 #include "markup/Markup.h"
@@ -69,12 +71,16 @@ public:
     // The list's item was chosen for the word at wordStart.
     void accept(const char *item, long wordStart);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     struct Window; // the walk and text the questions are asked of
     Window window(long caret, long after) const;
     bool typeOver(const QString &typed);
     bool typeClosingTag(const QString &typed);
     void completeAfterTyping(const QString &typed);
+    void offerForWordSoon(long caret);
     void showList();
     bool inPlace() const;
 
@@ -89,6 +95,8 @@ private:
     long m_caret = -1;    // where the caret was left, the list shown, after the last key
     bool m_moved = false; // a choice was made in it with the arrow keys
     QList<vocabulary::Entry> m_candidates;
+    // A letter that began a word at m_wordAt - 1: its list comes once the key is on the screen.
+    long m_wordAt = -1;
     // What the last "</" wrote after the caret's place m_overAt, still to be typed over.
     QByteArray m_over;
     long m_overAt = -1;

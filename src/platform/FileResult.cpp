@@ -357,6 +357,54 @@ FileResult Replacement::rename(bool replace, Durability durability)
     return FileResult();
 }
 
+FileResult Replacement::exchange(Fd &placed, Durability durability)
+{
+    if (!m_created)
+        return m_created;
+    if (::renameat2(AT_FDCWD, m_temp.constData(), AT_FDCWD, m_target.constData(), RENAME_EXCHANGE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return FileResult::fromErrno(errno);
+        if (FileResult renamed = rename(true, durability); !renamed)
+            return renamed;
+        std::swap(m_fd, placed);
+        m_fd.reset();
+        return FileResult();
+    }
+    // The lock of each file stays with its own descriptor.
+    std::swap(m_fd, placed);
+    m_lock.reset();
+    if (durability == Durability::OnDisk)
+        syncFolder(parentFolder(m_target));
+    return FileResult();
+}
+
+FileResult Replacement::rewrite(const QList<QByteArray> &pieces, qint64 from, Durability durability)
+{
+    if (!m_created)
+        return m_created;
+    qint64 size = 0;
+    for (const QByteArray &piece : pieces)
+        size += piece.size();
+    from = std::clamp<qint64>(from, 0, size);
+    if (const int e = reserve(m_fd.get(), size))
+        return FileResult::fromErrno(e);
+    if (const int e = writePieces(m_fd.get(), pieces, from))
+        return FileResult::fromErrno(e);
+    if (::ftruncate(m_fd.get(), off_t(size)) != 0)
+        return FileResult::fromErrno(errno);
+    if (durability == Durability::OnDisk && ::fsync(m_fd.get()) < 0)
+        return FileResult::fromErrno(errno);
+    return FileResult();
+}
+
+bool Replacement::holdsFile() const
+{
+    struct stat mine {
+    }, there{};
+    return m_created && !m_placed && m_fd.valid() && ::fstat(m_fd.get(), &mine) == 0 &&
+           ::lstat(m_temp.constData(), &there) == 0 && mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
+}
+
 FileResult Replacement::closeAndRename(bool replace, Durability durability)
 {
     if (!m_created)

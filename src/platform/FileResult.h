@@ -144,6 +144,19 @@ public:
     FileResult closeAndRename(bool replace, Durability durability);
     Fd takeFd() { return std::move(m_fd); }
 
+    // Kept after an exchange, the file can be written again and swapped in once more, so that a
+    // file written over and over needs no new one each time.
+    // Swaps this file with the target's, which must be there: the target is this file then, and
+    // the hidden name holds the one that was, whose descriptor `placed` gives this object for its
+    // own. A file system that cannot swap has the target replaced instead (placed() then).
+    FileResult exchange(Fd &placed, Durability durability);
+    // Writes the bytes of pieces from byte `from` on (those before are the same already) and cuts
+    // the file to their length.
+    FileResult rewrite(const QList<QByteArray> &pieces, qint64 from, Durability durability);
+    bool placed() const { return m_placed; }
+    // Whether the hidden name still holds this object's file.
+    bool holdsFile() const;
+
 private:
     void forget();
 

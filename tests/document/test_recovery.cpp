@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -130,6 +132,73 @@ private slots:
         QCOMPARE(stateFiles(), QStringList{QFileInfo(recovery.filePath()).fileName()}); // nothing hidden left
         recovery.discard();
         QVERIFY(!QFile::exists(recovery.filePath()));
+    }
+
+    // Written over and over: each copy is the document's bytes whichever part changed (the copy
+    // before is written over from its first byte that differs and swapped in). That earlier copy
+    // sits hidden beside the copy, held by this run, never offered; one left by a run that is
+    // gone is removed at the next start, and one taken away meanwhile is simply made anew.
+    void copyWrittenOverAndOver()
+    {
+        SourceEditor e;
+        Recovery recovery(&e.document());
+        recovery.watch();
+        QByteArray page;
+        for (int i = 0; i < 6000; ++i)
+            page += "<p>第" + QByteArray::number(i) + "段</p>\r\n";
+        e.setDocumentBytes(page); // several of the document's blocks
+        const QString name = QFileInfo(recovery.filePath()).fileName();
+        const auto typeAt = [&](long at, const QString &text) {
+            e.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, at);
+            insertAtCaret(e, text);
+        };
+        const auto cutAt = [&](long from, long to) {
+            e.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, from, to - from);
+        };
+        const QList<std::function<void()>> edits = {
+            [&] { typeAt(e.textLength(), QStringLiteral("尾")); },
+            [&] { typeAt(0, QStringLiteral("首")); },
+            [&] { typeAt(e.textLength(), QStringLiteral("x")); },
+            [&] { typeAt(e.textLength() / 2, QString(100000, QLatin1Char('y'))); }, // longer
+            [&] { cutAt(10, e.textLength() - 10); },                                // far shorter
+            [&] { typeAt(e.textLength(), QStringLiteral("z")); },
+            [&] { e.setDocumentBytes(page); },
+            [&] { typeAt(e.textLength() - 3, QStringLiteral("w")); },
+        };
+        for (qsizetype i = 0; i < edits.size(); ++i) {
+            edits[i]();
+            QVERIFY(recovery.writeNow());
+            QCOMPARE(copyBytes(recovery.filePath()), e.documentBytes());
+            const QStringList files = stateFiles();
+            QCOMPARE(files.size(), i == 0 ? 1 : 2);
+            QVERIFY(files.contains(name));
+            QVERIFY(Recovery::leftBehind().copies.empty());
+            QCOMPARE(stateFiles(), files); // this run's hidden copy is left alone
+        }
+        // Hidden copies of another run that is gone go at a start; this run's stay.
+        const QString gone = copyPath(QStringLiteral(".recovery-999999.htm.quillora-aB3dE9"));
+        writeFile(gone, "an older copy of a run that ended");
+        const QString notOurs = copyPath(QStringLiteral(".recovery-999999.htm.quillora-notours"));
+        writeFile(notOurs, "not named as a hidden copy is");
+        QVERIFY(Recovery::leftBehind().copies.empty());
+        QVERIFY(!QFile::exists(gone));
+        QVERIFY(QFile::exists(notOurs));
+        QFile::remove(notOurs);
+        QCOMPARE(stateFiles().size(), 2);
+
+        // The hidden copy taken away: the next copy is a new file, as the first was.
+        for (const QString &file : stateFiles())
+            if (file != name)
+                QVERIFY(QFile::remove(copyPath(file)));
+        typeAt(0, QStringLiteral("又"));
+        QVERIFY(recovery.writeNow());
+        QCOMPARE(copyBytes(recovery.filePath()), e.documentBytes());
+        typeAt(0, QStringLiteral("再"));
+        QVERIFY(recovery.writeNow());
+        QCOMPARE(copyBytes(recovery.filePath()), e.documentBytes());
+        QCOMPARE(stateFiles().size(), 2);
+        recovery.settle();
+        QVERIFY(stateFiles().isEmpty());
     }
 
     // Gone with the object (a window closed without the close question, as in tests), unless the

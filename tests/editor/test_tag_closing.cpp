@@ -39,10 +39,14 @@ void expect(SourceEditor &e, const QString &marked, Encoding encoding)
     QCOMPARE(e.caretPosition(), long(text.left(at).toUtf8().size()));
 }
 
+// Each key as the event loop delivers it: what it posts for later (a list for a letter that
+// begins a word) comes before the next key.
 void type(SourceEditor &e, const QString &keys)
 {
-    for (QChar c : keys)
+    for (QChar c : keys) {
         QTest::keyClick(&e, c.toLatin1());
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
 } // namespace
@@ -333,7 +337,14 @@ void TestTagClosing::listOnNameBegun()
         SourceEditor e;
         e.show();
         load(e, before, encoding);
-        type(e, typed);
+        if (encoding == Encoding::Utf8) {
+            // Keys faster than the editor: all of them handled before the list is looked for.
+            for (QChar c : typed)
+                QTest::keyClick(&e, c.toLatin1());
+            QCoreApplication::sendPostedEvents();
+        } else {
+            type(e, typed);
+        }
         QCOMPARE(e.isListActive(), !after.isEmpty());
         if (after.isEmpty())
             continue;
