@@ -113,12 +113,14 @@ double descendantsCpuMs()
     return total;
 }
 
-// A page whose GB18030 form is close to the given size; on one line, without its line ends.
+// A page whose GB18030 form is close to the given size, ending with a whole line; on one line,
+// without its line ends.
 QByteArray gbPage(qsizetype gbSize, bool oneLine = false)
 {
     const QByteArray sample = page(64 * 1024);
     const double ratio = double(codepage::toGb(sample).size()) / double(sample.size());
     QByteArray text = page(qsizetype(double(gbSize) / ratio));
+    text.truncate(text.lastIndexOf('\n') + 1); // ends after a tag's line, not inside a tag
     if (oneLine)
         text.replace("\r\n", "");
     return codepage::toGb(text);
