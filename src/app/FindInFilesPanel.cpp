@@ -199,18 +199,20 @@ FindInFilesPanel::FindInFilesPanel(QWidget *parent) : QWidget(parent), m_confirm
             m_host.showHit(f.path, f.hits[hit].line, f.hits[hit].column, f.hits[hit].length);
     });
 
-    // The summary beside the buttons.
+    // The buttons at the right; the summary under them, the panel's whole width for its reasons.
     auto *actions = new QHBoxLayout;
     actions->setContentsMargins(4, 0, 0, 0);
-    actions->addWidget(m_summary, 1);
+    actions->addStretch(1);
     for (QWidget *w : std::initializer_list<QWidget *>{m_findAll, m_replaceAll, m_stop, m_undo, close})
         actions->addWidget(w);
+    m_summary->setContentsMargins(4, 0, 4, 0);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
     column->addLayout(grid);
     column->addLayout(switches);
     column->addLayout(actions);
+    column->addWidget(m_summary);
     column->addWidget(m_results, 1);
 }
 
