@@ -151,14 +151,14 @@ int MainWindow::tabToFill()
     return m_open->add();
 }
 
-bool MainWindow::openInTab(const QString &path)
+bool MainWindow::openInTab(const QString &path, QString *why)
 {
     if (const int at = m_open->indexOfFile(path); at >= 0) {
         m_open->setCurrentIndex(at);
         return true;
     }
     document::Document *document = m_open->at(tabToFill()).document;
-    if (!document->openFile(path)) {
+    if (!document->openFile(path, why)) {
         if (document != m_document)
             m_open->remove(m_open->indexOf(document));
         return false;
@@ -278,22 +278,32 @@ bool MainWindow::restoreSession()
         if (window->beside)
             setSideBySide(true);
     }
-    QStringList gone;
+    // What cannot come back is said once, in the strip, not in a box per file.
+    QStringList gone, refused;
     int front = -1;
     for (int i = 0; i < state->tabs.size(); ++i) {
         const session::SessionTab &tab = state->tabs[i];
+        if (tab.file.isEmpty())
+            continue;
+        const QString name = QStringLiteral("“%1”").arg(encoding::displayFileName(tab.file));
         if (!exists(tab.file)) {
-            gone << QStringLiteral("“%1”").arg(encoding::displayFileName(tab.file));
+            gone << name;
             continue;
         }
-        if (!openInTab(tab.file))
+        QString why;
+        if (!openInTab(tab.file, &why)) {
+            if (!why.isEmpty())
+                refused << QStringLiteral("%1（%2）").arg(name, why);
             continue;
+        }
         m_document->text().showPosition(std::min(tab.caret, m_document->text().editorLength()));
         if (i <= state->current)
             front = m_open->currentIndex();
     }
     if (!gone.isEmpty())
         notify(QStringLiteral("上次打开的文件已不存在：%1").arg(gone.join(QStringLiteral("、"))));
+    if (!refused.isEmpty())
+        notify(QStringLiteral("上次打开的文件无法再打开：%1").arg(refused.join(QStringLiteral("、"))));
     if (front >= 0)
         m_open->setCurrentIndex(front);
     return front >= 0;

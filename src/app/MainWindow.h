@@ -61,8 +61,8 @@ public:
     void startUp(const QStringList &files = {}, bool resume = false);
 
     // Opens the file at path in a tab of its own, or brings the tab that holds it to the front;
-    // false when it could not be opened (and that was said).
-    bool openInTab(const QString &path);
+    // false when it could not be opened (and that was said, or put in why when given).
+    bool openInTab(const QString &path, QString *why = nullptr);
     // 新建标签页: a new tab holding the HTML template, in front.
     void newTab();
     // 在新标签页中打开...: the open dialog, the file in a tab of its own.

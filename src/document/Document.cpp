@@ -105,17 +105,17 @@ void Document::OpenDocument()
     openFile(path);
 }
 
-bool Document::openFile(const QString &path)
+bool Document::openFile(const QString &path, QString *why)
 {
     if (!loadAsOpened(
-            path, [&path](const Progress &progress) { return readDocumentFile(path, progress); }, path))
+            path, [&path](const Progress &progress) { return readDocumentFile(path, progress); }, path, {}, why))
         return false;
     m_fileDialog.fileName = path;
     return true;
 }
 
 bool Document::loadAsOpened(const QString &name, const Reader &read, const QString &file,
-                            const std::optional<codepage::Encoding> &encoding)
+                            const std::optional<codepage::Encoding> &encoding, QString *why)
 {
     // A big file is read in pieces behind a progress box; the window keeps repainting and the
     // reading can be cancelled, which keeps the current document.
@@ -140,6 +140,10 @@ bool Document::loadAsOpened(const QString &name, const Reader &read, const QStri
     progressBox.reset();
     if (got.result.isCancelled())
         return false;
+    if (!got.result && why) {
+        *why = got.result.reason();
+        return false;
+    }
     if (!got.result) {
         m_platform->showError(
             m_window, QStringLiteral("打开"),

@@ -60,8 +60,9 @@ public:
     // Shows the save dialog and writes the document; true when the file was written.
     bool SaveDocument();
     // Opens path as 打开 does once the file is chosen (messages included); true when it was.
-    // The next save proposes its name.
-    bool openFile(const QString &path);
+    // The next save proposes its name. With why, a file that cannot be read is not said in a
+    // message box: why gets the reason.
+    bool openFile(const QString &path, QString *why = nullptr);
     // The step of 打开 after the choice, for any source of bytes (a file, a recovery copy): read
     // behind a progress box when big, a message naming `name` when the bytes cannot be had,
     // else they become the document and documentReplaced(file) follows. file: the file they came
@@ -70,7 +71,7 @@ public:
     // read: the bytes are taken in it (a recovery copy knows its document's), else seen from them.
     using Reader = std::function<platform::FileRead(const std::function<bool(qint64, qint64)> &progress)>;
     bool loadAsOpened(const QString &name, const Reader &read, const QString &file = QString(),
-                      const std::optional<codepage::Encoding> &encoding = {});
+                      const std::optional<codepage::Encoding> &encoding = {}, QString *why = nullptr);
     // Unsaved work brought back (a recovery copy): loaded as loadAsOpened loads, then bound to
     // file (empty for an untitled one) as if it had been opened from it and edited since: the
     // next save proposes that file, and the document is unsaved.

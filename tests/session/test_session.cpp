@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <csignal>
 
 using namespace tabs;
@@ -111,6 +113,37 @@ private slots:
             notices().filter(QStringLiteral("上次打开的文件已不存在：“%1”").arg(path(QStringLiteral("a.htm")))).size(),
             1);
         QVERIFY(window().close());
+    }
+
+    // Files that became something that cannot be opened are named once in the strip, with the
+    // reason, and asked about in no box; the rest come back.
+    void filesThatCannotBeOpenedAnyMore()
+    {
+        for (const QString &name : {QStringLiteral("pipe.htm"), QStringLiteral("folder.htm"), QStringLiteral("gb.htm")})
+            writeFile(path(name), GbPage);
+        window().startUp(
+            {path(QStringLiteral("pipe.htm")), path(QStringLiteral("folder.htm")), path(QStringLiteral("gb.htm"))});
+        QVERIFY(window().close());
+        QVERIFY(QFile::remove(path(QStringLiteral("pipe.htm"))));
+        QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.htm"))).constData(), 0600), 0);
+        QVERIFY(QFile::remove(path(QStringLiteral("folder.htm"))));
+        QVERIFY(QDir().mkdir(path(QStringLiteral("folder.htm"))));
+
+        QVERIFY(openWindow());
+        window().startUp({}, true);
+        QCOMPARE(open().count(), 1);
+        QCOMPARE(window().document().file(), path(QStringLiteral("gb.htm")));
+        QCOMPARE(m_platform.calls.filter(QStringLiteral("error:")), QStringList());
+        const QStringList said = notices().filter(QStringLiteral("上次打开的文件无法再打开："));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(QStringLiteral("“%1”（这是一个管道").arg(path(QStringLiteral("pipe.htm")))),
+                 qPrintable(said.first()));
+        QVERIFY2(said.first().contains(QStringLiteral("“%1”（").arg(path(QStringLiteral("folder.htm")))),
+                 qPrintable(said.first()));
+        m_platform.answers.enqueue(Platform::Answer::No); // one document: the question of every close
+        QVERIFY(window().close());
+        QFile::remove(path(QStringLiteral("pipe.htm")));
+        QDir().rmdir(path(QStringLiteral("folder.htm")));
     }
 
     void hotExitAfterSigkill()
