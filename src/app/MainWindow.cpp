@@ -151,6 +151,7 @@ MainWindow::MainWindow(Platform *platform, QWidget *parent)
         [this](qsizetype position) { app::EditTagAt(*this, long(position)); }, Qt::QueuedConnection);
     m_notices =
         new preview::NoticeStrip(m_open->editorArea(), QStringLiteral("EditorNoticeStrip"), QStringLiteral("编辑提示"));
+    m_notices->dockAbove();
     // Back from another program: the files on disk may have changed under the documents.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)

@@ -101,6 +101,18 @@ NoticeStrip::NoticeStrip(QWidget *view, const QString &objectName, const QString
     hide();
 }
 
+void NoticeStrip::dockAbove()
+{
+    auto *layout =
+        m_view && m_view->parentWidget() ? qobject_cast<QBoxLayout *>(m_view->parentWidget()->layout()) : nullptr;
+    const int at = layout ? layout->indexOf(m_view) : -1;
+    if (at < 0)
+        return;
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    layout->insertWidget(at, this);
+    m_docked = true;
+}
+
 void NoticeStrip::add(const QString &text)
 {
     bool known = false;
@@ -169,9 +181,11 @@ void NoticeStrip::refresh()
         shown << metrics.elidedText(line, Qt::ElideRight, textWidth);
     m_label->setText(shown.join(QLatin1Char('\n')));
     m_label->setToolTip(lines().join(QLatin1Char('\n'))); // the lines whole, where they were cut
-    setGeometry(m_view->x(), m_view->y(), width, sizeHint().height());
+    if (!m_docked) {
+        setGeometry(m_view->x(), m_view->y(), width, sizeHint().height());
+        raise();
+    }
     show();
-    raise();
 }
 
 } // namespace preview

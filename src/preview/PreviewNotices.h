@@ -35,6 +35,11 @@ public:
     explicit NoticeStrip(QWidget *view, const QString &objectName = QStringLiteral("PreviewNoticeStrip"),
                          const QString &accessibleName = QStringLiteral("预览提示"));
 
+    // Takes a place of its own in the layout that holds the view, just above it, instead of
+    // lying over the view's top edge: what the view shows there stays in sight (the editor's
+    // first lines).
+    void dockAbove();
+
     void add(const QString &text);
     void clear();
     // The lines shown, oldest first, counts included.
@@ -55,6 +60,7 @@ private:
     QLabel *m_label;
     QToolButton *m_close;
     QTimer m_refresh;
+    bool m_docked = false;
 };
 
 } // namespace preview

@@ -503,6 +503,18 @@ private slots:
         QCOMPARE(strip->lines(),
                  QStringList{QStringLiteral("文件“%1”已被其他程序修改；编辑器中的文档没有重新载入").arg(page)});
         QCOMPARE(w.sourceEditor()->documentBytes(), QByteArray("as opened"));
+        // Above the editor, not over its first lines.
+        QTRY_VERIFY(strip->isVisible());
+        const QRect stripArea(strip->mapTo(&w, QPoint(0, 0)), strip->size());
+        const QRect editorArea(w.sourceEditor()->mapTo(&w, QPoint(0, 0)), w.sourceEditor()->size());
+        QVERIFY2(!stripArea.intersects(editorArea) && stripArea.bottom() < editorArea.top(),
+                 qPrintable(QStringLiteral("strip %1,%2 %3x%4, editor %5,%6")
+                                .arg(stripArea.x())
+                                .arg(stripArea.y())
+                                .arg(stripArea.width())
+                                .arg(stripArea.height())
+                                .arg(editorArea.x())
+                                .arg(editorArea.y())));
         QVERIFY(QFile::remove(page));
         backInTheWindow();
         QCOMPARE(strip->lines().size(), 2);
