@@ -71,18 +71,59 @@ Assist::Assist(const text::TextHolder &text, AssistHost &host, QObject *parent)
 {
 }
 
+namespace {
+// Where a walk may start at or before offset: the start of the comment, tag, script, style or
+// other raw text that holds it, else offset itself.
+qsizetype walkStart(const markup::Markup &page, qsizetype offset)
+{
+    using markup::Kind;
+    const markup::Region r = page.regionAt(offset);
+    switch (r.kind) {
+    case Kind::Text:
+        return offset;
+    case Kind::StartTag:
+    case Kind::TagName:
+    case Kind::AttributeName:
+    case Kind::AttributeValue:
+    case Kind::Script:
+    case Kind::Style:
+    case Kind::RawText:
+        return r.element >= 0 ? page.elements()[r.element].start : r.span.start;
+    case Kind::Asp: // one in a tag or a script's content has that element
+        return r.element >= 0 ? page.elements()[r.element].start : r.span.start;
+    default:
+        return r.span.start;
+    }
+}
+} // namespace
+
 Assist::Window Assist::window(long caret, long after) const
 {
     Window w;
     if (!m_cssDocument)
         w.walk = m_host.walkAtHand();
     const long length = m_text.textLength();
-    w.base = w.walk ? 0 : std::max(0L, caret - long(markup::WalkWindow));
     const long end = w.walk ? length : std::min(length, caret + after);
-    w.text = QByteArray(m_text.textRange(w.base, end - w.base), end - w.base);
-    if (!w.walk)
-        w.walk = std::make_shared<const markup::Markup>(m_cssDocument ? QByteArrayView()
-                                                                      : QByteArrayView(w.text).first(caret - w.base));
+    if (w.walk) {
+        w.text = QByteArray(m_text.textRange(0, end), end);
+        return w;
+    }
+    long base = std::max(0L, caret - long(markup::WalkWindow));
+    QByteArray opened; // the start tags of the elements open at base, as an earlier walk has them
+    long same = 0;
+    if (const text::SnapshotPtr earlier = m_cssDocument ? nullptr : m_host.earlierWalk(&same); earlier && base < same) {
+        const markup::Markup &page = earlier->page;
+        base = long(walkStart(page, base));
+        for (int e : page.openAt(base)) {
+            const markup::Element &element = page.elements()[e];
+            if (element.start < base)
+                opened += '<' + earlier->text.mid(element.nameSpan.start, element.nameSpan.size()) + '>';
+        }
+    }
+    w.base = base - long(opened.size());
+    w.text = opened + QByteArray(m_text.textRange(base, end - base), end - base);
+    w.walk = std::make_shared<const markup::Markup>(m_cssDocument ? QByteArrayView()
+                                                                  : QByteArrayView(w.text).first(caret - w.base));
     return w;
 }
 

@@ -8,12 +8,15 @@
 //
 // Where the caret is comes from the page's walk (markup::Markup): the editor's walk of the whole
 // text when it has one at hand for the text as it is, else a walk of a window before the caret
-// (markup::WalkWindow bytes), so that no key walks a large page.
+// (markup::WalkWindow bytes), so that no key walks a large page. The window starts where an
+// earlier walk of the page says a walk may start (not inside a comment, a script or a tag), and
+// the elements open there are written before it, so that its walk has them open too.
 // The list for a letter that begins a word is looked for once the key has been painted (the
 // question may walk a window of the page), before the next key is handled.
 // It reads the text through the text holder and reaches the editor through AssistHost alone.
 // Positions are in the editor's form of the text.
 #include "markup/Markup.h"
+#include "text/Snapshot.h"
 #include "text/TextDocument.h"
 #include "vocabulary/Vocabulary.h"
 
@@ -31,6 +34,9 @@ public:
     virtual ~AssistHost() = default;
     // The walk of the whole text as it is now, when one is at hand; null otherwise.
     virtual std::shared_ptr<const markup::Markup> walkAtHand() = 0;
+    // Otherwise the newest walk of the whole text there is, of an earlier change perhaps, with
+    // how many first bytes of its text the text still has (null when there is none).
+    virtual text::SnapshotPtr earlierWalk(long *sameBefore) = 0;
     // One caret, nothing selected, in a text that may be changed.
     virtual bool caretAlone() const = 0;
     // The list of items (separated by '\n') for the typed bytes before the caret.

@@ -20,6 +20,7 @@ public:
         const text::SnapshotPtr now = e->document().snapshots()->current(true);
         return std::shared_ptr<const markup::Markup>(now, &now->page);
     }
+    text::SnapshotPtr earlierWalk(long *sameBefore) override { return e->document().snapshots()->latest(sameBefore); }
     bool caretAlone() const override
     {
         return !e->isReadOnly() && e->SendScintilla(SCI_GETSELECTIONS) == 1 && e->SendScintilla(SCI_GETSELECTIONEMPTY);

@@ -4,6 +4,9 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+#include <climits>
+
 namespace text {
 
 Snapshots *TextDocument::snapshots()
@@ -30,6 +33,18 @@ SnapshotPtr Snapshots::make(quint64 change, QByteArray text)
     return made;
 }
 
+SnapshotPtr Snapshots::latest(long *sameBefore) const
+{
+    *sameBefore = m_made ? m_madeSame : 0;
+    return m_made;
+}
+
+void Snapshots::changedFrom(long position)
+{
+    m_madeSame = std::min(m_madeSame, position);
+    m_walkSame = std::min(m_walkSame, position);
+}
+
 SnapshotPtr Snapshots::madeForNow() const
 {
     return m_made && m_made->change == m_document->changeCount() ? m_made : nullptr;
@@ -37,8 +52,10 @@ SnapshotPtr Snapshots::madeForNow() const
 
 void Snapshots::offer(SnapshotPtr made)
 {
-    if (made && made->change == m_document->changeCount() && !madeForNow())
+    if (made && made->change == m_document->changeCount() && !madeForNow()) {
         m_made = std::move(made);
+        m_madeSame = LONG_MAX;
+    }
 }
 
 SnapshotPtr Snapshots::current(bool wait)
@@ -57,6 +74,7 @@ SnapshotPtr Snapshots::current(bool wait)
     QByteArray text = m_document->editorForm();
     if (wait || text.size() <= MakeAtOnce) {
         m_made = make(change, std::move(text));
+        m_madeSame = LONG_MAX;
         return m_made;
     }
     startAside(change, std::move(text));
@@ -69,6 +87,7 @@ void Snapshots::startAside(quint64 change, QByteArray text)
         m_thread.join();
     m_walking = true;
     m_wanted = false;
+    m_walkSame = LONG_MAX;
     const quint64 job = ++m_jobs;
     // The old snapshot of a large page (hundreds of thousands of elements) is freed there too,
     // when nothing else holds it.
@@ -86,12 +105,15 @@ void Snapshots::finished(quint64 job, SnapshotPtr made)
         return; // a walk waited for has taken its place
     m_thread.join();
     m_walking = false;
-    if (made->change == m_document->changeCount()) {
-        m_made = std::move(made);
+    // Of an earlier change, it is kept all the same: what it says of the text before the first
+    // change since still holds.
+    const bool forNow = made->change == m_document->changeCount();
+    m_made = std::move(made);
+    m_madeSame = forNow ? LONG_MAX : m_walkSame;
+    if (forNow)
         emit ready();
-    } else if (m_wanted) {
+    else if (m_wanted)
         startAside(m_document->changeCount(), m_document->editorForm()); // the text has moved on
-    }
 }
 
 } // namespace text

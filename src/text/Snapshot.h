@@ -46,6 +46,13 @@ public:
     // A snapshot of text at change count change, walked here.
     static SnapshotPtr make(quint64 change, QByteArray text);
 
+    // The newest snapshot at hand, for whatever change count (null while none is: before the
+    // first, and while a large text is being walked aside), and in sameBefore how many of its
+    // text's first bytes the text still has: what it says of them holds for the text as it is.
+    SnapshotPtr latest(long *sameBefore) const;
+    // The text has changed from position on (the document says so at each change).
+    void changedFrom(long position);
+
 signals:
     // The snapshot of the text as it is now has been made aside.
     void ready();
@@ -56,6 +63,8 @@ private:
 
     TextDocument *m_document;
     SnapshotPtr m_made;
+    long m_madeSame = 0; // of m_made's text, the first bytes the text still has
+    long m_walkSame = 0; // and of the text being walked aside
     std::thread m_thread;
     bool m_walking = false;
     bool m_wanted = false; // asked for while an older walk was under way

@@ -1,6 +1,7 @@
 #include "text/TextDocument.h"
 
 #include "text/ChangeSet.h"
+#include "text/Snapshot.h"
 
 #include <algorithm>
 #include <utility>
@@ -34,6 +35,8 @@ void TextDocument::textInserted(long position, long length)
     ++m_changeCount;
     m_firstChanged = m_firstChanged < 0 ? position : std::min(m_firstChanged, position);
     m_encoded.inserted(position, length);
+    if (m_snapshots)
+        m_snapshots->changedFrom(position);
 }
 
 void TextDocument::textDeleted(long position, long length)
@@ -41,6 +44,8 @@ void TextDocument::textDeleted(long position, long length)
     ++m_changeCount;
     m_firstChanged = m_firstChanged < 0 ? position : std::min(m_firstChanged, position);
     m_encoded.deleted(position, length);
+    if (m_snapshots)
+        m_snapshots->changedFrom(position);
 }
 
 void TextDocument::textChanged()

@@ -65,6 +65,8 @@ private slots:
     void listOnNameBegun_data();
     void listOnNameBegun();
     void largePage();
+    void largePageWindow_data();
+    void largePageWindow();
 };
 
 void TestTagClosing::closing_data()
@@ -367,6 +369,47 @@ void TestTagClosing::largePage()
     QVERIFY(e.isListActive());
     QTest::keyClick(&e, Qt::Key_Tab);
     QVERIFY(e.documentBytes().endsWith("<img src=\"a.png\" alt=\"\""));
+}
+
+void TestTagClosing::largePageWindow_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after");
+    // Longer than the window the assist walks before the caret, and one construct across its start.
+    const QString lines = QString("<p class=\"note\">中文 text</p>\r\n").repeated(10000);
+    const QString script = QString("  s += \"<div><b>\" + n;\r\n").repeated(14000);
+    QTest::newRow("end tag of an element opened before the window") << "<body><div id=\"page\">" + lines + "|"
+                                                                    << "</"
+                                                                    << "<body><div id=\"page\">" + lines + "</div>|";
+    QTest::newRow("end tag as written") << "<TABLE><TR><TD>" + lines + "|"
+                                        << "</"
+                                        << "<TABLE><TR><TD>" + lines + "</TD>|";
+    QTest::newRow("in a script longer than the window") << "<script>\r\n" + script + "|\r\n</script>"
+                                                        << "<b>"
+                                                        << "<script>\r\n" + script + "<b>|\r\n</script>";
+    QTest::newRow("in a comment longer than the window") << "<div><!--\r\n" + lines + "|-->"
+                                                         << "<i>"
+                                                         << "<div><!--\r\n" + lines + "<i>|-->";
+}
+
+// On a page longer than the window walked before the caret, what the page's earlier walk says of
+// the window's start: the elements open there, a script or comment it starts inside.
+void TestTagClosing::largePageWindow()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+    SourceEditor e;
+    e.show();
+    load(e, before, Encoding::Utf8);
+    QVERIFY(e.documentLength() > 300 * 1024);
+    QTest::qWait(100); // at rest: the page is walked once
+    type(e, "x");      // and changed since, near the caret
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    type(e, typed);
+    QTest::keyClick(&e, Qt::Key_Escape);
+    expect(e, after, Encoding::Utf8);
 }
 
 QTEST_MAIN(TestTagClosing)
