@@ -154,6 +154,27 @@ FindInFilesPanel::FindInFilesPanel(QWidget *parent) : QWidget(parent), m_confirm
     m_pattern = field("FindInFilesPattern", "查找内容(&N)：", grid, 0, 0);
     m_replacement = field("FindInFilesReplacement", "替换为(&P)：", grid, 0, 2);
     m_folder = field("FindInFilesFolder", "文件夹(&D)：", grid, 1, 0);
+    // The folder also by the system's dialog, from the button at the field's end.
+    auto *choose = new QToolButton(this);
+    choose->setObjectName(QStringLiteral("FindInFilesChooseFolder"));
+    choose->setText(QStringLiteral("…"));
+    choose->setToolTip(QStringLiteral("选择文件夹"));
+    choose->setAccessibleName(QStringLiteral("选择文件夹"));
+    connect(choose, &QToolButton::clicked, this, [this] {
+        if (!m_host.chooseFolder)
+            return;
+        if (const QString chosen = m_host.chooseFolder(m_folder->text()); !chosen.isEmpty()) {
+            m_folder->setText(chosen);
+            m_current = false;
+            m_pattern->setFocus();
+        }
+    });
+    grid->removeWidget(m_folder);
+    auto *folderRow = new QHBoxLayout;
+    folderRow->setSpacing(0);
+    folderRow->addWidget(m_folder, 1);
+    folderRow->addWidget(choose);
+    grid->addLayout(folderRow, 1, 1);
     m_types = field("FindInFilesTypes", "文件类型(&T)：", grid, 1, 2);
     m_types->setText(QString::fromLatin1(sitesearch::DefaultTypes));
     m_matchCase = check("FindInFilesMatchCase", "区分大小写(&C)", false);
@@ -537,6 +558,9 @@ void bindFindInFiles(MainWindow &window, FindInFilesPanel &panel)
         editor->SendScintilla(QsciScintilla::SCI_SETSEL, start, start + long(length));
         editor->SendScintilla(QsciScintilla::SCI_SCROLLCARET);
         editor->setFocus();
+    };
+    host.chooseFolder = [&window](const QString &start) {
+        return window.platform()->chooseFolder(&window, QStringLiteral("选择要查找的文件夹"), start);
     };
     panel.setHost(host);
 }

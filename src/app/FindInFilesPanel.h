@@ -36,6 +36,8 @@ public:
         // One undo step; false when the tab's text is no longer the one the change is for.
         std::function<bool(const sitesearch::TabChange &)> changeInTab;
         std::function<void(const QString &path, int line, qsizetype column, qsizetype length)> showHit;
+        // The folder chosen in the system's dialog, starting at start; empty when none was.
+        std::function<QString(const QString &start)> chooseFolder;
     };
     void setHost(const Host &host) { m_host = host; }
     // The question before 全部替换: true to go on with files (from which it may take some).

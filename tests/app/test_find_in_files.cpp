@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 class TestFindInFiles : public QObject, private WindowFixture {
@@ -41,6 +42,17 @@ void TestFindInFiles::findAndReplaceAcrossTheFolder()
     QVERIFY(panel->geometry().top() > m_editor->geometry().bottom()); // under the editor
     auto *folder = panel->findChild<QLineEdit *>(QStringLiteral("FindInFilesFolder"));
     QCOMPARE(QFileInfo(folder->text()), QFileInfo(site));
+    // The button at the field's end: the system's folder dialog, from the folder in the field.
+    auto *choose = panel->findChild<QToolButton *>(QStringLiteral("FindInFilesChooseFolder"));
+    QVERIFY(choose);
+    choose->click(); // cancelled: the field stays
+    QCOMPARE(m_platform.calls.filter(QStringLiteral("folder:")),
+             QStringList{QStringLiteral("folder:选择要查找的文件夹:%1").arg(folder->text())});
+    QCOMPARE(QFileInfo(folder->text()), QFileInfo(site));
+    m_platform.folders.enqueue(site + QStringLiteral("/sub"));
+    choose->click();
+    QCOMPARE(folder->text(), site + QStringLiteral("/sub"));
+    folder->setText(site);
     QCOMPARE(panel->findChild<QLineEdit *>(QStringLiteral("FindInFilesTypes"))->text(),
              QStringLiteral("*.htm;*.html;*.asp;*.css;*.js;*.txt"));
     QVERIFY(panel->findChild<QCheckBox *>(QStringLiteral("FindInFilesSubfolders"))->isChecked());
