@@ -58,20 +58,10 @@ bool fits(char typed, markup::CompletionKind kind)
         return true;
     }
 }
-} // namespace
 
-struct Assist::Window {
-    std::shared_ptr<const markup::Markup> walk;
-    QByteArray text; // from base on
-    long base = 0;
-};
+// Posted after the key: low priority, so that the repaint the key asked for comes first.
+const QEvent::Type OfferForWord = QEvent::Type(QEvent::registerEventType());
 
-Assist::Assist(const text::TextHolder &text, AssistHost &host, QObject *parent)
-    : QObject(parent), m_text(text), m_host(host)
-{
-}
-
-namespace {
 // Where a walk may start at or before offset: the start of the comment, tag, script, style or
 // other raw text that holds it, else offset itself.
 qsizetype walkStart(const markup::Markup &page, qsizetype offset)
@@ -88,14 +78,24 @@ qsizetype walkStart(const markup::Markup &page, qsizetype offset)
     case Kind::Script:
     case Kind::Style:
     case Kind::RawText:
-        return r.element >= 0 ? page.elements()[r.element].start : r.span.start;
-    case Kind::Asp: // one in a tag or a script's content has that element
+    case Kind::Asp: // one in a tag or in a script's content has that element, else none
         return r.element >= 0 ? page.elements()[r.element].start : r.span.start;
     default:
         return r.span.start;
     }
 }
 } // namespace
+
+struct Assist::Window {
+    std::shared_ptr<const markup::Markup> walk;
+    QByteArray text; // from base on
+    long base = 0;
+};
+
+Assist::Assist(const text::TextHolder &text, AssistHost &host, QObject *parent)
+    : QObject(parent), m_text(text), m_host(host)
+{
+}
 
 Assist::Window Assist::window(long caret, long after) const
 {
@@ -253,11 +253,6 @@ void Assist::completeAfterTyping(const QString &typed)
     else
         offer(false, c);
 }
-
-namespace {
-// Posted after the key: low priority, so that the repaint the key asked for comes first.
-const QEvent::Type OfferForWord = QEvent::Type(QEvent::registerEventType());
-} // namespace
 
 void Assist::offerForWordSoon(long caret)
 {
