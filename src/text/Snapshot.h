@@ -5,7 +5,8 @@
 // window's wiring) reads the snapshot of the change it is at; nothing walks the page again for
 // itself. A text of up to MakeAtOnce bytes is walked where it is first asked for (a few
 // milliseconds); a larger one on a copy, on a thread of its own, one walk at a time, and ready()
-// says when its snapshot is there. A walk finished for an older change count is dropped.
+// says when its snapshot is there. A walk finished for an older change count is never the
+// current one; it is kept only as the latest(), for what it says of the text before the changes.
 #include "markup/Markup.h"
 
 #include <QByteArray>
