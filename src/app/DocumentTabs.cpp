@@ -64,6 +64,12 @@ void MainWindow::adopt(const session::OpenDocument &open)
     connect(document, &document::Document::said, this, &MainWindow::notify);
     connect(open.recovery, &document::Recovery::copyFailed, this, &MainWindow::notify);
     connect(editor, &SourceEditor::rightButtonReleased, this, &MainWindow::showEditorContextMenu);
+    connect(editor, &SourceEditor::coloursStopped, this, [this, document] {
+        const QString file = document->file().isEmpty()
+                                 ? QStringLiteral("这一页")
+                                 : QStringLiteral("“%1”").arg(encoding::displayFileName(document->file()));
+        notify(QStringLiteral("%1的语法着色出错（服务器脚本 <% %> 中），已停止着色；文本不受影响").arg(file));
+    });
     // A style sheet's file gets CSS completion throughout.
     auto styleSheet = [editor](const QString &path) {
         editor->setCssDocument(path.endsWith(QLatin1String(".css"), Qt::CaseInsensitive));

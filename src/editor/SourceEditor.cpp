@@ -4,7 +4,9 @@
 #include "editor/EditorAccessible.h"
 #include "editor/PageMarks.h"
 #include "encoding/CodePage.h"
+#include "platform/Signals.h"
 
+#include <Qsci/qscidocument.h>
 #include <Qsci/qscilexerhtml.h>
 
 #include <QApplication>
@@ -187,9 +189,35 @@ bool SourceEditor::event(QEvent *event)
 
 bool SourceEditor::viewportEvent(QEvent *event)
 {
+    if (event->type() == QEvent::Paint)
+        styleBeforePaint();
     const bool handled = QsciScintilla::viewportEvent(event);
     reportChanges();
     return handled;
+}
+
+void SourceEditor::styleBeforePaint()
+{
+    // What the paint would style (to the start of the line after the last one in sight, and a
+    // line more), styled first where a failed assertion of the lexer, which the HTML lexer has on
+    // some pages with server blocks (a "<%" in an open one, a quote in a VBScript comment before
+    // another block, "<!" after one in a script), cannot end the program: the page is then shown
+    // without colours, said once, and the next text loaded gets a document of its own again.
+    if (m_lexerStopped)
+        return;
+    const long endStyled = SendScintilla(SCI_GETENDSTYLED);
+    const long lastLine = SendScintilla(SCI_DOCLINEFROMVISIBLE,
+                                        SendScintilla(SCI_GETFIRSTVISIBLELINE) + SendScintilla(SCI_LINESONSCREEN) + 2);
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, lastLine);
+    if (endStyled >= end)
+        return;
+    const long from = SendScintilla(SCI_POSITIONFROMLINE, SendScintilla(SCI_LINEFROMPOSITION, endStyled));
+    if (platform::survivingAbort([&] { SendScintilla(SCI_COLOURISE, from, end); }))
+        return;
+    m_lexerStopped = true;
+    SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_NULL));
+    SendScintilla(SCI_CLEARDOCUMENTSTYLE);
+    emit coloursStopped();
 }
 
 // QsciScintilla's own ways of putting text in, each turned to the one road.
@@ -369,6 +397,15 @@ void SourceEditor::setDocumentBytes(const QByteArray &bytes, codepage::Encoding 
 void SourceEditor::loadText(const QByteArray &editorForm)
 {
     ++m_quiet;
+    if (std::exchange(m_lexerStopped, false)) {
+        // The stopped lexer's document styles nothing any more: a new one, set up as the first.
+        setDocument(QsciDocument());
+        setUtf8(true);
+        setEolMode(EolWindows);
+        setTabWidth(4);
+        setLexer(m_lexer);
+        SendScintilla(SCI_SETPROPERTY, "fold", "0");
+    }
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(editorForm.size()), editorForm.constData());

@@ -195,6 +195,8 @@ signals:
     void documentChanged();
     void caretMoved();
     void rightButtonReleased(const QPoint &globalPos);
+    // The lexer failed on this text: it is shown without colours until other text is loaded.
+    void coloursStopped();
 
 protected:
     // Copy, cut, drag and paste (SourceEditorTransfer.cpp): between editors of this program the
@@ -237,6 +239,8 @@ private:
     QColor m_background;
     int m_quiet = 0;              // >0 while a compound change is under way; it reports itself once
     bool m_changePending = false; // the text has changed since the last report
+    bool m_lexerStopped = false;  // the lexer failed on the text (styleBeforePaint)
+    void styleBeforePaint();
     bool m_reportQueued = false;
     int m_marginDigits = 0;
     // The last caret column worked out: the characters from its line's start to position. The

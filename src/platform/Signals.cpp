@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <climits>
+#include <csetjmp>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -146,6 +147,40 @@ void removeScratchFile(int slot)
 {
     if (slot >= 0 && slot < int(std::size(scratchSlots)))
         scratchSlots[slot].state.store(Free);
+}
+
+} // namespace platform
+
+namespace platform {
+
+namespace {
+sigjmp_buf *abortReturn = nullptr; // while survivingAbort() runs its work
+
+void onAbort(int)
+{
+    if (abortReturn)
+        ::siglongjmp(*abortReturn, 1);
+}
+} // namespace
+
+bool survivingAbort(const std::function<void()> &work)
+{
+    struct sigaction mine {
+    }, before{};
+    mine.sa_handler = onAbort;
+    sigemptyset(&mine.sa_mask);
+    ::sigaction(SIGABRT, &mine, &before);
+    sigjmp_buf back;
+    sigjmp_buf *outer = abortReturn;
+    abortReturn = &back;
+    volatile bool finished = false;
+    if (sigsetjmp(back, 1) == 0) {
+        work();
+        finished = true;
+    }
+    abortReturn = outer;
+    ::sigaction(SIGABRT, &before, nullptr);
+    return finished;
 }
 
 } // namespace platform

@@ -27,4 +27,9 @@ void clearLostDisplayHandler();
 int addScratchFile(const QByteArray &path);
 void removeScratchFile(int slot);
 
+// Runs work on this thread; an abort() inside it (a failed assertion in a library) comes back as
+// false instead of ending the program. For code that takes no lock and whose half-done work the
+// caller gives up (what it had allocated is not freed).
+bool survivingAbort(const std::function<void()> &work);
+
 } // namespace platform
