@@ -198,21 +198,29 @@ bool SourceEditor::viewportEvent(QEvent *event)
 
 void SourceEditor::styleBeforePaint()
 {
-    // What the paint would style (to the start of the line after the last one in sight, and a
-    // line more), styled first where a failed assertion of the lexer, which the HTML lexer has on
+    // What the paint would style (to the start of the line after the one after the last in
+    // sight), styled first where a failed assertion of the lexer, which the HTML lexer has on
     // some pages with server blocks (a "<%" in an open one, a quote in a VBScript comment before
     // another block, "<!" after one in a script), cannot end the program: the page is then shown
     // without colours, said once, and the next text loaded gets a document of its own again.
+    // Scintilla styles up to a line when asked for the last line a fold holds (SCI_COLOURISE
+    // would also have the whole view painted once more); a level above any stops it there.
     if (m_lexerStopped)
         return;
-    const long endStyled = SendScintilla(SCI_GETENDSTYLED);
-    const long lastLine = SendScintilla(SCI_DOCLINEFROMVISIBLE,
-                                        SendScintilla(SCI_GETFIRSTVISIBLELINE) + SendScintilla(SCI_LINESONSCREEN) + 2);
-    const long end = SendScintilla(SCI_GETLINEENDPOSITION, lastLine);
-    if (endStyled >= end)
+    const long lines = SendScintilla(SCI_GETLINECOUNT);
+    const long last =
+        std::min(lines - 1, SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE) +
+                                                                      SendScintilla(SCI_LINESONSCREEN) + 1));
+    const long end = last + 1 < lines ? SendScintilla(SCI_POSITIONFROMLINE, last + 1) : long(rawLength());
+    if (SendScintilla(SCI_GETENDSTYLED) >= end)
         return;
-    const long from = SendScintilla(SCI_POSITIONFROMLINE, SendScintilla(SCI_LINEFROMPOSITION, endStyled));
-    if (platform::survivingAbort([&] { SendScintilla(SCI_COLOURISE, from, end); }))
+    const bool styled = platform::survivingAbort([&] {
+        if (last >= 1)
+            SendScintilla(SCI_GETLASTCHILD, static_cast<unsigned long>(last - 1), long(SC_FOLDLEVELNUMBERMASK));
+        else
+            SendScintilla(SCI_COLOURISE, 0UL, long(end)); // one line: no line before it to ask about
+    });
+    if (styled)
         return;
     m_lexerStopped = true;
     SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_NULL));
