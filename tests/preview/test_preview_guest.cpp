@@ -260,7 +260,8 @@ private slots:
 
         // 关闭 puts the strip away.
         auto *close = previewOf(w)->notices()->findChild<QAbstractButton *>(QStringLiteral("PreviewNoticeClose"));
-        QVERIFY(close && close->isVisible());
+        QVERIFY(close);
+        QTRY_VERIFY(close->isVisible()); // shown a moment after its lines come (NoticeStrip::RefreshMs)
         close->click();
         QVERIFY(notices(w).isEmpty());
         QVERIFY(!close->isVisible());
