@@ -29,7 +29,7 @@ int writeInPlace(const QByteArray &target, const struct stat &st, const QByteArr
     struct stat now {};
     if (::fstat(fd.get(), &now) < 0)
         return errno;
-    if (now.st_dev != st.st_dev || now.st_ino != st.st_ino)
+    if (!platform::sameFile(now, st))
         return EAGAIN; // replaced meanwhile
     if (bytes.size() > now.st_size)
         if (const int e = platform::reserve(fd.get(), bytes.size()))

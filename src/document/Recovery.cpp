@@ -38,11 +38,6 @@ QByteArray copyName(int n)
     return name + FileSuffix;
 }
 
-bool sameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // How many first bytes two texts given in pieces have in common. A piece both share is the same
 // bytes without looking (pieces are shared, never changed).
 qint64 sameStart(const QList<QByteArray> &a, const QList<QByteArray> &b)
@@ -111,7 +106,7 @@ void LeftCopy::remove() const
 {
     const QByteArray path = encoding::fileNameToBytes(m_path);
     struct stat now {};
-    if (::lstat(path.constData(), &now) == 0 && sameFile(now, m_stat))
+    if (::lstat(path.constData(), &now) == 0 && platform::sameFile(now, m_stat))
         ::unlink(path.constData());
 }
 
@@ -176,7 +171,7 @@ LeftBehind Recovery::leftBehind()
         // Locked, and still the copy at that name: its writer has ended (a live writer holds the
         // lock of whatever copy it has put there).
         struct stat now {};
-        if (::fstatat(at, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(now, opened))
+        if (::fstatat(at, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !platform::sameFile(now, opened))
             continue;
         found.copies.emplace_back(encoding::fileNameFromBytes(folderBytes() + '/' + name), std::move(fd), opened);
     }
@@ -276,7 +271,7 @@ bool Recovery::copyInPlace() const
     struct stat mine {
     }, there{};
     return m_copy.valid() && ::fstat(m_copy.get(), &mine) == 0 && ::lstat(m_name.constData(), &there) == 0 &&
-           sameFile(mine, there);
+           platform::sameFile(mine, there);
 }
 
 void Recovery::settle()

@@ -284,8 +284,7 @@ int removeLeftoverReplacements(const QByteArray &target)
             continue;
         // Still the file at that name (not renamed into place or replaced meanwhile).
         struct stat now {};
-        if (::fstatat(dir.get(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != st.st_dev ||
-            now.st_ino != st.st_ino)
+        if (::fstatat(dir.get(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(now, st))
             continue;
         if (::unlinkat(dir.get(), name.constData(), 0) == 0)
             ++removed;
@@ -402,7 +401,7 @@ bool Replacement::holdsFile() const
     struct stat mine {
     }, there{};
     return m_created && !m_placed && m_fd.valid() && ::fstat(m_fd.get(), &mine) == 0 &&
-           ::lstat(m_temp.constData(), &there) == 0 && mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
+           ::lstat(m_temp.constData(), &there) == 0 && sameFile(mine, there);
 }
 
 FileResult Replacement::closeAndRename(bool replace, Durability durability)

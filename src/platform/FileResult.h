@@ -98,6 +98,11 @@ private:
 
 // "这是一个管道，不是普通文件" and the like, for what is not a regular file.
 QString notRegularFile(mode_t mode);
+// Whether two stat results are of one file (device and inode).
+inline bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 // "文件有 300 MB，超过了能打开的上限 256 MB".
 QString overSizeLimit(qint64 size, qint64 limit);
 

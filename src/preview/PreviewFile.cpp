@@ -97,8 +97,7 @@ bool PreviewFile::isOurs(const Folder &f, const struct stat &st) const
 {
     // Anything done to the file by someone else (a write, a replacement, a new link, chmod)
     // changes its inode or its change time.
-    return f.ours && S_ISREG(st.st_mode) && st.st_dev == f.own.st_dev && st.st_ino == f.own.st_ino &&
-           sameChangeTime(st, f.own);
+    return f.ours && S_ISREG(st.st_mode) && platform::sameFile(st, f.own) && sameChangeTime(st, f.own);
 }
 
 FileResult PreviewFile::write(const QString &folderPath, const QByteArray &bytes, qsizetype unchangedUpTo)
@@ -141,7 +140,7 @@ FileResult PreviewFile::write(const QString &folderPath, const QList<QByteArray>
             if (fd < 0)
                 return FileResult::fromErrno(errno);
             struct stat opened;
-            if (::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino)
+            if (::fstat(fd, &opened) == 0 && platform::sameFile(opened, st))
                 return finishWrite(fd, f, pieces, f.whole && f.key == m_lastWritten ? unchangedUpTo : 0);
             ::close(fd);
             continue;
