@@ -30,11 +30,8 @@ SourceEditor::SourceEditor(text::TextDocument *document, QWidget *parent)
 {
     setObjectName(QStringLiteral("SourceEditor"));
     setAccessibleName(QStringLiteral("编辑"));
-    setUtf8(true);
-    setEolMode(EolWindows);
     setEolVisibility(false);
     setWrapMode(WrapNone);
-    setTabWidth(4);
 
     m_lexer = new QsciLexerHTML(this);
     QFont font(QStringLiteral("Monospace"));
@@ -42,7 +39,7 @@ SourceEditor::SourceEditor(text::TextDocument *document, QWidget *parent)
     font.setPointSize(10);
     m_lexer->setDefaultFont(font);
     m_lexer->setFont(font, -1);
-    setLexer(m_lexer);
+    setUpDocument();
 
     // Line numbers in the left margin, at least six digits wide, wider when the lines need it.
     setMarginType(0, NumberMargin);
@@ -194,6 +191,17 @@ bool SourceEditor::viewportEvent(QEvent *event)
     const bool handled = QsciScintilla::viewportEvent(event);
     reportChanges();
     return handled;
+}
+
+void SourceEditor::setUpDocument()
+{
+    // What Scintilla keeps with the document, not the view.
+    setUtf8(true);
+    setEolMode(EolWindows);
+    setTabWidth(4);
+    setLexer(m_lexer);
+    // The fold levels are the page's own (markup::foldDepths), set at rest; the lexer sets none.
+    SendScintilla(SCI_SETPROPERTY, "fold", "0");
 }
 
 void SourceEditor::styleBeforePaint()
@@ -408,11 +416,7 @@ void SourceEditor::loadText(const QByteArray &editorForm)
     if (std::exchange(m_lexerStopped, false)) {
         // The stopped lexer's document styles nothing any more: a new one, set up as the first.
         setDocument(QsciDocument());
-        setUtf8(true);
-        setEolMode(EolWindows);
-        setTabWidth(4);
-        setLexer(m_lexer);
-        SendScintilla(SCI_SETPROPERTY, "fold", "0");
+        setUpDocument();
     }
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     SendScintilla(SCI_CLEARALL);

@@ -240,6 +240,7 @@ private:
     int m_quiet = 0;              // >0 while a compound change is under way; it reports itself once
     bool m_changePending = false; // the text has changed since the last report
     bool m_lexerStopped = false;  // the lexer failed on the text (styleBeforePaint)
+    void setUpDocument();         // for the first document and a fresh one
     void styleBeforePaint();
     bool m_reportQueued = false;
     int m_marginDigits = 0;

@@ -60,9 +60,7 @@ void SourceEditor::setUpTagPairsAndFolding()
     connect(this, &SourceEditor::caretMoved, m_marks, &editor::PageMarks::caretMovedOrTextChanged);
     connect(this, &SourceEditor::documentChanged, m_marks, &editor::PageMarks::caretMovedOrTextChanged);
 
-    // The fold levels are the page's own (markup::foldDepths), set at rest; the lexer sets none.
-    SendScintilla(SCI_SETPROPERTY, "fold", "0");
-    setFoldingEnabled(true);
+    setFoldingEnabled(true); // with the page's own fold levels (setUpDocument)
 }
 
 void SourceEditor::setTagPairsEnabled(bool on)
