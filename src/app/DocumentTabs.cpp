@@ -33,11 +33,6 @@ bool exists(const QString &file)
     return ::stat(encoding::fileNameToBytes(file).constData(), &st) == 0;
 }
 
-QSettings settings()
-{
-    return QSettings(QStringLiteral("Quillora"), QStringLiteral("Quillora"));
-}
-
 } // namespace
 
 void MainWindow::adopt(const session::OpenDocument &open)
@@ -245,15 +240,15 @@ void MainWindow::previewInBrowser()
             m_browserCopies << page;
     }
     const QUrl url = QUrl::fromEncoded("file://" + encoding::fileNameToBytes(page).toPercentEncoding("/"));
-    m_platform->openInBrowser(url, settings().value(QStringLiteral("preview/browser")).toString());
+    m_platform->openInBrowser(url, app::programSettings().value(QStringLiteral("preview/browser")).toString());
 }
 
 void MainWindow::chooseBrowser()
 {
-    const QString program =
-        m_platform->chooseOpenFile(this, QString(), settings().value(QStringLiteral("preview/browser")).toString());
+    const QString program = m_platform->chooseOpenFile(
+        this, QString(), app::programSettings().value(QStringLiteral("preview/browser")).toString());
     if (!program.isEmpty())
-        settings().setValue(QStringLiteral("preview/browser"), program);
+        app::programSettings().setValue(QStringLiteral("preview/browser"), program);
 }
 
 void MainWindow::saveSession()

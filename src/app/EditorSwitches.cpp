@@ -39,11 +39,6 @@ Binding binding(EditorSwitch which)
     return {"codeFolding", commands::Id::CodeFolding, &SourceEditor::setFoldingEnabled, &SourceEditor::foldingEnabled};
 }
 
-QSettings settings()
-{
-    return QSettings(QStringLiteral("Quillora"), QStringLiteral("Quillora"));
-}
-
 QString path(EditorSwitch which)
 {
     return QStringLiteral("editor/") + settingsKey(which);
@@ -61,6 +56,11 @@ void show(MainWindow &window, EditorSwitch which, bool on)
 
 } // namespace
 
+QSettings programSettings()
+{
+    return QSettings(QStringLiteral("Quillora"), QStringLiteral("Quillora"));
+}
+
 QString settingsKey(EditorSwitch which)
 {
     return QString::fromLatin1(binding(which).key);
@@ -68,7 +68,7 @@ QString settingsKey(EditorSwitch which)
 
 void applyEditorSwitches(MainWindow &window)
 {
-    const QSettings remembered = settings();
+    const QSettings remembered = programSettings();
     for (const EditorSwitch which : All)
         show(window, which, remembered.value(path(which), true).toBool());
 }
@@ -76,7 +76,7 @@ void applyEditorSwitches(MainWindow &window)
 void setEditorSwitch(MainWindow &window, EditorSwitch which, bool on)
 {
     show(window, which, on);
-    settings().setValue(path(which), on);
+    programSettings().setValue(path(which), on);
 }
 
 bool editorSwitch(const MainWindow &window, EditorSwitch which)

@@ -2,6 +2,7 @@
 // The editor's switches under 选项 (自动完成, 自动闭合标签, 标记配对标签, 代码折叠): each on
 // unless switched off, ticked in its menu item, and remembered between starts in the program's
 // settings, QSettings("Quillora", "Quillora"), under "editor/<key>".
+#include <QSettings>
 #include <QString>
 
 class MainWindow;
@@ -9,6 +10,9 @@ class MainWindow;
 namespace app {
 
 enum class EditorSwitch { Completion, TagClosing, TagPairs, Folding };
+
+// The program's settings, QSettings("Quillora", "Quillora"): these switches, the browser chosen.
+QSettings programSettings();
 
 // "autoComplete", "autoCloseTags", "markTagPairs", "codeFolding".
 QString settingsKey(EditorSwitch which);
