@@ -268,10 +268,7 @@ void Recovery::watch()
 
 bool Recovery::copyInPlace() const
 {
-    struct stat mine {
-    }, there{};
-    return m_copy.valid() && ::fstat(m_copy.get(), &mine) == 0 && ::lstat(m_name.constData(), &there) == 0 &&
-           platform::sameFile(mine, there);
+    return platform::pathHolds(m_name, m_copy.get());
 }
 
 void Recovery::settle()

@@ -396,12 +396,16 @@ FileResult Replacement::rewrite(const QList<QByteArray> &pieces, qint64 from, Du
     return FileResult();
 }
 
+bool pathHolds(const QByteArray &path, int fd)
+{
+    struct stat open {
+    }, there{};
+    return fd >= 0 && ::fstat(fd, &open) == 0 && ::lstat(path.constData(), &there) == 0 && sameFile(open, there);
+}
+
 bool Replacement::holdsFile() const
 {
-    struct stat mine {
-    }, there{};
-    return m_created && !m_placed && m_fd.valid() && ::fstat(m_fd.get(), &mine) == 0 &&
-           ::lstat(m_temp.constData(), &there) == 0 && sameFile(mine, there);
+    return m_created && !m_placed && pathHolds(m_temp, m_fd.get());
 }
 
 FileResult Replacement::closeAndRename(bool replace, Durability durability)

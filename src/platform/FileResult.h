@@ -103,6 +103,8 @@ inline bool sameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+// Whether path (itself, not a file a link there leads to) is the file open as fd.
+bool pathHolds(const QByteArray &path, int fd);
 // "文件有 300 MB，超过了能打开的上限 256 MB".
 QString overSizeLimit(qint64 size, qint64 limit);
 
