@@ -30,8 +30,8 @@ public:
     static constexpr int RefreshMs = 100;
 
     // Kept along the top edge of view, above it: a sibling, so that no surface the view makes
-    // for a new page can cover it. The preview's strip by default; the window puts one of its own
-    // over the editor.
+    // for a new page can cover it. The preview's strip by default; the window has one of its own
+    // docked above the editors (dockAbove).
     explicit NoticeStrip(QWidget *view, const QString &objectName = QStringLiteral("PreviewNoticeStrip"),
                          const QString &accessibleName = QStringLiteral("预览提示"));
 
